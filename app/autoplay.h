@@ -1,0 +1,40 @@
+#pragma once
+// Autoplay scripts: a timed list of player actions, read from JSON:
+//   { "actions": [ { "at": 1.5, "do": "log", "text": "hello" },
+//                  { "at": 3.0, "do": "load", "scene": "Demo" } ] }
+// Each action kind has a handler; subsystems register theirs (clicking buttons, holding inputs).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace patrol {
+
+struct AutoplayAction {
+  double at = 0;       // seconds of real (unscaled) run time
+  std::string kind;
+  nlohmann::json args;
+};
+
+class Autoplay {
+ public:
+  using Handler = std::function<bool(const nlohmann::json& args, std::string& error)>;
+  static void RegisterAction(const std::string& kind, Handler h);
+  static bool Known(const std::string& kind);
+
+  // Reads a script; false with a one-line reason on malformed input or unknown actions.
+  bool Load(const std::string& path, std::string& error);
+  bool LoadText(const std::string& text, std::string& error);
+  // Runs the actions that are due at time t (in order). Failures are logged, not fatal.
+  void Tick(double t);
+  bool finished() const { return next_ >= actions_.size(); }
+  size_t size() const { return actions_.size(); }
+
+ private:
+  std::vector<AutoplayAction> actions_;
+  size_t next_ = 0;
+};
+
+}  // namespace patrol

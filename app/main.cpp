@@ -1,0 +1,108 @@
+// patrol: runs the game headless, frame by frame, faster than real time.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/autoplay.h"
+#include "content/registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/settings_store.h"
+#include "engine/core/time.h"
+
+namespace {
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/patrol";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/patrol";
+  return ".patrol-data";
+}
+
+// The scene the game starts from: build index 0 once the game's scenes exist, else the demo.
+std::string DefaultScene() {
+  for (const char* s : {"Bootstrap"})
+    if (eng::SceneManager::Exists(s)) return s;
+  return "Demo";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  content::RegisterAll();
+
+  CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
+  std::string scene;
+  double seconds = 10.0;
+  double step = 1.0 / 30.0;
+  std::string dataDir = DefaultDataDir();
+  uint64_t seed = 0;
+  bool seeded = false;
+  std::string autoplayPath;
+  app.add_option("--scene", scene, "scene to start in (default: the game's first scene)");
+  app.add_option("--seconds", seconds, "seconds of game time to run")->check(CLI::PositiveNumber);
+  app.add_option("--step", step, "frame time in seconds")->check(CLI::Range(0.001, 1.0));
+  app.add_option("--data-dir", dataDir, "directory for the settings store and service logs");
+  app.add_option_function<uint64_t>("--seed", [&](uint64_t v) { seed = v; seeded = true; }, "random seed");
+  app.add_option("--autoplay", autoplayPath, "JSON script of timed player actions")->check(CLI::ExistingFile);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::fprintf(stderr, "patrol: %s\n", e.what());
+    return 2;
+  }
+  if (scene.empty()) scene = DefaultScene();
+  if (!eng::SceneManager::Exists(scene)) {
+    std::fprintf(stderr, "patrol: unknown scene '%s'\n", scene.c_str());
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "patrol: cannot create data directory '%s': %s\n", dataDir.c_str(), ec.message().c_str());
+    return 2;
+  }
+
+  eng::Engine::Reset();
+  if (seeded) eng::Random::InitState(seed);
+  eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
+  eng::Log::SetSink([](const eng::LogLine& l) {
+    const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";
+    std::printf("[%8.2f] %s%s\n", eng::Time::realtimeSinceStartup(), tag, l.text.c_str());
+  });
+
+  patrol::Autoplay autoplay;
+  if (!autoplayPath.empty()) {
+    std::string err;
+    if (!autoplay.Load(autoplayPath, err)) {
+      std::fprintf(stderr, "patrol: %s\n", err.c_str());
+      return 2;
+    }
+    eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", autoplayPath, autoplay.size());
+  }
+
+  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
+                  step, dataDir);
+  eng::SceneManager::LoadSceneNow(scene);
+  auto& engine = eng::Engine::Get();
+  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9) {
+    autoplay.Tick(eng::Time::realtimeSinceStartup());
+    engine.Frame(static_cast<float>(step));
+  }
+
+  std::printf("---- summary ----\n");
+  std::printf("scene:   %s\n", eng::SceneManager::GetActiveScene().name.c_str());
+  std::printf("frames:  %llu (%.2f s real, %.2f s game time)\n", static_cast<unsigned long long>(eng::Time::frameCount()),
+              eng::Time::realtimeSinceStartup(), eng::Time::time());
+  std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
+  std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  eng::Log::SetSink(nullptr);
+  eng::Engine::Reset();
+  eng::SettingsStore::Close();
+  return 0;
+}

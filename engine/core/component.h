@@ -1,0 +1,433 @@
+#pragma once
+// Scene objects, their components and transforms.
+//
+// Lifecycle (the order the engine guarantees):
+//  - Awake then OnEnable run synchronously inside AddComponent, Instantiate and activation
+//    (for objects built by a scene or a batch, once the batch is complete);
+//  - Start runs once, before the component's first FixedUpdate or Update;
+//  - OnDisable runs on deactivation, on disabling and before destroy;
+//  - Destroy is deferred to the end of the frame (OnDisable, OnDestroy, then the handles
+//    empty); a component destroyed during its creation gets no further callbacks.
+//  - Deactivating an object stops the routines of its subtree's components; disabling one
+//    component does not. Delayed calls survive deactivation and die with their component.
+// Within a phase, components run by ExecutionOrder() (lower first), then creation order.
+#include <algorithm>
+#include <any>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+enum class Space { World, Self };
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+  // Copies configuration only; a copy starts a fresh lifecycle on its new object.
+  Component(const Component& o);
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view t) const;
+
+  // Every component can be switched off; a switched-off one gets no frame callbacks.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const;
+
+  // --- callbacks ---
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationQuit() {}
+  // Lower runs first within a phase.
+  virtual int ExecutionOrder() const { return 0; }
+
+  virtual const char* TypeName() const = 0;
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+  // --- look-ups (on the owning object) ---
+  template <class T> T* GetComponent() const;
+  template <class T> std::vector<T*> GetComponents() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+  template <class T> std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
+
+  // --- routines ---
+  RoutineHandle StartRoutine(Routine r);
+  // Starts the routine-valued operation registered under name (see ops.h).
+  void StartRoutine(std::string_view name);
+  void StopRoutine(RoutineHandle h);
+  void StopAllRoutines();
+
+  // --- delayed calls by name (scaled time) ---
+  void Invoke(std::string_view op, float delay);
+  void InvokeRepeating(std::string_view op, float delay, float rate);
+  void CancelInvoke(std::string_view op);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view op) const;
+  bool IsInvoking() const;
+
+  // --- messages to every component of the owning object ---
+  void SendMessage(std::string_view op, const std::any& arg = {}) const;
+
+  // Engine bookkeeping (not for game code).
+  struct Internal {
+    bool awoken = false;
+    bool started = false;
+    bool enableCalled = false;  // OnEnable ran without a matching OnDisable
+    bool inCreation = false;
+    bool registered = false;
+    bool silentDestroy = false;  // destroyed during its own creation: no more callbacks
+    uint64_t seq = 0;
+    int order = 0;
+  };
+  Internal& internal() { return internal_; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  Internal internal_;
+};
+
+// Declares the boilerplate every concrete component needs (copying for templates, type name).
+#define ENG_COMPONENT(T)                                                          \
+ public:                                                                          \
+  static constexpr const char* kTypeName = #T;                                    \
+  const char* TypeName() const override { return #T; }                           \
+  std::unique_ptr<::eng::Component> Clone() const override {                      \
+    return std::make_unique<T>(*this);                                            \
+  }
+
+class Transform final : public Component {
+  ENG_COMPONENT(Transform)
+  Transform() = default;
+  Transform(const Transform& o);
+
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* p, bool worldPositionStays = true);
+  Transform& root();
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // Direct child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view nameOrPath) const;
+  // First descendant with the name, depth first (inactive included).
+  Transform* FindDeep(std::string_view name) const;
+  bool IsChildOf(const Transform& p) const;  // true for itself
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  void DetachChildren();
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const Vec3& e);
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+  Vec3 eulerAngles() const;
+  void SetEulerAngles(const Vec3& e);
+
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  void SetForward(const Vec3& f);
+  void SetUp(const Vec3& u);
+
+  Vec3 TransformPoint(const Vec3& p) const;
+  Vec3 InverseTransformPoint(const Vec3& p) const;
+  Vec3 TransformDirection(const Vec3& d) const;  // rotation only
+  Vec3 InverseTransformDirection(const Vec3& d) const;
+  Vec3 TransformVector(const Vec3& v) const;  // rotation and scale
+  Vec3 InverseTransformVector(const Vec3& v) const;
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const;
+
+  void Translate(const Vec3& d, Space space = Space::Self);
+  void Rotate(const Vec3& euler, Space space = Space::Self);
+  void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void LookAt(const Vec3& target, const Vec3& up = vec3::up);
+  void LookAt(const Transform& target, const Vec3& up = vec3::up) { LookAt(target.position(), up); }
+
+  // Bumped on every change of this transform's world pose (a parent's move included), so
+  // engine systems (physics, renderers) can tell when to re-read it.
+  uint64_t poseVersion() const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  void MarkDirty();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  uint64_t version_ = 1;
+};
+
+class GameObject final : public Object {
+ public:
+  // Creates an object in the active scene (or, inside a template build, in the template pool).
+  static GameObject& Create(std::string name = "GameObject");
+  // Creates a template: an object tree outside every scene, which never runs callbacks.
+  static GameObject& CreateTemplate(std::string name);
+
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+
+  Transform& transform() const { return *transform_; }
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool a);
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int l) { layer_ = l; }
+  bool isTemplate() const { return template_; }
+  int sceneHandle() const { return scene_; }
+  // Marked by scene data for the navigation bake (static geometry).
+  bool navigationStatic = false;
+  bool isStatic = false;
+
+  // Adds a component; its Awake and OnEnable run before this returns (if the object is
+  // active). configure runs first, as if its fields had been set in scene data.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+  template <class T, class F>
+  T& AddComponentWith(F&& configure) {
+    auto c = std::make_unique<T>();
+    configure(*c);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
+    return out;
+  }
+  // Self first, then descendants depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    Walk(includeInactive, [&](const GameObject& g) {
+      found = g.GetComponent<T>();
+      return found != nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    Walk(includeInactive, [&](const GameObject& g) {
+      for (T* t : g.GetComponents<T>()) out.push_back(t);
+      return false;
+    });
+    return out;
+  }
+  // Only the direct children (not self, not deeper).
+  template <class T>
+  std::vector<T*> GetComponentsInDirectChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    for (const Transform* t = transform_; t; t = t->parent()) {
+      const GameObject& g = t->gameObject();
+      if (!includeInactive && !g.activeInHierarchy()) continue;
+      if (T* c = g.GetComponent<T>()) return c;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (const Transform* t = transform_; t; t = t->parent()) {
+      const GameObject& g = t->gameObject();
+      if (!includeInactive && !g.activeInHierarchy()) continue;
+      for (T* c : g.GetComponents<T>()) out.push_back(c);
+    }
+    return out;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  void SendMessage(std::string_view op, const std::any& arg = {}) const;
+  void BroadcastMessage(std::string_view op, const std::any& arg = {}) const;  // subtree
+
+  // Scene-wide look-ups over the loaded scenes (templates excluded).
+  static GameObject* Find(std::string_view name);  // active objects only
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+  // Calls visit on self and descendants depth first until it returns true.
+  template <class F>
+  bool Walk(bool includeInactive, F&& visit) const {
+    if (!includeInactive && !activeInHierarchy()) return false;
+    if (visit(*this)) return true;
+    for (Transform* c : transform_->children())
+      if (c->gameObject().Walk(includeInactive, visit)) return true;
+    return false;
+  }
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  explicit GameObject(std::string name);
+  void Attach(std::unique_ptr<Component> c);
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform* transform_ = nullptr;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool template_ = false;
+  bool pendingAwake_ = false;  // built inside a batch, not yet awoken
+  bool dead_ = false;          // destroyed; memory released at the end of the destroy pass
+  int scene_ = 0;
+};
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInDirectChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  for (Transform* c : transform_->children()) {
+    if (!includeInactive && !c->gameObject().activeInHierarchy()) continue;
+    for (T* t : c->gameObject().GetComponents<T>()) out.push_back(t);
+  }
+  return out;
+}
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool i) const { return gameObject_->GetComponentInChildren<T>(i); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool i) const { return gameObject_->GetComponentsInChildren<T>(i); }
+template <class T> T* Component::GetComponentInParent(bool i) const { return gameObject_->GetComponentInParent<T>(i); }
+template <class T> std::vector<T*> Component::GetComponentsInParent(bool i) const { return gameObject_->GetComponentsInParent<T>(i); }
+
+// --- object-level operations ---
+
+// Deferred to the end of the frame. Works on scene objects, components and assets.
+void Destroy(Object* o);
+void Destroy(Object* o, float delay);
+void Destroy(Object& o);
+// Immediate; for tools and tests (no deferral).
+void DestroyImmediate(Object* o);
+// Keeps the object (its root, with its children) across scene loads.
+void DontDestroyOnLoad(GameObject& go);
+void DontDestroyOnLoad(Component& c);
+
+struct Pose {
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+};
+
+// Deep copy of an object tree with its components' field values; handles into the copied
+// tree point into the copy, handles elsewhere are kept. The copy keeps the original's
+// active flag. Without a pose the copy keeps the original's local pose under its parent.
+GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
+GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+template <class T, class = std::enable_if_t<std::is_base_of_v<Component, T>>>
+T& Instantiate(const T& original, Transform* parent = nullptr) {
+  GameObject& copy = Instantiate(original.gameObject(), parent);
+  return *static_cast<T*>(FindCopyOf(original, copy));
+}
+template <class T, class = std::enable_if_t<std::is_base_of_v<Component, T>>>
+T& Instantiate(const T& original, const Vec3& position, const Quat& rotation, Transform* parent = nullptr) {
+  GameObject& copy = Instantiate(original.gameObject(), position, rotation, parent);
+  return *static_cast<T*>(FindCopyOf(original, copy));
+}
+// The component of copyRoot's tree at the same place as original in its tree.
+Component* FindCopyOf(const Component& original, const GameObject& copyRoot);
+
+// First component of type T in the loaded scenes (creation order).
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+// Every scene object of the loaded scenes in creation order (templates excluded).
+const std::vector<GameObject*>& AllSceneObjects();
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+  for (GameObject* g : AllSceneObjects()) {
+    if (g->destroyRequested()) continue;
+    if (!includeInactive && !g->activeInHierarchy()) continue;
+    for (auto& c : g->components()) {
+      if (c->destroyRequested()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+  }
+  return nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> out;
+  for (GameObject* g : AllSceneObjects()) {
+    if (g->destroyRequested()) continue;
+    if (!includeInactive && !g->activeInHierarchy()) continue;
+    for (auto& c : g->components()) {
+      if (c->destroyRequested()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,610 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <functional>
+#include <typeinfo>
+
+#include "engine/core/log.h"
+#include "engine/core/ops.h"
+#include "engine/core/scene.h"
+#include "engine/core/tasks.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+namespace {
+std::unique_ptr<Engine>& Instance() {
+  static std::unique_ptr<Engine> e;
+  return e;
+}
+bool g_tearingDown = false;
+}  // namespace
+
+Engine::Engine() = default;
+
+Engine::~Engine() {
+  g_tearingDown = true;
+  routines_.Clear();
+  invokes_.clear();
+  destroyQueue_.clear();
+  // Children before parents is not required: destructors never walk the hierarchy.
+  objects_.clear();
+  assets_.clear();
+  systems_.clear();
+  systemOrder_.clear();
+  g_tearingDown = false;
+}
+
+Engine& Engine::Get() {
+  auto& e = Instance();
+  if (!e) {
+    e.reset(new Engine());
+    MainThread::MarkMainThread();
+  }
+  return *e;
+}
+
+void Engine::Reset() {
+  MainThread::Clear();
+  Instance().reset();
+  ResetProcessStatics();
+  SceneManager::ResetState();
+  Clock::Reset();
+  Log::ClearCapture();
+  Get();
+}
+
+// ---------------- objects ----------------
+
+GameObject& Engine::NewObject(std::string name, bool asTemplate) {
+  std::unique_ptr<GameObject> go(new GameObject(std::move(name)));
+  GameObject& ref = *go;
+  ref.template_ = asTemplate;
+  ref.scene_ = asTemplate ? kTemplateScene : activeScene_;
+  if (!asTemplate && batchDepth_ > 0) {
+    ref.pendingAwake_ = true;
+    batch_.push_back(&ref);
+  }
+  objects_.push_back(std::move(go));
+  sceneObjectsDirty_ = true;
+  ref.Attach(std::make_unique<Transform>());
+  return ref;
+}
+
+const std::vector<GameObject*>& Engine::sceneObjects() {
+  if (sceneObjectsDirty_) {
+    sceneObjects_.clear();
+    for (auto& g : objects_)
+      if (!g->template_ && !g->dead_) sceneObjects_.push_back(g.get());
+    sceneObjectsDirty_ = false;
+  }
+  return sceneObjects_;
+}
+
+void Engine::Register(Component& c) {
+  if (c.internal().registered) return;
+  c.internal().registered = true;
+  if (dynamic_cast<Transform*>(&c)) return;  // transforms have no callbacks
+  pendingBehaviours_.push_back(&c);
+  needStart_.push_back(&c);
+}
+
+void Engine::OnAttached(GameObject& go, Component& c) {
+  c.internal().seq = ++seq_;
+  c.internal().order = c.ExecutionOrder();
+  if (go.template_) return;
+  Register(c);
+  if (go.pendingAwake_ || !go.activeInHierarchy()) return;
+  // Awake and OnEnable run inside AddComponent.
+  c.internal().awoken = true;
+  c.internal().inCreation = true;
+  c.Awake();
+  c.internal().inCreation = false;
+  if (c.destroyRequested() || c.internal().silentDestroy) return;
+  if (c.enabled() && !c.internal().enableCalled && go.activeInHierarchy()) EnableComponent(c);
+}
+
+void Engine::NotifyActivation(Component& c, bool on) {
+  for (EngineSystem* s : systemOrder_) s->ActivationChanged(c, on);
+}
+
+void Engine::EnableComponent(Component& c) {
+  c.internal().enableCalled = true;
+  c.OnEnable();
+  NotifyActivation(c, true);
+}
+
+void Engine::DisableComponent(Component& c) {
+  c.internal().enableCalled = false;
+  c.OnDisable();
+  NotifyActivation(c, false);
+}
+
+void Engine::Awaken(GameObject& go) {
+  // Index loop: Awake may add components to the same object.
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    if (c->destroyRequested()) continue;
+    if (!go.activeInHierarchy()) return;
+    if (!c->internal().awoken) {
+      c->internal().awoken = true;
+      c->internal().inCreation = true;
+      c->Awake();
+      c->internal().inCreation = false;
+      if (c->destroyRequested() || c->internal().silentDestroy) continue;
+    }
+    if (c->enabled() && !c->internal().enableCalled && go.activeInHierarchy()) EnableComponent(*c);
+  }
+}
+
+namespace {
+void CollectActive(GameObject& go, std::vector<GameObject*>& out) {
+  go.Walk(false, [&](const GameObject& g) {
+    out.push_back(const_cast<GameObject*>(&g));
+    return false;
+  });
+}
+void CollectAll(GameObject& go, std::vector<GameObject*>& out) {
+  go.Walk(true, [&](const GameObject& g) {
+    out.push_back(const_cast<GameObject*>(&g));
+    return false;
+  });
+}
+}  // namespace
+
+void Engine::ActivateTree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  CollectActive(root, objs);
+  RefBase alive;
+  for (GameObject* g : objs) {
+    alive.Set(g);
+    if (!alive || g->dead_ || g->pendingAwake_) continue;
+    Awaken(*g);
+  }
+}
+
+void Engine::DeactivateTree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  CollectAll(root, objs);
+  RefBase alive;
+  for (GameObject* g : objs) {
+    alive.Set(g);
+    if (!alive) continue;
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      routines_.StopAll(c);
+      if (c->internal().enableCalled) DisableComponent(*c);
+    }
+  }
+}
+
+void Engine::SetComponentEnabled(Component& c, bool e) {
+  if (c.enabled_ == e) return;
+  if (dynamic_cast<Transform*>(&c)) return;
+  c.enabled_ = e;
+  GameObject& go = c.gameObject();
+  if (go.template_ || go.pendingAwake_ || !go.activeInHierarchy() || !c.internal().awoken) return;
+  if (e && !c.internal().enableCalled) EnableComponent(c);
+  else if (!e && c.internal().enableCalled) DisableComponent(c);
+}
+
+void Engine::MoveToPersistent(GameObject& go) {
+  if (go.template_) return;
+  if (go.transform().parent()) {
+    Log::Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+    return;
+  }
+  go.Walk(true, [&](const GameObject& g) {
+    const_cast<GameObject&>(g).scene_ = kPersistentScene;
+    return false;
+  });
+}
+
+// ---------------- batches ----------------
+
+void Engine::BeginBatch() { ++batchDepth_; }
+void Engine::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  // Creation order; objects created while awakening join the same pass.
+  for (size_t i = 0; i < batch_.size(); ++i) {
+    GameObject* g = batch_[i];
+    g->pendingAwake_ = false;
+  }
+  std::vector<GameObject*> list;
+  list.swap(batch_);
+  RefBase alive;
+  for (GameObject* g : list) {
+    alive.Set(g);
+    if (!alive || g->dead_ || g->destroyRequested()) continue;
+    if (g->activeInHierarchy()) Awaken(*g);
+  }
+}
+
+// ---------------- cloning ----------------
+
+GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Pose* pose, bool worldStays) {
+  CloneContext ctx;
+  std::vector<GameObject*> made;
+  const int scene = parent ? parent->gameObject().scene_ : activeScene_;
+  std::function<GameObject&(const GameObject&)> copy = [&](const GameObject& s) -> GameObject& {
+    std::unique_ptr<GameObject> d(new GameObject(s.name()));
+    GameObject& g = *d;
+    objects_.push_back(std::move(d));
+    g.tag_ = s.tag_;
+    g.layer_ = s.layer_;
+    g.activeSelf_ = s.activeSelf_;
+    g.navigationStatic = s.navigationStatic;
+    g.isStatic = s.isStatic;
+    g.scene_ = scene;
+    made.push_back(&g);
+    ctx.map[&s] = &g;
+    for (auto& c : s.components_) {
+      if (c->destroyRequested()) continue;
+      if (auto* t = dynamic_cast<const Transform*>(c.get())) {
+        auto nt = std::make_unique<Transform>(*t);
+        nt->gameObject_ = &g;
+        g.transform_ = nt.get();
+        ctx.map[t] = nt.get();
+        g.components_.push_back(std::move(nt));
+        continue;
+      }
+      CloneContext::current = &ctx;
+      std::unique_ptr<Component> nc = c->Clone();
+      CloneContext::current = nullptr;
+      if (typeid(*nc) != typeid(*c)) {
+        Log::Errorf("Copy of {} lost its type (missing ENG_COMPONENT in {}?)", s.name(), typeid(*c).name());
+      }
+      nc->gameObject_ = &g;
+      ctx.map[c.get()] = nc.get();
+      g.components_.push_back(std::move(nc));
+    }
+    for (Transform* ct : s.transform_->children()) {
+      GameObject& child = copy(ct->gameObject());
+      child.transform_->parent_ = g.transform_;
+      g.transform_->children_.push_back(child.transform_);
+    }
+    return g;
+  };
+  GameObject& root = copy(src);
+  ctx.Remap();
+  sceneObjectsDirty_ = true;
+
+  Transform& rt = root.transform();
+  if (parent) {
+    if (worldStays && !pose) {
+      // Keep the original's world pose under the new parent.
+      const Vec3 wp = src.transform().position();
+      const Quat wr = src.transform().rotation();
+      rt.parent_ = parent;
+      parent->children_.push_back(&rt);
+      rt.SetPosition(wp);
+      rt.SetRotation(wr);
+    } else {
+      rt.parent_ = parent;
+      parent->children_.push_back(&rt);
+    }
+  } else if (!pose) {
+    rt.localPosition_ = src.transform().position();
+    rt.localRotation_ = src.transform().rotation();
+    rt.localScale_ = src.transform().lossyScale();
+  }
+  if (pose) {
+    rt.SetPosition(pose->position);
+    rt.SetRotation(pose->rotation);
+  }
+  rt.MarkDirty();
+
+  for (GameObject* g : made)
+    for (auto& c : g->components_) {
+      c->internal().seq = ++seq_;
+      c->internal().order = c->ExecutionOrder();
+      Register(*c);
+    }
+  if (batchDepth_ > 0) {
+    for (GameObject* g : made) {
+      g->pendingAwake_ = true;
+      batch_.push_back(g);
+    }
+  } else {
+    RefBase alive;
+    for (GameObject* g : made) {
+      alive.Set(g);
+      if (!alive || g->dead_) continue;
+      if (g->activeInHierarchy()) Awaken(*g);
+    }
+  }
+  return root;
+}
+
+// ---------------- destruction ----------------
+
+void Engine::RequestDestroy(Object* o, float delay) {
+  if (!o || g_tearingDown) return;
+  if (delay > 0) {
+    destroyQueue_.push_back({RefBase(o), clock.time + delay});
+    return;
+  }
+  if (o->destroyRequested_) return;
+  o->destroyRequested_ = true;
+  if (auto* c = dynamic_cast<Component*>(o)) {
+    if (c->internal().inCreation) c->internal().silentDestroy = true;
+  }
+  if (auto* g = dynamic_cast<GameObject*>(o)) {
+    // The whole subtree goes; components created this instant get no more callbacks.
+    g->Walk(true, [&](const GameObject& x) {
+      for (auto& c : x.components_)
+        if (c->internal().inCreation) c->internal().silentDestroy = true;
+      return false;
+    });
+  }
+  destroyQueue_.push_back({RefBase(o), -1.0});
+}
+
+void Engine::DestroyComponentNow(Component& c, bool callbacks) {
+  if (dynamic_cast<Transform*>(&c)) {
+    Log::Error("Can't destroy Transform component. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
+    return;
+  }
+  GameObject& go = c.gameObject();
+  routines_.StopAll(&c);
+  if (callbacks && !c.internal().silentDestroy) {
+    if (c.internal().enableCalled) DisableComponent(c);
+    if (c.internal().awoken) c.OnDestroy();
+  } else if (c.internal().enableCalled) {
+    c.internal().enableCalled = false;
+    NotifyActivation(c, false);
+  }
+  for (EngineSystem* s : systemOrder_) s->ComponentDestroyed(c);
+  std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
+  std::erase(pendingBehaviours_, &c);
+  std::erase(needStart_, &c);
+  auto it = std::find_if(go.components_.begin(), go.components_.end(),
+                         [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  if (it != go.components_.end()) go.components_.erase(it);
+}
+
+void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {
+  if (root.dead_) return;
+  std::vector<GameObject*> objs;
+  CollectAll(root, objs);
+  // Disable everything first, then destroy, as a scene unload does.
+  for (GameObject* g : objs)
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      routines_.StopAll(c);
+      if (c->internal().enableCalled) {
+        if (callbacks && !c->internal().silentDestroy) DisableComponent(*c);
+        else {
+          c->internal().enableCalled = false;
+          NotifyActivation(*c, false);
+        }
+      }
+    }
+  for (GameObject* g : objs)
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      if (callbacks && c->internal().awoken && !c->internal().silentDestroy) c->OnDestroy();
+    }
+  for (GameObject* g : objs) {
+    for (auto& c : g->components_) {
+      routines_.StopAll(c.get());
+      for (EngineSystem* s : systemOrder_) s->ComponentDestroyed(*c);
+      Component* raw = c.get();
+      std::replace(behaviours_.begin(), behaviours_.end(), raw, static_cast<Component*>(nullptr));
+      std::erase(pendingBehaviours_, raw);
+      std::erase(needStart_, raw);
+    }
+    g->dead_ = true;
+    g->destroyRequested_ = true;
+  }
+  if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
+  root.transform_->parent_ = nullptr;
+  std::erase(batch_, &root);
+  sceneObjectsDirty_ = true;
+}
+
+void Engine::DestroyNow(Object* o) {
+  if (!o) return;
+  if (auto* g = dynamic_cast<GameObject*>(o)) {
+    DestroyObjectNow(*g, true);
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& x) { return x->dead_; });
+  } else if (auto* c = dynamic_cast<Component*>(o)) {
+    DestroyComponentNow(*c, true);
+  } else if (auto* a = dynamic_cast<Asset*>(o)) {
+    std::erase_if(assets_, [a](const std::shared_ptr<Asset>& x) { return x.get() == a; });
+  }
+}
+
+void Engine::ProcessDestroys() {
+  bool any = false;
+  for (int pass = 0; pass < 8; ++pass) {
+    std::vector<RefBase> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroyQueue_) {
+      if (!d.target) continue;
+      if (d.due <= clock.time) due.push_back(d.target);
+      else later.push_back(d);
+    }
+    destroyQueue_.swap(later);
+    if (due.empty()) break;
+    any = true;
+    for (auto& r : due) {
+      Object* o = r.object();
+      if (!o) continue;
+      o->destroyRequested_ = true;
+      if (auto* g = dynamic_cast<GameObject*>(o)) DestroyObjectNow(*g, true);
+      else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (!c->gameObject().dead_) DestroyComponentNow(*c, true);
+      } else if (auto* a = dynamic_cast<Asset*>(o)) {
+        std::erase_if(assets_, [a](const std::shared_ptr<Asset>& x) { return x.get() == a; });
+      }
+    }
+  }
+  if (any) std::erase_if(objects_, [](const std::unique_ptr<GameObject>& x) { return x->dead_; });
+}
+
+void Engine::UnloadSceneObjects(int sceneHandle) {
+  std::vector<RefBase> roots;
+  for (auto& g : objects_)
+    if (!g->template_ && !g->dead_ && g->scene_ == sceneHandle && !g->transform().parent()) roots.emplace_back(g.get());
+  for (auto& r : roots)
+    if (auto* g = static_cast<GameObject*>(r.object()); g && !g->dead_) DestroyObjectNow(*g, true);
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& x) { return x->dead_; });
+  // Pending delayed destroys of the unloaded objects are moot now.
+  std::erase_if(destroyQueue_, [](const PendingDestroy& d) { return !d.target; });
+}
+
+void Engine::NotifySystemsSceneLoaded() {
+  for (EngineSystem* s : systemOrder_) s->SceneLoaded();
+}
+
+void Engine::AdoptAsset(std::shared_ptr<Asset> a) {
+  if (a) assets_.push_back(std::move(a));
+}
+
+// ---------------- delayed calls ----------------
+
+void Engine::ScheduleInvoke(Component& c, std::string name, float delay, float rate) {
+  invokes_.push_back(DelayedCall{RefBase(&c), std::move(name), clock.time + std::max(0.0f, delay), rate, clock.frame});
+}
+void Engine::CancelInvoke(const Component& c, std::string_view name, bool all) {
+  for (auto& d : invokes_)
+    if (d.owner.object() == &c && (all || d.name == name)) d.cancelled = true;
+}
+bool Engine::IsInvoking(const Component& c, std::string_view name, bool any) const {
+  for (auto& d : invokes_)
+    if (!d.cancelled && d.owner.object() == &c && (any || d.name == name)) return true;
+  return false;
+}
+
+void Engine::RunDelayedCalls() {
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n && i < invokes_.size(); ++i) {
+    if (invokes_[i].cancelled || !invokes_[i].owner) continue;
+    if (invokes_[i].due > clock.time || invokes_[i].frame >= clock.frame) continue;
+    auto* c = static_cast<Component*>(invokes_[i].owner.object());
+    std::string name = invokes_[i].name;
+    if (invokes_[i].rate >= 0) {
+      // Repeating: catch up by whole periods, never more than once a frame.
+      invokes_[i].due += std::max(invokes_[i].rate, 1e-4f);
+      if (invokes_[i].due <= clock.time) invokes_[i].due = clock.time + std::max(invokes_[i].rate, 1e-4f);
+      invokes_[i].frame = clock.frame;
+    } else {
+      invokes_[i].cancelled = true;
+    }
+    if (!Ops::Call(*c, name))
+      Log::Errorf("Trying to Invoke method: {}.{} couldn't be called.", c->TypeName(), name);
+  }
+  std::erase_if(invokes_, [](const DelayedCall& d) { return d.cancelled || !d.owner; });
+}
+
+// ---------------- the frame ----------------
+
+void Engine::SortIfNeeded() {
+  if (pendingBehaviours_.empty() && !behavioursDirty_) return;
+  behaviours_.insert(behaviours_.end(), pendingBehaviours_.begin(), pendingBehaviours_.end());
+  pendingBehaviours_.clear();
+  std::erase(behaviours_, static_cast<Component*>(nullptr));
+  std::sort(behaviours_.begin(), behaviours_.end(), [](Component* a, Component* b) {
+    if (a->internal().order != b->internal().order) return a->internal().order < b->internal().order;
+    return a->internal().seq < b->internal().seq;
+  });
+  behavioursDirty_ = false;
+}
+
+template <class F>
+void Engine::Dispatch(F&& f) {
+  SortIfNeeded();
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (!c || !c->internal().started || c->destroyRequested()) continue;
+    if (!c->isActiveAndEnabled()) continue;
+    f(*c);
+  }
+}
+
+void Engine::RunStarts() {
+  for (int pass = 0; pass < 8 && !needStart_.empty(); ++pass) {
+    std::vector<Component*> list;
+    list.swap(needStart_);
+    std::sort(list.begin(), list.end(), [](Component* a, Component* b) {
+      if (a->internal().order != b->internal().order) return a->internal().order < b->internal().order;
+      return a->internal().seq < b->internal().seq;
+    });
+    std::vector<Component*> keep;
+    bool ran = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
+      if (!c) continue;
+      if (c->internal().started) continue;
+      if (c->destroyRequested() || c->internal().silentDestroy) continue;
+      if (!c->isActiveAndEnabled() || !c->internal().awoken) {
+        keep.push_back(c);
+        continue;
+      }
+      c->internal().started = true;
+      ran = true;
+      RefBase alive(c);
+      c->Start();
+      // A Start that destroyed objects immediately could have freed later entries.
+      if (!alive) continue;
+    }
+    needStart_.insert(needStart_.begin(), keep.begin(), keep.end());
+    if (!ran) break;
+  }
+}
+
+void Engine::Frame(float dt) {
+  if (!(dt >= 0)) dt = 0;
+  auto& c = clock;
+  ++c.frame;
+  c.unscaledDt = dt;
+  c.dt = dt * c.timeScale;
+  c.time += c.dt;
+  c.unscaledTime += dt;
+  c.realtime += dt;
+
+  MainThread::Drain();
+  RunStarts();
+
+  c.accumulator += std::min<double>(c.dt, c.maxDelta);
+  const double step = c.fixedDt;
+  while (c.accumulator + 1e-9 >= step && step > 0) {
+    c.accumulator -= step;
+    c.fixedTime += step;
+    ++c.physicsSteps;
+    c.inFixed = true;
+    RunStarts();
+    Dispatch([](Component& x) { x.FixedUpdate(); });
+    for (EngineSystem* s : systemOrder_) s->PhysicsStep(static_cast<float>(step));
+    routines_.ResumePhysicsPhase();
+    c.inFixed = false;
+  }
+  // Keep fixed time from drifting ahead of frame time.
+  if (c.fixedTime > c.time) c.fixedTime = c.time;
+
+  RunStarts();
+  Dispatch([](Component& x) { x.Update(); });
+  for (EngineSystem* s : systemOrder_) s->FrameUpdate(c.dt);
+  routines_.ResumeFramePhase();
+  RunDelayedCalls();
+  Dispatch([](Component& x) { x.LateUpdate(); });
+  for (EngineSystem* s : systemOrder_) s->LateFrame(c.dt);
+  routines_.ResumeEndOfFrame();
+  for (EngineSystem* s : systemOrder_) s->EndOfFrame();
+  ProcessDestroys();
+  SceneManager::AdvanceAsync();
+  SceneManager::ProcessPendingLoad();
+}
+
+void Engine::RunFrames(int n, float dt) {
+  for (int i = 0; i < n; ++i) Frame(dt);
+}
+void Engine::RunSeconds(double seconds, float dt) {
+  if (dt <= 0) return;
+  const double end = clock.unscaledTime + seconds - 1e-9;
+  while (clock.unscaledTime < end) Frame(dt);
+}
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+#pragma once
+// Background work and the way back to the main thread.
+// Tasks run on a small pool; their results come home through the main-thread queue,
+// which the frame loop drains once per frame before the frame update.
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace eng {
+
+class MainThread {
+ public:
+  // Thread-safe. Work posted before an engine reset is dropped, never run on the new engine.
+  static void Post(std::function<void()> fn);
+  // Runs everything queued so far (work posted while draining waits for the next drain).
+  static int Drain();
+  static size_t Pending();
+  static void Clear();  // engine reset
+  static bool IsMainThread();
+  static void MarkMainThread();
+};
+
+class Tasks {
+ public:
+  // Runs fn on the pool. The returned future can be waited on or polled.
+  static std::shared_future<void> Run(std::function<void()> fn);
+  // Runs work on the pool, then hands its result to done on the main thread.
+  template <class R>
+  static void Run(std::function<R()> work, std::function<void(R)> done) {
+    auto out = std::make_shared<R>();
+    Run([work = std::move(work), done = std::move(done), out]() mutable {
+      *out = work();
+      MainThread::Post([done = std::move(done), out] { done(std::move(*out)); });
+    });
+  }
+  static int WorkerCount();
+  static void WaitIdle();  // blocks until no task is queued or running
+};
+
+}  // namespace eng

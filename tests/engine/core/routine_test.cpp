@@ -1,0 +1,156 @@
+// Routines: waits in their phases, time scale 0, nesting, stopping.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/ops.h"
+#include "engine/core/time.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+class Runner : public eng::Component {
+  ENG_COMPONENT(Runner)
+  std::vector<std::string> log;
+  eng::RoutineHandle handle;
+  bool stopSelf = false;
+
+  eng::Routine Scaled() {
+    log.push_back("scaled-begin");
+    co_await eng::Wait(1.0f);
+    log.push_back("scaled-end");
+  }
+  eng::Routine Real() {
+    co_await eng::WaitRealtime(1.0f);
+    log.push_back("real-end");
+  }
+  eng::Routine Inner() {
+    co_await eng::NextFrame();
+    log.push_back("inner");
+  }
+  eng::Routine Outer() {
+    log.push_back("outer-begin");
+    co_await Inner();
+    log.push_back("outer-after-inner");
+    if (stopSelf) StopRoutine(handle);
+    co_await eng::NextFrame();
+    log.push_back("outer-end");
+  }
+  eng::Routine Physics() {
+    co_await eng::NextPhysicsStep();
+    log.push_back(eng::Time::inFixedTimeStep() ? "physics-in-step" : "physics-outside");
+  }
+  eng::Routine UntilFlag(bool* flag) {
+    co_await eng::Until([flag] { return *flag; });
+    log.push_back("until");
+  }
+  eng::Routine Forever() {
+    for (;;) {
+      co_await eng::NextFrame();
+      log.push_back("tick");
+    }
+  }
+};
+
+using patrol::test::EngineTest;
+using V = std::vector<std::string>;
+
+TEST_F(EngineTest, StartingRunsSynchronouslyToTheFirstWait) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  r.StartRoutine(r.Scaled());
+  EXPECT_EQ(r.log, (V{"scaled-begin"}));
+}
+
+TEST_F(EngineTest, ScaledWaitsFreezeAtTimeScaleZeroAndRealtimeWaitsRun) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  eng::Time::SetTimeScale(0);
+  r.StartRoutine(r.Scaled());
+  r.StartRoutine(r.Real());
+  Seconds(2.0, 0.1f);
+  EXPECT_EQ(r.log, (V{"scaled-begin", "real-end"}));
+  EXPECT_EQ(eng::Time::physicsStepCount(), 0u);  // no physics at time scale 0
+  eng::Time::SetTimeScale(1);
+  Seconds(1.05, 0.1f);
+  EXPECT_EQ(r.log, (V{"scaled-begin", "real-end", "scaled-end"}));
+}
+
+TEST_F(EngineTest, AwaitingARoutineResumesAfterIt) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  auto h = r.StartRoutine(r.Outer());
+  EXPECT_EQ(r.log, (V{"outer-begin"}));
+  Frame();
+  EXPECT_EQ(r.log, (V{"outer-begin", "inner", "outer-after-inner"}));
+  EXPECT_TRUE(h.running());
+  Frame();
+  EXPECT_EQ(r.log.back(), "outer-end");
+  EXPECT_FALSE(h.running());
+}
+
+TEST_F(EngineTest, StoppingItselfFromInsideIsSafe) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  r.stopSelf = true;
+  r.handle = r.StartRoutine(r.Outer());
+  Frames(3);
+  EXPECT_EQ(r.log, (V{"outer-begin", "inner", "outer-after-inner"}));
+  EXPECT_FALSE(r.handle.running());
+}
+
+TEST_F(EngineTest, PhysicsWaitResumesInsideTheStep) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  r.StartRoutine(r.Physics());
+  Frame(0.02f);
+  EXPECT_EQ(r.log, (V{"physics-in-step"}));
+}
+
+TEST_F(EngineTest, DeactivationStopsRoutinesButDisablingDoesNot) {
+  auto& go = eng::GameObject::Create("a");
+  auto& r = go.AddComponent<Runner>();
+  r.StartRoutine(r.Forever());
+  r.SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(r.log.size(), 2u);
+  go.SetActive(false);
+  Frames(2);
+  EXPECT_EQ(r.log.size(), 2u);
+  go.SetActive(true);
+  Frames(2);
+  EXPECT_EQ(r.log.size(), 2u);  // not restarted
+  // Starting on an inactive object is refused with a warning.
+  go.SetActive(false);
+  EXPECT_FALSE(r.StartRoutine(r.Forever()).running());
+  EXPECT_TRUE(eng::Log::Contains("inactive"));
+}
+
+TEST_F(EngineTest, UntilResumesInTheFirstFrameThePredicateHolds) {
+  auto& r = eng::GameObject::Create("a").AddComponent<Runner>();
+  bool flag = false;
+  r.StartRoutine(r.UntilFlag(&flag));
+  Frames(3);
+  EXPECT_TRUE(r.log.empty());
+  flag = true;
+  Frame();
+  EXPECT_EQ(r.log, (V{"until"}));
+}
+
+TEST_F(EngineTest, DestroyingTheOwnerEndsItsRoutines) {
+  auto& go = eng::GameObject::Create("a");
+  auto& r = go.AddComponent<Runner>();
+  auto h = r.StartRoutine(r.Forever());
+  eng::Destroy(&go);
+  Frame();
+  EXPECT_FALSE(h.running());
+  Frames(2);  // nothing resumes into freed memory
+  EXPECT_EQ(engine().routines().Count(), 0u);
+}
+
+TEST_F(EngineTest, FixedStepAccumulatorCapsStepsPerFrame) {
+  Frame(1.0f);  // a long frame: at most a third of a second of steps
+  EXPECT_EQ(eng::Time::physicsStepCount(), 16u);
+  eng::Time::SetFixedDeltaTime(0.01f);
+  Frame(0.05f);
+  EXPECT_EQ(eng::Time::physicsStepCount(), 16u + 6u);  // 0.0133 left over + 0.05
+}
+
+}  // namespace
