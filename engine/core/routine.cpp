@@ -35,7 +35,8 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   h_.promise().parent = parent;
   if (s) {
     s->stack.push_back(h_);
-    s->wait = WaitCondition{WaitKind::Child};
+    s->wait = WaitCondition{};
+    s->wait.kind = WaitKind::Child;
   }
   return h_;  // run the child now, up to its first wait
 }
