@@ -1,48 +1,9 @@
 #include "sdk/ads/ad_common.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "engine/core/engine.h"
-#include "engine/core/tasks.h"
 #include "engine/core/time.h"
+#include "sdk/common/deliver.h"
 
 namespace sdk::ads {
-namespace {
-
-// Lives in the engine, so pending timers vanish with it on a reset.
-class AdTimers : public eng::EngineSystem {
- public:
-  void Add(double due, std::function<void()> fn) { items_.push_back({due, seq_++, std::move(fn)}); }
-  void FrameUpdate(float) override {
-    if (items_.empty()) return;
-    const double now = eng::Time::realtimeSinceStartup();
-    std::vector<Item> due;
-    for (auto it = items_.begin(); it != items_.end();) {
-      if (it->due <= now) {
-        due.push_back(std::move(*it));
-        it = items_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    std::sort(due.begin(), due.end(), [](const Item& a, const Item& b) {
-      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
-    for (auto& i : due) eng::MainThread::Post(std::move(i.fn));
-  }
-
- private:
-  struct Item {
-    double due;
-    uint64_t seq;
-    std::function<void()> fn;
-  };
-  std::vector<Item> items_;
-  uint64_t seq_ = 0;
-};
-
-}  // namespace
 
 const char* ToString(AdKind k) {
   switch (k) {
@@ -57,13 +18,7 @@ const char* ToString(AdKind k) {
 
 namespace detail {
 double Now() { return eng::Time::realtimeSinceStartup(); }
-void After(double seconds, std::function<void()> fn) {
-  if (seconds <= 0) {
-    eng::MainThread::Post(std::move(fn));
-    return;
-  }
-  eng::Engine::Get().GetSystem<AdTimers>().Add(Now() + seconds, std::move(fn));
-}
+void After(double seconds, std::function<void()> fn) { DeliverAfter(seconds, std::move(fn)); }
 }  // namespace detail
 
 }  // namespace sdk::ads
