@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
+#include "engine/device/application.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
 
   eng::Engine::Reset();
   if (seeded) eng::Random::InitState(seed);
+  eng::Application::SetPersistentDataPath(dataDir);
   eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
   eng::Log::SetSink([](const eng::LogLine& l) {
     const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";

@@ -111,6 +111,12 @@ int MainThread::Drain() {
   }
   return n;
 }
+uint64_t MainThread::generation() { return Q().generation.load(); }
+void MainThread::PostFor(uint64_t gen, std::function<void()> fn) {
+  auto& q = Q();
+  std::lock_guard l(q.mu);
+  q.items.emplace_back(gen, std::move(fn));
+}
 size_t MainThread::Pending() {
   std::lock_guard l(Q().mu);
   return Q().items.size();

@@ -13,6 +13,11 @@ class MainThread {
  public:
   // Thread-safe. Work posted before an engine reset is dropped, never run on the new engine.
   static void Post(std::function<void()> fn);
+  // The engine generation now; work posted under an older one is dropped at the next drain.
+  // Background work captures it when it starts, so a result finishing after a reset is not
+  // delivered to the new engine.
+  static uint64_t generation();
+  static void PostFor(uint64_t generation, std::function<void()> fn);
   // Runs everything queued so far (work posted while draining waits for the next drain).
   static int Drain();
   static size_t Pending();
@@ -29,9 +34,10 @@ class Tasks {
   template <class R>
   static void Run(std::function<R()> work, std::function<void(R)> done) {
     auto out = std::make_shared<R>();
-    Run([work = std::move(work), done = std::move(done), out]() mutable {
+    const uint64_t gen = MainThread::generation();
+    Run([work = std::move(work), done = std::move(done), out, gen]() mutable {
       *out = work();
-      MainThread::Post([done = std::move(done), out] { done(std::move(*out)); });
+      MainThread::PostFor(gen, [done = std::move(done), out] { done(std::move(*out)); });
     });
   }
   static int WorkerCount();

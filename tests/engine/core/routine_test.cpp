@@ -1,11 +1,14 @@
 // Routines: waits in their phases, time scale 0, nesting, stopping.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/ops.h"
+#include "engine/core/tasks.h"
 #include "engine/core/time.h"
 #include "tests/support/engine_test.h"
 
@@ -153,4 +156,27 @@ TEST_F(EngineTest, FixedStepAccumulatorCapsStepsPerFrame) {
   EXPECT_EQ(eng::Time::physicsStepCount(), 16u + 6u);  // 0.0133 left over + 0.05
 }
 
+}  // namespace
+
+namespace {
+TEST_F(EngineTest, BackgroundResultsFromBeforeAResetAreDropped) {
+  std::atomic<bool> release{false};
+  int delivered = 0;
+  eng::Tasks::Run<int>(
+      [&] {
+        while (!release) std::this_thread::yield();
+        return 7;
+      },
+      [&](int v) { delivered += v; });
+  eng::Engine::Reset();  // the task is still running
+  release = true;
+  eng::Tasks::WaitIdle();
+  Frames(2);
+  EXPECT_EQ(delivered, 0);
+
+  eng::Tasks::Run<int>([] { return 5; }, [&](int v) { delivered += v; });
+  eng::Tasks::WaitIdle();
+  Frame();
+  EXPECT_EQ(delivered, 5);
+}
 }  // namespace
