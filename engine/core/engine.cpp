@@ -105,7 +105,7 @@ void Engine::OnAttached(GameObject& go, Component& c) {
 }
 
 void Engine::NotifyActivation(Component& c, bool on) {
-  for (EngineSystem* s : systemOrder_) s->ActivationChanged(c, on);
+  ForEachSystem([&](EngineSystem* s) { s->ActivationChanged(c, on); });
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -354,7 +354,7 @@ void Engine::DestroyComponentNow(Component& c, bool callbacks) {
     c.internal().enableCalled = false;
     NotifyActivation(c, false);
   }
-  for (EngineSystem* s : systemOrder_) s->ComponentDestroyed(c);
+  ForEachSystem([&](EngineSystem* s) { s->ComponentDestroyed(c); });
   std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
   std::erase(pendingBehaviours_, &c);
   std::erase(needStart_, &c);
@@ -388,7 +388,7 @@ void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {
   for (GameObject* g : objs) {
     for (auto& c : g->components_) {
       routines_.StopAll(c.get());
-      for (EngineSystem* s : systemOrder_) s->ComponentDestroyed(*c);
+      ForEachSystem([&](EngineSystem* s) { s->ComponentDestroyed(*c); });
       Component* raw = c.get();
       std::replace(behaviours_.begin(), behaviours_.end(), raw, static_cast<Component*>(nullptr));
       std::erase(pendingBehaviours_, raw);
@@ -455,7 +455,7 @@ void Engine::UnloadSceneObjects(int sceneHandle) {
 }
 
 void Engine::NotifySystemsSceneLoaded() {
-  for (EngineSystem* s : systemOrder_) s->SceneLoaded();
+  ForEachSystem([&](EngineSystem* s) { s->SceneLoaded(); });
 }
 
 void Engine::AdoptAsset(std::shared_ptr<Asset> a) {
@@ -499,6 +499,12 @@ void Engine::RunDelayedCalls() {
 }
 
 // ---------------- the frame ----------------
+
+// By index: a system created inside another system's hook joins the list safely.
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+  for (size_t i = 0; i < systemOrder_.size(); ++i) f(systemOrder_[i]);
+}
 
 void Engine::SortIfNeeded() {
   if (pendingBehaviours_.empty() && !behavioursDirty_) return;
@@ -566,6 +572,7 @@ void Engine::Frame(float dt) {
   c.realtime += dt;
 
   MainThread::Drain();
+  ForEachSystem([&](EngineSystem* s) { s->PreFrame(dt); });
   RunStarts();
 
   c.accumulator += std::min<double>(c.dt, c.maxDelta);
@@ -577,7 +584,7 @@ void Engine::Frame(float dt) {
     c.inFixed = true;
     RunStarts();
     Dispatch([](Component& x) { x.FixedUpdate(); });
-    for (EngineSystem* s : systemOrder_) s->PhysicsStep(static_cast<float>(step));
+    ForEachSystem([&](EngineSystem* s) { s->PhysicsStep(static_cast<float>(step)); });
     routines_.ResumePhysicsPhase();
     c.inFixed = false;
   }
@@ -586,13 +593,13 @@ void Engine::Frame(float dt) {
 
   RunStarts();
   Dispatch([](Component& x) { x.Update(); });
-  for (EngineSystem* s : systemOrder_) s->FrameUpdate(c.dt);
+  ForEachSystem([&](EngineSystem* s) { s->FrameUpdate(c.dt); });
   routines_.ResumeFramePhase();
   RunDelayedCalls();
   Dispatch([](Component& x) { x.LateUpdate(); });
-  for (EngineSystem* s : systemOrder_) s->LateFrame(c.dt);
+  ForEachSystem([&](EngineSystem* s) { s->LateFrame(c.dt); });
   routines_.ResumeEndOfFrame();
-  for (EngineSystem* s : systemOrder_) s->EndOfFrame();
+  ForEachSystem([&](EngineSystem* s) { s->EndOfFrame(); });
   ProcessDestroys();
   SceneManager::AdvanceAsync();
   SceneManager::ProcessPendingLoad();

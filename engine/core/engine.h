@@ -2,7 +2,8 @@
 // The engine: owns scene objects, assets and systems, and runs the frame loop.
 //
 // One frame:
-//  1. time advances (unscaled dt; scaled = dt * time scale), the main-thread queue drains;
+//  1. time advances (unscaled dt; scaled = dt * time scale), the main-thread queue drains,
+//     the systems' pre-frame hook runs;
 //  2. physics steps while the scaled accumulator allows (none at time scale 0, at most
 //     maximumDeltaTime of steps per frame); each step runs pending Starts, FixedUpdate,
 //     the systems' physics step (simulation, contacts, triggers), then routines waiting
@@ -30,6 +31,9 @@ class Asset;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // After time has advanced and the main-thread queue drained, before any physics step
+  // (device state for the frame is settled here). dt is the frame's unscaled time.
+  virtual void PreFrame(float /*unscaledDt*/) {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void FrameUpdate(float /*dt*/) {}
   virtual void LateFrame(float /*dt*/) {}
@@ -71,6 +75,9 @@ class Engine {
   }
 
   RoutineScheduler& routines() { return routines_; }
+  // The frame's own times, also while a physics step runs (when Time::deltaTime answers the step).
+  float frameDeltaTime() const { return clock.dt; }
+  float frameUnscaledDeltaTime() const { return clock.unscaledDt; }
 
   // --- used by the object model (not game code) ---
   GameObject& NewObject(std::string name, bool asTemplate);
@@ -137,6 +144,8 @@ class Engine {
   void DisableComponent(Component& c);
   template <class F>
   void Dispatch(F&& f);
+  template <class F>
+  void ForEachSystem(F&& f);
   void SortIfNeeded();
   void NotifyActivation(Component& c, bool on);
 
