@@ -138,14 +138,8 @@ void Engine::Awaken(GameObject& go) {
 }
 
 namespace {
-void CollectActive(GameObject& go, std::vector<GameObject*>& out) {
-  go.Walk(false, [&](const GameObject& g) {
-    out.push_back(const_cast<GameObject*>(&g));
-    return false;
-  });
-}
-void CollectAll(GameObject& go, std::vector<GameObject*>& out) {
-  go.Walk(true, [&](const GameObject& g) {
+void Collect(GameObject& go, bool includeInactive, std::vector<GameObject*>& out) {
+  go.Walk(includeInactive, [&](const GameObject& g) {
     out.push_back(const_cast<GameObject*>(&g));
     return false;
   });
@@ -154,7 +148,7 @@ void CollectAll(GameObject& go, std::vector<GameObject*>& out) {
 
 void Engine::ActivateTree(GameObject& root) {
   std::vector<GameObject*> objs;
-  CollectActive(root, objs);
+  Collect(root, false, objs);
   RefBase alive;
   for (GameObject* g : objs) {
     alive.Set(g);
@@ -165,7 +159,7 @@ void Engine::ActivateTree(GameObject& root) {
 
 void Engine::DeactivateTree(GameObject& root) {
   std::vector<GameObject*> objs;
-  CollectAll(root, objs);
+  Collect(root, true, objs);
   RefBase alive;
   for (GameObject* g : objs) {
     alive.Set(g);
@@ -366,7 +360,7 @@ void Engine::DestroyComponentNow(Component& c, bool callbacks) {
 void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {
   if (root.dead_) return;
   std::vector<GameObject*> objs;
-  CollectAll(root, objs);
+  Collect(root, true, objs);
   // Disable everything first, then destroy, as a scene unload does.
   for (GameObject* g : objs)
     for (size_t i = 0; i < g->components_.size(); ++i) {

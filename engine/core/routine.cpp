@@ -160,31 +160,18 @@ bool RoutineScheduler::Due(RoutineState& s, WaitKind phase) const {
   }
 }
 
-void RoutineScheduler::ResumeFramePhase() {
-  // Only routines that exist now; ones started meanwhile wait for the next frame.
+void RoutineScheduler::ResumePhase(WaitKind phase) {
+  // Only routines that exist now; ones started meanwhile wait for the next turn.
   const size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
     RoutineState& s = *routines_[i];
-    if (Due(s, WaitKind::NextFrame)) Resume(s);
+    if (Due(s, phase)) Resume(s);
   }
   Sweep();
 }
-void RoutineScheduler::ResumePhysicsPhase() {
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (Due(s, WaitKind::PhysicsStep)) Resume(s);
-  }
-  Sweep();
-}
-void RoutineScheduler::ResumeEndOfFrame() {
-  const size_t n = routines_.size();
-  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (Due(s, WaitKind::EndOfFrame)) Resume(s);
-  }
-  Sweep();
-}
+void RoutineScheduler::ResumeFramePhase() { ResumePhase(WaitKind::NextFrame); }
+void RoutineScheduler::ResumePhysicsPhase() { ResumePhase(WaitKind::PhysicsStep); }
+void RoutineScheduler::ResumeEndOfFrame() { ResumePhase(WaitKind::EndOfFrame); }
 
 void RoutineScheduler::Sweep() {
   if (resuming_ > 0) return;

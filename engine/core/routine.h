@@ -133,6 +133,7 @@ class RoutineScheduler {
 
  private:
   bool Due(RoutineState& s, WaitKind phase) const;
+  void ResumePhase(WaitKind phase);
   void Resume(RoutineState& s);
   void Sweep();
   std::vector<std::unique_ptr<RoutineState>> routines_;
