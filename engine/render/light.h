@@ -1,0 +1,31 @@
+#pragma once
+// Lights and lens flares: data the game sets and tests read (nothing is lit). Switch a light
+// on and off with the component's enabled flag.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+enum class LightType { Spot, Directional, Point, Area };
+enum class LightRenderMode { Auto, ForcePixel, ForceVertex };
+enum class LightShadows { None, Hard, Soft };
+
+class Light final : public Component {
+  ENG_COMPONENT(Light)
+  LightType type = LightType::Point;
+  float intensity = 1;
+  float range = 10;
+  float spotAngle = 30;  // degrees
+  Color color = Color::white();
+  LightRenderMode renderMode = LightRenderMode::Auto;
+  LightShadows shadows = LightShadows::None;
+};
+
+class LensFlare final : public Component {
+  ENG_COMPONENT(LensFlare)
+  float brightness = 1;
+  Color color = Color::white();
+  float fadeSpeed = 3;
+};
+
+}  // namespace eng

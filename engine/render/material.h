@@ -1,0 +1,121 @@
+#pragma once
+// Textures, sprites and materials as named, data-only assets.
+//
+// A material holds named properties (colours, floats, ints, vectors, textures with their
+// offset and scale) and shader keywords. Nothing is drawn, so no shader declares properties:
+// a property exists once something has set it. Reading a property that was never set
+// answers zero (transparent black, 0, the zero vector, no texture, offset 0 and scale 1).
+// Colours and vectors read each other, as do floats and ints.
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Texture : public Asset {
+  ENG_ASSET(Texture)
+  Texture() = default;
+  Texture(std::string name, int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ protected:
+  int width_ = 0;
+  int height_ = 0;
+};
+
+class Texture2D final : public Texture {
+  ENG_ASSET(Texture2D)
+  Texture2D() = default;
+  Texture2D(std::string name, int width, int height) : Texture(std::move(name), width, height) {}
+  // An engine-owned texture.
+  static Texture2D& Create(std::string name, int width, int height);
+};
+
+class Sprite final : public Asset {
+  ENG_ASSET(Sprite)
+  Sprite() = default;
+  // An empty rect takes the whole texture.
+  Sprite(std::string name, Texture2D* texture, Rect rect = {});
+  static Sprite& Create(std::string name, Texture2D* texture, Rect rect = {});
+  Texture2D* texture() const { return texture_.get(); }
+  Rect rect() const { return rect_; }
+  float width() const { return rect_.width; }
+  float height() const { return rect_.height; }
+
+ private:
+  Ref<Texture2D> texture_;
+  Rect rect_;
+};
+
+class Material final : public Asset {
+  ENG_ASSET(Material)
+  Material() = default;
+  explicit Material(std::string name, std::string shader = "Standard");
+  // An engine-owned material.
+  static Material& Create(std::string name, std::string shader = "Standard");
+
+  const std::string& shader() const { return shader_; }
+  void SetShader(std::string s) { shader_ = std::move(s); }
+
+  bool HasProperty(std::string_view name) const;
+
+  Color GetColor(std::string_view name) const;
+  void SetColor(std::string_view name, const Color& c);
+  float GetFloat(std::string_view name) const;
+  void SetFloat(std::string_view name, float v);
+  int GetInt(std::string_view name) const;
+  void SetInt(std::string_view name, int v);
+  Vec4 GetVector(std::string_view name) const;
+  void SetVector(std::string_view name, const Vec4& v);
+  Texture* GetTexture(std::string_view name) const;
+  void SetTexture(std::string_view name, Texture* t);
+  Vec2 GetTextureOffset(std::string_view name) const;
+  void SetTextureOffset(std::string_view name, const Vec2& o);
+  Vec2 GetTextureScale(std::string_view name) const;
+  void SetTextureScale(std::string_view name, const Vec2& s);
+
+  // Shortcuts on "_Color" and "_MainTex".
+  Color color() const { return GetColor("_Color"); }
+  void SetColor(const Color& c) { SetColor("_Color", c); }
+  Texture* mainTexture() const { return GetTexture("_MainTex"); }
+  void SetMainTexture(Texture* t) { SetTexture("_MainTex", t); }
+  Vec2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
+  void SetMainTextureOffset(const Vec2& o) { SetTextureOffset("_MainTex", o); }
+  Vec2 mainTextureScale() const { return GetTextureScale("_MainTex"); }
+  void SetMainTextureScale(const Vec2& s) { SetTextureScale("_MainTex", s); }
+
+  void EnableKeyword(std::string_view k);
+  void DisableKeyword(std::string_view k);
+  bool IsKeywordEnabled(std::string_view k) const;
+  std::vector<std::string> shaderKeywords() const;
+
+  // Draw order hint; 2000 (opaque geometry) unless set.
+  int renderQueue() const { return renderQueue_; }
+  void SetRenderQueue(int q) { renderQueue_ = q; }
+
+  // Takes every property and keyword of other (the shader and name stay).
+  void CopyPropertiesFromMaterial(const Material& other);
+
+ private:
+  struct TexSlot {
+    Ref<Texture> texture;
+    Vec2 offset{0, 0};
+    Vec2 scale{1, 1};
+  };
+  std::string shader_ = "Standard";
+  std::map<std::string, Color, std::less<>> colors_;
+  std::map<std::string, float, std::less<>> floats_;
+  std::map<std::string, int, std::less<>> ints_;
+  std::map<std::string, Vec4, std::less<>> vectors_;
+  std::map<std::string, TexSlot, std::less<>> textures_;
+  std::set<std::string, std::less<>> keywords_;
+  int renderQueue_ = 2000;
+};
+
+}  // namespace eng

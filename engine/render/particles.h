@@ -1,0 +1,96 @@
+#pragma once
+// Particle systems as state: playing, emitting, emission rate and a count of live particles.
+//
+// Each frame (the render system's frame update, scaled time unless main.useUnscaledTime,
+// times main.simulationSpeed) an unpaused system ages its particles (each lives
+// main.startLifetime seconds) and, while it plays and emits, advances its playback time and
+// emits emission.rateOverTime particles per second when emission is enabled, up to
+// main.maxParticles alive. A non-looping system stops emitting at main.duration and stops
+// playing once its last particle dies; a looping one runs until stopped.
+//  - Play starts (or resumes a paused system); playing an already playing system does
+//    nothing. Stop ends emission at once and isPlaying reads false; particles already out
+//    live on unless the behaviour clears them. Pause freezes everything; Clear drops the
+//    particles.
+//  - Play, Stop, Pause and Clear act on the systems of child objects too unless told not to.
+//  - Emit(n) spawns n particles at once (within the cap) whether or not the system plays.
+//  - With main.playOnAwake the system plays whenever it is enabled in an active object;
+//    deactivation stops and clears it.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+enum class ParticleSystemSimulationSpace { Local, World, Custom };
+enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
+
+class ParticleSystem final : public Component {
+  ENG_COMPONENT(ParticleSystem)
+
+  struct MainModule {
+    float duration = 5;
+    bool loop = true;
+    float startLifetime = 5;
+    float startSpeed = 5;
+    float startSize = 1;
+    Color startColor = Color::white();
+    ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
+    bool playOnAwake = true;
+    int maxParticles = 1000;
+    float simulationSpeed = 1;
+    bool useUnscaledTime = false;
+  };
+  struct EmissionModule {
+    bool enabled = true;
+    float rateOverTime = 10;  // particles per second
+    // A constant rate's multiplier is the rate itself.
+    float rateOverTimeMultiplier() const { return rateOverTime; }
+    void SetRateOverTimeMultiplier(float m) { rateOverTime = m; }
+  };
+  MainModule main;
+  EmissionModule emission;
+
+  void Play(bool withChildren = true);
+  void Stop(bool withChildren = true,
+            ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+  void Pause(bool withChildren = true);
+  void Clear(bool withChildren = true);
+  void Emit(int count);
+
+  bool isPlaying() const { return sim_->playing && !sim_->paused; }
+  bool isPaused() const { return sim_->paused; }
+  bool isEmitting() const { return sim_->playing && sim_->emitting && !sim_->paused; }
+  bool isStopped() const { return !sim_->playing && !sim_->paused && sim_->life.empty(); }
+  // Playing, paused or with live particles.
+  bool IsAlive() const { return sim_->playing || sim_->paused || !sim_->life.empty(); }
+  int particleCount() const { return static_cast<int>(sim_->life.size()); }
+  // Every particle emitted since the component was made (by rate or by Emit).
+  int64_t emittedCount() const { return sim_->emitted; }
+  // Playback time in the current cycle (seconds).
+  float time() const { return sim_->time; }
+
+  // One simulation step; the render system calls it each frame.
+  void Simulate(float dt);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  template <class F>
+  void ForTree(bool withChildren, F&& f);
+  void Spawn(int n);
+  struct Sim {
+    bool playing = false;
+    bool emitting = false;
+    bool paused = false;
+    float time = 0;
+    double carry = 0;  // fractional particles owed to the rate
+    std::vector<float> life;  // remaining life of each particle
+    int64_t emitted = 0;
+  };
+  Transient<Sim> sim_;
+};
+
+}  // namespace eng

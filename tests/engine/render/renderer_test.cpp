@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::Material;
+using eng::Mesh;
+using eng::MeshFilter;
+using eng::MeshRenderer;
+using eng::Vec3;
+
+void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+using RendererTest = patrol::test::EngineTest;
+
+TEST_F(RendererTest, BoundsFollowTheTransformAtOnce) {
+  GameObject& cube = eng::CreatePrimitive(eng::PrimitiveType::Cube);
+  auto* r = cube.GetComponent<MeshRenderer>();
+  ASSERT_NE(r, nullptr);
+  ExpectNear(r->bounds().center, Vec3(0));
+  ExpectNear(r->bounds().size(), Vec3(1));
+
+  cube.transform().SetPosition(Vec3(3, 0, -2));
+  ExpectNear(r->bounds().center, Vec3(3, 0, -2));  // no frame needed
+
+  cube.transform().SetEulerAngles(Vec3(0, 45, 0));
+  const float d = std::sqrt(2.0f);
+  ExpectNear(r->bounds().size(), Vec3(d, 1, d));
+
+  // A parent's move and scale reach the child's bounds too.
+  GameObject& parent = GameObject::Create("Parent");
+  cube.transform().SetParent(&parent.transform(), false);
+  cube.transform().SetLocalPosition(Vec3(0));
+  cube.transform().SetLocalRotation(eng::QuatIdentity());
+  parent.transform().SetPosition(Vec3(0, 5, 0));
+  parent.transform().SetLocalScale(Vec3(2, 1, 1));
+  ExpectNear(r->bounds().center, Vec3(0, 5, 0));
+  ExpectNear(r->bounds().size(), Vec3(2, 1, 1));
+}
+
+TEST_F(RendererTest, BoundsOfOtherRendererKinds) {
+  GameObject& skinned = GameObject::Create("Body");
+  skinned.transform().SetPosition(Vec3(1, 0, 0));
+  auto& smr = skinned.AddComponent<eng::SkinnedMeshRenderer>();
+  smr.SetSharedMesh(&eng::CreatePrimitiveMesh(eng::PrimitiveType::Plane));
+  ExpectNear(smr.bounds().center, Vec3(1, 0, 0));
+  ExpectNear(smr.bounds().size(), Vec3(10, 0, 10));
+
+  GameObject& fx = GameObject::Create("Sparks");
+  fx.transform().SetPosition(Vec3(0, 2, 0));
+  auto& pr = fx.AddComponent<eng::ParticleSystemRenderer>();
+  ExpectNear(pr.bounds().center, Vec3(0, 2, 0));
+  ExpectNear(pr.bounds().size(), Vec3(0));
+
+  // The kinds are told apart by type.
+  eng::Renderer* base = &pr;
+  EXPECT_NE(dynamic_cast<eng::ParticleSystemRenderer*>(base), nullptr);
+  EXPECT_EQ(dynamic_cast<eng::TrailRenderer*>(base), nullptr);
+  EXPECT_TRUE(pr.isVisible());
+}
+
+TEST_F(RendererTest, MaterialsBecomeInstancesOnFirstAccess) {
+  Material& paint = Material::Create("Paint");
+  paint.SetColor(eng::Color::red());
+  GameObject& a = eng::CreatePrimitive(eng::PrimitiveType::Cube, "A");
+  GameObject& b = eng::CreatePrimitive(eng::PrimitiveType::Cube, "B");
+  auto* ra = a.GetComponent<MeshRenderer>();
+  auto* rb = b.GetComponent<MeshRenderer>();
+  ra->SetSharedMaterials({&paint, &paint});
+  rb->SetSharedMaterial(&paint);
+
+  Material* mine = ra->material();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, &paint);
+  EXPECT_EQ(mine->name(), "Paint (Instance)");
+  EXPECT_EQ(mine->color(), eng::Color::red());
+  mine->SetColor(eng::Color::blue());
+  EXPECT_EQ(paint.color(), eng::Color::red());
+  EXPECT_EQ(rb->sharedMaterial(), &paint);
+  EXPECT_EQ(ra->sharedMaterial(), mine);
+
+  // Later reads answer the same instances; every slot gets its own.
+  const auto all = ra->materials();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0], mine);
+  EXPECT_NE(all[1], &paint);
+  EXPECT_NE(all[1], mine);
+  EXPECT_EQ(ra->materials(), all);
+
+  // A material given as the renderer's own is not copied again.
+  Material& own = Material::Create("Own");
+  ra->SetMaterials({&own});
+  EXPECT_EQ(ra->material(), &own);
+
+  // A copied object makes its own instance on first read.
+  rb->material()->SetFloat("_Cutoff", 0.5f);
+  GameObject& c = eng::Instantiate(b);
+  Material* copyMat = c.GetComponent<MeshRenderer>()->material();
+  EXPECT_NE(copyMat, rb->material());
+  EXPECT_FLOAT_EQ(copyMat->GetFloat("_Cutoff"), 0.5f);
+}
+
+TEST_F(RendererTest, MeshFilterCopiesItsMeshOnFirstAccess) {
+  Mesh& shared = eng::CreatePrimitiveMesh(eng::PrimitiveType::Quad);
+  GameObject& a = GameObject::Create("A");
+  GameObject& b = GameObject::Create("B");
+  auto& fa = a.AddComponent<MeshFilter>();
+  auto& fb = b.AddComponent<MeshFilter>();
+  fa.SetSharedMesh(&shared);
+  fb.SetSharedMesh(&shared);
+
+  Mesh* own = fa.mesh();
+  EXPECT_NE(own, &shared);
+  EXPECT_EQ(fa.mesh(), own);
+  EXPECT_EQ(fa.sharedMesh(), own);
+  auto v = own->vertices();
+  v[0] += Vec3(0, 0, -0.3f);
+  own->SetVertices(v);
+  EXPECT_FLOAT_EQ(shared.vertices()[0].z, 0);
+  EXPECT_EQ(fb.sharedMesh(), &shared);
+}
+
+TEST_F(RendererTest, MeshArraysAreCopiesAndKeepTheirRules) {
+  Mesh& m = eng::CreatePrimitiveMesh(eng::PrimitiveType::Cube);
+  EXPECT_EQ(m.vertexCount(), 24);
+  EXPECT_EQ(m.triangles().size(), 36u);
+
+  // A copy taken for background work does not change the mesh.
+  std::vector<Vec3> copy = m.vertices();
+  copy[0] = Vec3(9);
+  EXPECT_NE(m.vertices()[0], Vec3(9));
+
+  eng::Log::ClearCapture();
+  m.SetNormals(std::vector<Vec3>(3, Vec3(0, 1, 0)));
+  EXPECT_EQ(m.normals().size(), 24u);
+  EXPECT_TRUE(eng::Log::Contains("Mesh.normals is out of bounds"));
+  m.SetTriangles({0, 1, 99});
+  EXPECT_EQ(m.triangles().size(), 36u);
+  m.SetTriangles({0, 1});
+  EXPECT_EQ(m.triangles().size(), 36u);
+  EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 2);
+
+  // Normals recomputed from the faces match the authored face normals.
+  const auto authored = m.normals();
+  m.SetNormals({});
+  m.RecalculateNormals();
+  const auto computed = m.normals();
+  ASSERT_EQ(computed.size(), authored.size());
+  for (size_t i = 0; i < computed.size(); ++i) ExpectNear(computed[i], authored[i]);
+
+  // Writing vertices leaves the bounds until they are recalculated.
+  auto verts = m.vertices();
+  for (auto& p : verts) p *= 2.0f;
+  m.SetVertices(verts);
+  ExpectNear(m.bounds().size(), Vec3(1));
+  m.RecalculateBounds();
+  ExpectNear(m.bounds().size(), Vec3(2));
+
+  // A new vertex count resizes the other arrays and drops triangles that no longer fit.
+  m.SetVertices(std::vector<Vec3>(4, Vec3(0)));
+  EXPECT_EQ(m.normals().size(), 4u);
+  EXPECT_TRUE(m.triangles().empty());
+}
+
+TEST_F(RendererTest, SubMeshesAndUvChannels) {
+  Mesh& m = eng::CreatePrimitiveMesh(eng::PrimitiveType::Quad);
+  EXPECT_EQ(m.subMeshCount(), 1);
+  const auto all = m.triangles();
+  m.SetSubMeshCount(2);
+  m.SetTriangles(all, 1);
+  EXPECT_EQ(m.GetTriangles(1), all);
+  EXPECT_EQ(m.triangles().size(), 2 * all.size());
+  EXPECT_TRUE(m.GetTriangles(5).empty());
+
+  const std::vector<Vec3> smooth(4, Vec3(0.1f, 0.2f, 0.3f));
+  m.SetUVs(3, smooth);
+  EXPECT_EQ(m.uvDimension(3), 3);
+  std::vector<Vec3> back;
+  m.GetUVs(3, back);
+  EXPECT_EQ(back, smooth);
+  EXPECT_EQ(m.uv(3)[0], eng::Vec2(0.1f, 0.2f));
+  EXPECT_EQ(m.uv(0).size(), 4u);
+
+  m.Clear();
+  EXPECT_EQ(m.vertexCount(), 0);
+  EXPECT_EQ(m.subMeshCount(), 1);
+  EXPECT_EQ(m.uvDimension(0), 0);
+}
+
+TEST_F(RendererTest, MaterialProperties) {
+  Material& m = Material::Create("Lamp", "Standard");
+  EXPECT_FALSE(m.HasProperty("_EmissionColor"));
+  EXPECT_EQ(m.GetColor("_EmissionColor"), eng::Color(0, 0, 0, 0));
+  m.SetColor("_EmissionColor", eng::Color(2, 2, 2, 1));
+  EXPECT_TRUE(m.HasProperty("_EmissionColor"));
+  EXPECT_EQ(m.GetVector("_EmissionColor"), eng::Vec4(2, 2, 2, 1));
+
+  m.SetInt("_ZTest", 8);
+  EXPECT_FLOAT_EQ(m.GetFloat("_ZTest"), 8);
+  m.SetFloat("_BlurIntensity", 0.75f);
+  EXPECT_EQ(m.GetInt("_BlurIntensity"), 0);
+
+  EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION"));
+  m.EnableKeyword("_EMISSION");
+  m.EnableKeyword("_EMISSION");
+  EXPECT_EQ(m.shaderKeywords().size(), 1u);
+  m.DisableKeyword("_EMISSION");
+  EXPECT_FALSE(m.IsKeywordEnabled("_EMISSION"));
+
+  eng::Texture2D& lit = eng::Texture2D::Create("BrakeOn", 512, 256);
+  eng::Sprite& sprite = eng::Sprite::Create("BrakeOnSprite", &lit);
+  EXPECT_FLOAT_EQ(sprite.width(), 512);
+  m.SetTexture("_MainTex", sprite.texture());
+  EXPECT_EQ(m.mainTexture(), &lit);
+  EXPECT_EQ(m.mainTextureScale(), eng::Vec2(1, 1));
+  m.SetMainTextureOffset(eng::Vec2(0, 0.25f));
+  EXPECT_EQ(m.GetTextureOffset("_MainTex"), eng::Vec2(0, 0.25f));
+  EXPECT_EQ(m.renderQueue(), 2000);
+}
+
+}  // namespace
