@@ -1,0 +1,209 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace eng {
+
+namespace {
+Static<float> g_listenerVolume(1.0f);
+Static<bool> g_listenerPause(false);
+Static<std::vector<AudioLogEntry>> g_log;
+constexpr size_t kLogCap = 10000;
+}  // namespace
+
+// --- clips ---
+
+AudioClip::AudioClip(std::string name, float length, int frequency, int channels)
+    : length_(std::max(0.0f, length)), frequency_(frequency), channels_(channels) {
+  SetName(std::move(name));
+}
+
+AudioClip& AudioClip::Create(std::string name, float length, int frequency, int channels) {
+  return Engine::Get().NewAsset<AudioClip>(std::move(name), length, frequency, channels);
+}
+
+int AudioClip::samples() const { return static_cast<int>(std::lround(static_cast<double>(length_) * frequency_)); }
+
+AudioMixerGroup& AudioMixerGroup::Create(std::string name) {
+  return Engine::Get().NewAsset<AudioMixerGroup>(std::move(name));
+}
+
+// --- source settings ---
+
+void AudioSource::SetClip(AudioClip* c) {
+  if (c != clip_.get()) {
+    play_->playing = false;
+    play_->scheduled = false;
+    play_->time = 0;
+  }
+  clip_ = c;
+}
+void AudioSource::SetVolume(float v) { volume_ = Clamp01(v); }
+void AudioSource::SetPitch(float p) { pitch_ = Clamp(p, -3.0f, 3.0f); }
+void AudioSource::SetSpatialBlend(float b) { spatialBlend_ = Clamp01(b); }
+void AudioSource::SetDopplerLevel(float d) { doppler_ = Clamp(d, 0.0f, 5.0f); }
+void AudioSource::SetPriority(int p) { priority_ = Clamp(p, 0, 256); }
+
+void AudioSource::SetTime(float t) {
+  const float len = clip_ ? clip_->length() : 0.0f;
+  play_->time = Clamp(t, 0.0f, len);
+}
+
+// --- playback ---
+
+bool AudioSource::CanPlay() const {
+  if (!isActiveAndEnabled()) {
+    Log::Warningf("Can not play a disabled audio source ({})", gameObject().name());
+    return false;
+  }
+  return true;
+}
+
+void AudioSource::StartMain() {
+  Playback& p = *play_;
+  p.playing = true;
+  p.scheduled = false;
+  p.paused = false;
+  p.time = 0;
+  p.startFrame = Time::frameCount();
+  AudioLog::Record(*this, *clip_, false);
+}
+
+void AudioSource::Play() {
+  if (!CanPlay() || !clip_) return;
+  StartMain();
+}
+
+void AudioSource::PlayDelayed(float delay) {
+  if (!CanPlay() || !clip_) return;
+  if (delay <= 0) {
+    StartMain();
+    return;
+  }
+  Playback& p = *play_;
+  p.playing = false;
+  p.scheduled = true;
+  p.paused = false;
+  p.delay = delay;
+  p.time = 0;
+  p.startFrame = Time::frameCount();
+}
+
+void AudioSource::Stop() {
+  Playback& p = *play_;
+  p.playing = false;
+  p.scheduled = false;
+  p.paused = false;
+  p.time = 0;
+  p.oneShots.clear();
+}
+
+void AudioSource::Pause() { play_->paused = true; }
+void AudioSource::UnPause() { play_->paused = false; }
+
+void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
+  if (!CanPlay() || !c) return;
+  play_->oneShots.push_back(OneShot{Ref<AudioClip>(c), volumeScale, c->length(), Time::frameCount()});
+  AudioLog::Record(*this, *c, true);
+}
+
+bool AudioSource::isPlaying() const {
+  const Playback& p = *play_;
+  if (p.paused) return false;
+  return p.playing || p.scheduled || !p.oneShots.empty();
+}
+
+void AudioSource::Advance(float dt) {
+  Playback& p = *play_;
+  if (p.paused || dt <= 0) return;
+  if (AudioListener::pause() && !ignoreListenerPause) return;
+  const uint64_t frame = Time::frameCount();
+  const double step = static_cast<double>(dt) * std::abs(pitch_);
+
+  if (p.scheduled && p.startFrame != frame) {
+    p.delay -= dt;
+    if (p.delay <= 0) {
+      if (clip_) {
+        StartMain();
+      } else {
+        p.scheduled = false;
+      }
+    }
+  } else if (p.playing && p.startFrame != frame) {
+    const double len = clip_ ? clip_->length() : 0.0;
+    p.time += step;
+    if (p.time >= len) {
+      if (loop && len > 0) {
+        p.time = std::fmod(p.time, len);
+      } else if (!loop) {
+        p.playing = false;
+        p.time = 0;
+      } else {
+        p.time = 0;
+      }
+    }
+  }
+
+  for (OneShot& o : p.oneShots)
+    if (o.startFrame != frame) o.remaining -= step;
+  std::erase_if(p.oneShots, [](const OneShot& o) { return o.remaining <= 0 && o.startFrame != Time::frameCount(); });
+}
+
+void AudioSource::OnEnable() {
+  AudioSystem::Get().Add(*this);
+  if (playOnAwake && clip_) StartMain();
+}
+
+void AudioSource::OnDisable() {
+  Stop();
+  AudioSystem::Get().Remove(*this);
+}
+
+// --- listener ---
+
+float AudioListener::volume() { return *g_listenerVolume; }
+void AudioListener::SetVolume(float v) { g_listenerVolume = Clamp01(v); }
+bool AudioListener::pause() { return *g_listenerPause; }
+void AudioListener::SetPause(bool p) { g_listenerPause = p; }
+
+// --- log ---
+
+const std::vector<AudioLogEntry>& AudioLog::Entries() { return *g_log; }
+void AudioLog::Clear() { g_log->clear(); }
+int AudioLog::Count(std::string_view clipName) {
+  return static_cast<int>(std::count_if(g_log->begin(), g_log->end(),
+                                        [&](const AudioLogEntry& e) { return e.clip == clipName; }));
+}
+void AudioLog::Record(const AudioSource& source, const AudioClip& clip, bool oneShot) {
+  auto& log = *g_log;
+  if (log.size() >= kLogCap) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(kLogCap / 10));
+  log.push_back(AudioLogEntry{clip.name(), source.gameObject().name(), Ref<GameObject>(&source.gameObject()),
+                              Time::time(), oneShot});
+}
+
+// --- system ---
+
+void AudioSystem::Add(AudioSource& s) {
+  for (auto& r : sources_)
+    if (r.get() == &s) return;
+  sources_.emplace_back(&s);
+}
+
+void AudioSystem::Remove(AudioSource& s) {
+  std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return !r || r.get() == &s; });
+}
+
+void AudioSystem::FrameUpdate(float dt) {
+  std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
+  for (size_t i = 0; i < sources_.size(); ++i) {
+    AudioSource* s = sources_[i].get();
+    if (s && s->isActiveAndEnabled()) s->Advance(dt);
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,182 @@
+#pragma once
+// Data-only audio: clips, sources, the listener, filters and a log of what played.
+//
+// Nothing is heard; a source keeps the state a player would hear: which clip plays, where it
+// is (time), how loud it would be. Playback advances in the audio system's frame update by
+// the frame's scaled time times |pitch| (so it stands still at time scale 0 and while paused),
+// starting with the frame after the one in which it started.
+//  - Play restarts the clip from 0; a non-looping clip ends by itself at its length, a
+//    looping one wraps. PlayDelayed starts after a delay (scaled seconds, not pitch-scaled);
+//    the source counts as playing from the call.
+//  - PlayOneShot plays a clip over whatever plays (several at once); each ends after its
+//    length. isPlaying is true while the main clip or any one-shot plays and not paused.
+//  - Stop ends the main clip and the one-shots; Pause/UnPause freeze and resume both.
+//  - A disabled source (or one in an inactive object) does not play: Play and PlayOneShot
+//    log a warning and do nothing; disabling stops it. With playOnAwake and a clip, a source
+//    starts whenever it is enabled in an active object (re-activation restarts it).
+//  - Setting another clip stops the main clip.
+//  - AudioListener::pause holds every source without ignoreListenerPause.
+// Every start (main clip after its delay, one-shot) is written to the AudioLog.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+
+namespace eng {
+
+class AudioClip final : public Asset {
+  ENG_ASSET(AudioClip)
+  AudioClip() = default;
+  AudioClip(std::string name, float length, int frequency = 44100, int channels = 2);
+  // An engine-owned clip of the given length in seconds.
+  static AudioClip& Create(std::string name, float length, int frequency = 44100, int channels = 2);
+  float length() const { return length_; }
+  int frequency() const { return frequency_; }
+  int channels() const { return channels_; }
+  int samples() const;
+
+ private:
+  float length_ = 0;
+  int frequency_ = 44100;
+  int channels_ = 2;
+};
+
+// An output group of a mixer, by name (sources only carry it).
+class AudioMixerGroup final : public Asset {
+  ENG_ASSET(AudioMixerGroup)
+  AudioMixerGroup() = default;
+  explicit AudioMixerGroup(std::string name) { SetName(std::move(name)); }
+  static AudioMixerGroup& Create(std::string name);
+};
+
+enum class AudioRolloffMode { Logarithmic, Linear, Custom };
+
+class AudioSource final : public Component {
+  ENG_COMPONENT(AudioSource)
+
+  // --- settings without rules ---
+  bool loop = false;
+  bool mute = false;
+  bool playOnAwake = true;
+  bool ignoreListenerPause = false;
+  bool ignoreListenerVolume = false;
+  float minDistance = 1;
+  float maxDistance = 500;
+  AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
+  Ref<AudioMixerGroup> outputAudioMixerGroup;
+
+  // --- settings with rules ---
+  AudioClip* clip() const { return clip_.get(); }
+  void SetClip(AudioClip* c);
+  float volume() const { return volume_; }
+  void SetVolume(float v);  // clamped to 0..1
+  float pitch() const { return pitch_; }
+  void SetPitch(float p);  // clamped to -3..3
+  float spatialBlend() const { return spatialBlend_; }
+  void SetSpatialBlend(float b);  // clamped to 0..1 (0 flat, 1 fully 3-D)
+  float dopplerLevel() const { return doppler_; }
+  void SetDopplerLevel(float d);  // clamped to 0..5
+  int priority() const { return priority_; }
+  void SetPriority(int p);  // clamped to 0..256
+
+  // --- playback ---
+  void Play();
+  void PlayDelayed(float delay);
+  void Stop();
+  void Pause();
+  void UnPause();
+  void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+  bool isPlaying() const;
+  // Position in the main clip (seconds); setting it is clamped to the clip.
+  float time() const { return static_cast<float>(play_->time); }
+  void SetTime(float t);
+  int oneShotCount() const { return static_cast<int>(play_->oneShots.size()); }
+
+  // One step of playback; the audio system calls it each frame.
+  void Advance(float dt);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  bool CanPlay() const;
+  void StartMain();
+  Ref<AudioClip> clip_;
+  float volume_ = 1;
+  float pitch_ = 1;
+  float spatialBlend_ = 0;
+  float doppler_ = 1;
+  int priority_ = 128;
+  struct OneShot {
+    Ref<AudioClip> clip;
+    float volumeScale = 1;
+    double remaining = 0;
+    uint64_t startFrame = 0;
+  };
+  struct Playback {
+    bool playing = false;    // main clip running
+    bool scheduled = false;  // waiting for a delayed start
+    double delay = 0;
+    bool paused = false;
+    double time = 0;
+    uint64_t startFrame = 0;
+    std::vector<OneShot> oneShots;
+  };
+  Transient<Playback> play_;
+};
+
+class AudioListener final : public Component {
+  ENG_COMPONENT(AudioListener)
+  // Master volume (0..1) and pause, for the whole process; reset with the engine.
+  static float volume();
+  static void SetVolume(float v);
+  static bool pause();
+  static void SetPause(bool p);
+};
+
+class AudioLowPassFilter final : public Component {
+  ENG_COMPONENT(AudioLowPassFilter)
+  float cutoffFrequency = 5000;  // Hz
+  float lowpassResonanceQ = 1;
+};
+
+class AudioHighPassFilter final : public Component {
+  ENG_COMPONENT(AudioHighPassFilter)
+  float cutoffFrequency = 5000;  // Hz
+  float highpassResonanceQ = 1;
+};
+
+struct AudioLogEntry {
+  std::string clip;      // clip name
+  std::string object;    // name of the source's object
+  Ref<GameObject> source;
+  double time = 0;       // scaled game time of the start
+  bool oneShot = false;
+};
+
+// What started playing, in order; cleared with the engine. Holds the latest 10000 entries.
+class AudioLog {
+ public:
+  static const std::vector<AudioLogEntry>& Entries();
+  static void Clear();
+  // Starts of the named clip.
+  static int Count(std::string_view clipName);
+  static void Record(const AudioSource& source, const AudioClip& clip, bool oneShot);
+};
+
+// The audio module's frame hook: advances every enabled source.
+class AudioSystem final : public EngineSystem {
+ public:
+  static AudioSystem& Get() { return Engine::Get().GetSystem<AudioSystem>(); }
+  void FrameUpdate(float dt) override;
+  void Add(AudioSource& s);
+  void Remove(AudioSource& s);
+
+ private:
+  std::vector<Ref<AudioSource>> sources_;
+};
+
+}  // namespace eng
