@@ -1,5 +1,6 @@
 #include "content/registry.h"
 
+#include "content/bootstrap_scene.h"
 #include "content/demo_scene.h"
 
 namespace content {
@@ -9,6 +10,7 @@ void RegisterAll() {
   if (done) return;
   done = true;
   RegisterDemoScene();
+  RegisterBootstrapScene();
 }
 
 }  // namespace content
