@@ -6,7 +6,8 @@
 // retried each frame and after every bake while it fails.
 //
 // Movement runs in the navigation system's frame update (after the components' Update):
-//  - a destination set this frame is planned once, then (pathPending is true until then);
+//  - a destination set since the last update is planned at the start of the next one, once
+//    however often it was set (pathPending until then; the old path is followed meanwhile);
 //  - the desired velocity points at the next corner at `speed`; it is zero when stopped, with
 //    no path, or once the remaining distance is within stoppingDistance. With autoBraking the
 //    speed is also capped so the agent can brake (at `acceleration`) to rest at that distance;

@@ -70,7 +70,8 @@ struct NavMeshBuildSettings {
   float minRegionArea = 2.0f; // islands smaller than this (m^2) are dropped
 };
 
-// Geometry given to a bake: triangle surfaces and convex solids, each with an area index.
+// Geometry given to a bake: triangle surfaces and convex solids, each with an area index
+// (an index outside 0..kMaxAreas-1 is treated as "Not Walkable").
 // A solid fills its inside too, so a closed box or hull never leaves a walkable floor within
 // it; its faces are added as surfaces as well.
 struct NavGeometry {
