@@ -148,6 +148,10 @@ TEST_F(NavAgentTest, FollowsOutsideMovesOfItsTransformAlongTheMesh) {
   Step();
   EXPECT_LT(agent.nextPosition().x, -2.3f);
   EXPECT_EQ(agent.transform().position(), agent.nextPosition());
+  // Onto other mesh it cannot walk to (the top of the wall): taken there.
+  agent.transform().SetPosition(Vec3(0, 2, -4));
+  Step();
+  EXPECT_NEAR(glm::distance(agent.nextPosition(), Vec3(0, 2, -4)), 0, 0.1f);
   // Far away: re-placed there.
   agent.transform().SetPosition(Vec3(12, 0, 12));
   Step();
