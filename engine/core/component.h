@@ -41,6 +41,8 @@ class Component : public Object {
   Component& operator=(const Component&) = delete;
 
   GameObject& gameObject() const { return *gameObject_; }
+  // False while a component is still being configured, before AddComponent attaches it.
+  bool attached() const { return gameObject_ != nullptr; }
   Transform& transform() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view t) const;
