@@ -1,0 +1,132 @@
+#pragma once
+// Colliders: the shapes that the physics world collides, triggers and queries.
+//
+// A collider takes part in the simulation while its component is enabled and its object is
+// active in the hierarchy. It belongs to the first Rigidbody found on its own object or its
+// ancestors (attachedRigidbody); every solid collider of one body forms that body's compound
+// shape. A collider without a body is static: it is moved only by writing its transform.
+//
+// Shape fields (center, size, radius, height, direction, isTrigger, vertices) are plain fields;
+// the physics world notices a change at its next step or query and rebuilds the shape then.
+// Sizes are multiplied by the object's lossy scale (a sphere and a capsule radius take the
+// largest scale component of their cross-section; skew from rotated non-uniform parents is
+// ignored).
+//
+// Differences from what a game developer may expect:
+//  - a moved static collider is seen by queries only after the next physics step or after
+//    Physics::SyncTransforms() (unless Physics::autoSyncTransforms is on); a collider that is
+//    added or enabled is seen at once;
+//  - MeshCollider is always a convex hull of its vertices (non-convex meshes are not supported);
+//  - TerrainCollider is always static (a terrain under a Rigidbody is still not moved by it);
+//  - bounds() is computed from the fields and the transform (also for a switched-off collider).
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/layers.h"
+#include "engine/core/math.h"
+#include "engine/physics/physic_material.h"
+
+namespace eng {
+
+class Rigidbody;
+class TerrainData;
+struct RaycastHit;
+
+namespace physics_detail {
+struct ColliderRec;
+}
+
+class Collider : public Component {
+ public:
+  Collider() = default;
+  Collider(const Collider&) = default;
+  ~Collider() override;
+
+  // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding.
+  bool isTrigger = false;
+  // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
+  LayerMask excludeLayers = LayerMask::Nothing();
+  // Shared surface material (compared by identity); empty = the default material.
+  Ref<PhysicMaterial> sharedMaterial;
+
+  // The collider's own material instance: the first call copies the shared (or default)
+  // material into a new engine-owned asset and makes it this collider's sharedMaterial, so
+  // changing it affects this collider only.
+  PhysicMaterial& material();
+
+  // The body this collider moves with: the first Rigidbody on this object or its ancestors.
+  Rigidbody* attachedRigidbody() const;
+  // World-space axis-aligned bounds of the shape.
+  Bounds bounds() const;
+  Vec3 ClosestPointOnBounds(const Vec3& p) const { return bounds().ClosestPoint(p); }
+  // Ray test against this collider alone (while it takes part in the world); misses from inside.
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // --- engine bookkeeping ---
+  physics_detail::ColliderRec* rec() const { return rec_.value; }
+  void SetRec(physics_detail::ColliderRec* r) { rec_.value = r; }
+  enum class Kind { Box, Sphere, Capsule, Mesh, Terrain };
+  virtual Kind kind() const = 0;
+  // Shape-local points for bounds (corners or hull points, before center/scale), per kind.
+  virtual void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const = 0;
+
+ private:
+  Transient<physics_detail::ColliderRec*> rec_;
+  Transient<PhysicMaterial*> ownMaterial_;
+};
+
+class BoxCollider final : public Collider {
+  ENG_COMPONENT(BoxCollider)
+  Vec3 center{0};
+  Vec3 size{1};
+  Kind kind() const override { return Kind::Box; }
+  void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
+};
+
+class SphereCollider final : public Collider {
+  ENG_COMPONENT(SphereCollider)
+  Vec3 center{0};
+  float radius = 0.5f;
+  Kind kind() const override { return Kind::Sphere; }
+  void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
+};
+
+class CapsuleCollider final : public Collider {
+  ENG_COMPONENT(CapsuleCollider)
+  Vec3 center{0};
+  float radius = 0.5f;
+  float height = 2.0f;  // total height, caps included (at least 2 * radius)
+  int direction = 1;    // axis of the height: 0 x, 1 y, 2 z
+  Kind kind() const override { return Kind::Capsule; }
+  void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
+};
+
+// Convex hull of the given points (the mesh's vertices in the object's local space).
+class MeshCollider final : public Collider {
+  ENG_COMPONENT(MeshCollider)
+  std::vector<Vec3> vertices;
+  bool convex = true;  // kept for scene data; the hull is always convex
+  // Replaces the points and tells the world to rebuild the hull.
+  void SetVertices(std::vector<Vec3> v) {
+    vertices = std::move(v);
+    ++version;
+  }
+  uint64_t version = 0;  // bump after editing vertices in place
+  Kind kind() const override { return Kind::Mesh; }
+  void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
+};
+
+// Heightfield of a TerrainData, placed at the object's position (its minimum corner); the
+// object's rotation and scale are ignored, as for terrains.
+class TerrainCollider final : public Collider {
+  ENG_COMPONENT(TerrainCollider)
+  Ref<TerrainData> terrainData;
+  Kind kind() const override { return Kind::Terrain; }
+  void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
+};
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#include "engine/physics/joints.h"
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/world_internal.h"
+
+namespace eng {
+
+using physics_detail::CurrentWorld;
+using physics_detail::GetWorld;
+
+Joint::~Joint() {
+  if (auto* w = CurrentWorld()) w->Forget(*this);
+}
+
+void Joint::OnEnable() {
+  GetWorld().AddJoint(*this);
+  Rebuild();
+}
+
+void Joint::OnDisable() {
+  if (auto* w = CurrentWorld()) w->RemoveJoint(*this);
+}
+
+Vec3 Joint::currentForce() const { return rec() ? rec()->force : Vec3(0); }
+Vec3 Joint::currentTorque() const { return rec() ? rec()->torque : Vec3(0); }
+
+void ConfigurableJoint::Motions(ConfigurableJointMotion out[6]) const {
+  out[0] = xMotion;
+  out[1] = yMotion;
+  out[2] = zMotion;
+  out[3] = angularXMotion;
+  out[4] = angularYMotion;
+  out[5] = angularZMotion;
+}
+
+void FixedJoint::Motions(ConfigurableJointMotion out[6]) const {
+  for (int i = 0; i < 6; ++i) out[i] = ConfigurableJointMotion::Locked;
+}
+
+}  // namespace eng

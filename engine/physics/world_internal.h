@@ -1,0 +1,240 @@
+#pragma once
+// Internal records of the physics world (not for game code). Included by the module's sources.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/parent_constraint.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace eng::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct BodyRec;
+struct ColliderRec;
+
+inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
+  return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
+}
+
+enum class ObjKind { Static, Body, Trigger };
+// Stored as the user pointer of every Bullet collision object.
+struct ObjInfo {
+  ObjKind kind = ObjKind::Static;
+  BodyRec* body = nullptr;     // the body (Body kind) or the attached body (Trigger kind)
+  ColliderRec* col = nullptr;  // Static and Trigger kinds
+};
+
+// What a collider's shape was built from; a difference means a rebuild.
+struct ShapeSig {
+  int kind = -1;
+  Vec3 a{0}, b{0}, scale{1};
+  float r = 0, h = 0;
+  int dir = 0;
+  uint64_t version = 0;
+  const void* data = nullptr;
+  bool trigger = false;
+  int layer = 0;
+  uint32_t exclude = 0;
+  bool operator==(const ShapeSig&) const = default;
+};
+
+struct ColliderRec {
+  Collider* col = nullptr;
+  BodyRec* body = nullptr;  // attached body, or none
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> obj;  // own object: static solids and every trigger
+  ObjInfo info;
+  int child = -1;                 // index in the body's compound (solids on bodies)
+  btTransform inBody;             // shape frame in the body's object frame (unscaled)
+  Vec3 centerScaled{0};           // collider center × scale (in the collider frame)
+  ShapeSig sig;
+  uint64_t seenPose = 0;
+  bool inWorld = false;
+  bool dirty = true;
+  float volume = 0;
+  std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
+  btTransform heightOffset = btTransform::getIdentity();
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> bt;
+  std::unique_ptr<btCompoundShape> compound;
+  ObjInfo info;
+  std::vector<ColliderRec*> solids;
+  std::vector<ColliderRec*> triggers;
+  bool dirty = true;
+  bool inWorld = false;
+  uint64_t writtenPose = 0;
+  Vec3 com{0};  // in the object's unscaled frame
+  btVector3 invInertiaFree{1, 1, 1};
+  // gathered until the next step
+  Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
+  Vec3 preVel{0}, preAngVel{0};
+  std::vector<WheelCollider*> wheels;
+  float subThreshold = 5;
+  int subBelow = 5, subAbove = 3;
+  bool sprungDirty = true;
+  float sprungForMass = -1;
+
+  // Bullet transform (centre of mass frame) for an object pose.
+  btTransform ComFrame(const Vec3& p, const Quat& q) const { return MakeBt(p + q * com, q); }
+  Vec3 ObjectPosition() const;
+  Quat ObjectRotation() const;
+  void ApplyMassProps();
+  void ApplyGravityFlag(const Vec3& g);
+  void ApplyFreezes();
+  void EnforceRotationFreezes();
+  bool Dynamic() const { return rb && !rb->isKinematic(); }
+};
+
+struct JointRec {
+  Joint* joint = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> c;
+  btJointFeedback feedback;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+  uint64_t builtVersion = ~0ull;
+  const Rigidbody* builtConnected = nullptr;
+  bool hadConnected = false;
+  Vec3 force{0}, torque{0};
+  int rotOrder = -1;
+};
+
+class Dispatcher;
+
+// Pair of colliders, ordered by address.
+struct PairKey {
+  const Collider* a;
+  const Collider* b;
+  bool operator==(const PairKey&) const = default;
+};
+struct PairHash {
+  size_t operator()(const PairKey& k) const {
+    return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+  }
+};
+struct PairState {
+  Ref<Collider> a, b;
+  bool trigger = false;
+};
+struct LiveContact {
+  bool trigger = false;
+  std::vector<ContactPoint> points;  // from a's side
+  Vec3 impulse{0};                   // on a
+};
+
+struct World {
+  World();
+  ~World();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<Dispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dyn;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
+  std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+  std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
+  std::vector<WheelCollider*> wheels;
+  std::vector<ParentConstraint*> constraints;
+  std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
+  Vec3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+  bool autoSync = false;
+  bool structureDirty = true;
+  bool readdAll = false;  // filtering changed: every object re-enters the broadphase
+  bool inStep = false;
+  float lastDt = 0.02f;
+
+  std::unordered_map<PairKey, PairState, PairHash> pairs;  // touching after the last step
+  std::vector<std::pair<PairKey, PairState>> pendingExits;
+
+  // --- registration ---
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c, bool destroyed);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void AddJoint(Joint& j);
+  void RemoveJoint(Joint& j);
+  void AddWheel(WheelCollider& w);
+  void RemoveWheel(WheelCollider& w);
+  void Forget(Component& c);
+  void Readd(ColliderRec& r);
+
+  // --- sync ---
+  void EnsureSynced();  // structure (and transforms with autoSync) before a query
+  void SyncStructure();
+  void SyncTransforms();
+  void RebuildBody(BodyRec& b);
+  void BuildShape(ColliderRec& r);
+  void PlaceOwnObject(ColliderRec& r);
+  void RemoveOwnObject(ColliderRec& r);
+  BodyRec* FindBody(const Collider& c) const;
+  void UpdateSprungMasses(BodyRec& b);
+  void SyncJoints();
+  void BuildJoint(JointRec& j);
+  void ApplyJointLimits(JointRec& j);
+
+  // --- step ---
+  void Step(float dt);
+  void ApplyGathered(BodyRec& b, float dt);
+  void RunWheels(BodyRec& b, float dt);
+  void WriteBack();
+  void CheckJointBreaks(float dt);
+  void DeliverContacts();
+  void DeliverExitsOf(const Collider* c);
+  void Deliver(const PairKey& k, const PairState& st, const LiveContact* live, int phase);
+
+  // --- filtering ---
+  bool CollidersMayTouch(const ColliderRec& a, const ColliderRec& b) const;
+  static bool LayersCollide(int la, int lb);
+  ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex) const;
+
+  // --- queries ---
+  bool QueryAccepts(const ColliderRec& r, LayerMask mask, QueryTriggerInteraction q) const;
+  void RayAll(const Vec3& from, const Vec3& dir, float maxDist, LayerMask mask, QueryTriggerInteraction q,
+              std::vector<RaycastHit>& out, bool closestOnly, const BodyRec* skipBody = nullptr,
+              int wheelLayer = -1);
+  void SweepAll(const btConvexShape& shape, const btTransform& from, const Vec3& dir, float maxDist,
+                LayerMask mask, QueryTriggerInteraction q, std::vector<RaycastHit>& out, bool closestOnly);
+  void Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
+               QueryTriggerInteraction q, std::vector<Collider*>& out, bool firstOnly);
+};
+
+// Pair filtering shared by the broadphase and the narrowphase.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* c, World* w) : btCollisionDispatcher(c), world(w) {}
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  World* world;
+};
+
+World* CurrentWorld();  // null when no physics world exists
+World& GetWorld();      // makes one when needed
+
+// Analytic inside test of a collider's shape (for rays and casts that start inside).
+bool PointInside(const ColliderRec& r, const Vec3& p);
+// World pose of a collider's shape frame (center included, no scale).
+void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot);
+
+}  // namespace eng::physics_detail
