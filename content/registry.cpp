@@ -2,6 +2,7 @@
 
 #include "content/bootstrap_scene.h"
 #include "content/demo_scene.h"
+#include "content/vehicle/vehicle_content.h"
 
 namespace content {
 
@@ -11,6 +12,7 @@ void RegisterAll() {
   done = true;
   RegisterDemoScene();
   RegisterBootstrapScene();
+  RegisterVehicleContent();
 }
 
 }  // namespace content

@@ -1,0 +1,36 @@
+#pragma once
+// Vehicle content: layers, the vehicle settings assets (behaviour presets, ground materials),
+// the police-car template and the "VehicleTest" scene.
+
+namespace eng {
+class GameObject;
+}
+
+namespace content {
+
+inline constexpr int kLayerMotrelVehicle = 8;
+inline constexpr int kLayerMotrelWheelCollider = 9;
+inline constexpr int kLayerMotrelDetachablePart = 10;
+inline constexpr int kLayerMotrelProp = 11;
+
+// Names of the physic materials the ground-material table refers to (resources).
+inline constexpr const char* kAsphaltMaterial = "Motrel_Asphalt";
+inline constexpr const char* kGrassMaterial = "Motrel_Grass";
+inline constexpr const char* kSandMaterial = "Motrel_Sand";
+
+inline constexpr const char* kPoliceCarTemplate = "PoliceCar";
+
+// Behaviour presets the game selects by index.
+inline constexpr int kBehaviorDrift = 1;
+inline constexpr int kBehaviorNormal = 3;
+
+void DefineVehicleLayers();
+void RegisterVehicleContent();
+
+// Builders shared with the tests.
+eng::GameObject& BuildPoliceCarTemplate();
+// A flat static ground of the given half size, surfaced with asphalt.
+eng::GameObject& BuildVehicleTestGround(float halfSize = 200.0f);
+void BuildVehicleTestScene();
+
+}  // namespace content

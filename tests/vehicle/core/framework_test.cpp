@@ -1,0 +1,204 @@
+// The vehicle component framework: registration, look-ups, resets, the singleton, settings.
+#include <gtest/gtest.h>
+
+#include "content/vehicle/vehicle_content.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "tests/vehicle/core/vehicle_fixture.h"
+#include "vehicle/core/motrel_events.h"
+#include "vehicle/core/motrel_output.h"
+#include "vehicle/core/motrel_scene_manager.h"
+#include "vehicle/core/motrel_settings.h"
+#include "vehicle/core/parts/motrel_lights.h"
+
+namespace {
+
+using namespace vt;
+
+class VehicleFramework : public patrol::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    content::RegisterVehicleContent();
+    eng::Log::ClearCapture();
+  }
+};
+
+struct TestLight : Motrel_Light {
+  ENG_COMPONENT(TestLight)
+};
+
+TEST_F(VehicleFramework, PartOutsideAnyControllerLogsOneErrorAndDisablesItself) {
+  eng::GameObject& loose = eng::GameObject::Create("LooseAxle");
+  TestAxle& axle = loose.AddComponent<TestAxle>();
+  EXPECT_FALSE(axle.enabled());
+  EXPECT_EQ(eng::Log::Count("Couldn't find Motrel_CarController in parent, this component named LooseAxle is disabled!"), 1);
+  EXPECT_EQ(eng::Log::Count("Motrel_CarController"), 1);
+  Frames(3);  // no further callbacks or errors
+  EXPECT_EQ(eng::Log::Count("Motrel_CarController"), 1);
+
+  // A lamp may hang on a trailer without a controller: no error, stays on.
+  TestLight& lamp = eng::GameObject::Create("TrailerLamp").AddComponent<TestLight>();
+  EXPECT_TRUE(lamp.enabled());
+  EXPECT_EQ(eng::Log::Count("Motrel_CarController"), 1);
+}
+
+TEST_F(VehicleFramework, PartsRegisterInTheirSlots) {
+  Car car = MakeCar({.engine = true, .gearbox = true, .input = true, .hub = true, .nos = true});
+  Motrel_CarController& cc = *car.cc;
+  ASSERT_NE(cc.Engine(), nullptr);
+  EXPECT_EQ(cc._engine->get(), cc.Engine());
+  EXPECT_EQ(cc._gearbox->get(), cc.Gearbox());
+  EXPECT_EQ(cc._inputs->get(), cc.Inputs());
+  ASSERT_NE(cc.AxleManager(), nullptr);
+  EXPECT_EQ(cc.AxleManager()->AxleList().size(), 2u);  // each axle once, though reached twice
+  EXPECT_EQ(cc.AllWheelColliders().size(), 4u);
+  ASSERT_NE(cc.OtherAddonsManager(), nullptr);
+  EXPECT_NE(cc.OtherAddonsManager()->_nos->get(), nullptr);
+  for (Motrel_Component* c : {static_cast<Motrel_Component*>(cc.Engine()), static_cast<Motrel_Component*>(car.axles[0])})
+    EXPECT_EQ(c->CarController(), &cc);
+  EXPECT_FALSE(eng::Log::Contains("Motrel_CarController"));
+}
+
+TEST_F(VehicleFramework, AxleWithoutManagerAndAddonWithoutHubSwitchOff) {
+  Car car = MakeCar({.withManager = false});
+  for (TestAxle* a : car.axles) EXPECT_FALSE(a->enabled());
+  EXPECT_EQ(car.cc->AxleManager(), nullptr);
+  EXPECT_TRUE(car.cc->PoweredAxles().empty());
+  EXPECT_FALSE(car.cc->IsGrounded());
+
+  Car bare = MakeCar({.axleZ = {}});
+  eng::GameObject& child = ChildOf(bare.cc->gameObject(), "NOS");
+  TestNos& nos = child.AddComponent<TestNos>();
+  EXPECT_FALSE(nos.enabled());
+  EXPECT_FALSE(eng::Log::Contains("Motrel_CarController"));  // silent
+}
+
+TEST_F(VehicleFramework, InitializeWithoutControllerLogsTheRegistrationError) {
+  eng::GameObject& loose = eng::GameObject::Create("Loose");
+  TestEngine& engine = loose.AddComponent<TestEngine>();
+  engine.SetEnabled(true);
+  eng::Log::ClearCapture();
+  engine.Initialize(nullptr);
+  EXPECT_FALSE(engine.enabled());
+  EXPECT_TRUE(eng::Log::Contains(
+      "This component named Loose (TestEngine) is missing Motrel_CarController on parent. Be sure this "
+      "component is a child object of the Motrel_CarController!"));
+}
+
+struct AxleCase {
+  std::vector<float> z;
+  int front, rear;  // indices into the axles, -1 for none
+};
+
+class FrontRearAxle : public VehicleFramework, public ::testing::WithParamInterface<AxleCase> {};
+
+TEST_P(FrontRearAxle, FollowsTheWheelsPositionAlongTheVehicle) {
+  const AxleCase& c = GetParam();
+  Car car = MakeCar({.axleZ = c.z});
+  auto expect = [&](int i) -> Motrel_Axle* { return i < 0 ? nullptr : car.axles[static_cast<size_t>(i)]; };
+  EXPECT_EQ(car.cc->FrontAxle(), expect(c.front));
+  EXPECT_EQ(car.cc->RearAxle(), expect(c.rear));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrontRearAxle,
+                         ::testing::Values(AxleCase{{1.3f, -1.3f}, 0, 1}, AxleCase{{-1.3f, 1.3f}, 1, 0},
+                                           AxleCase{{1.3f}, -1, -1}, AxleCase{{0.5f, 0.5f}, 1, 1},
+                                           AxleCase{{-1.3f, 0.2f, 1.4f}, 2, 0}));
+
+TEST_F(VehicleFramework, AxleWithoutLeftWheelDoesNotCrashTheAxleLookUps) {
+  Car car = MakeCar({.axleZ = {1.3f, -1.3f}});
+  car.axles[0]->leftWheelCollider = nullptr;  // placed by its right wheel
+  EXPECT_EQ(car.cc->FrontAxle(), car.axles[0]);
+  car.axles[1]->leftWheelCollider = nullptr;
+  car.axles[1]->rightWheelCollider = nullptr;  // no wheel at all: left out
+  EXPECT_EQ(car.cc->FrontAxle(), car.axles[0]);
+  EXPECT_EQ(car.cc->RearAxle(), car.axles[0]);
+}
+
+TEST_F(VehicleFramework, DisableAndEnableResetRunTimeState) {
+  Car car = MakeCar({.engine = true});
+  auto* engine = static_cast<TestEngine*>(car.cc->Engine());
+  int before = engine->reloads;
+  engine->engineRPM = 4321;
+  engine->SetEnabled(false);
+  EXPECT_EQ(engine->reloads, before + 1);
+  EXPECT_EQ(engine->engineRPM, engine->minEngineRPM);  // running: back at idle
+  engine->engineRunning = false;
+  engine->engineRPM = 999;
+  engine->SetEnabled(true);
+  EXPECT_EQ(engine->reloads, before + 2);
+  EXPECT_EQ(engine->engineRPM, 0);
+  EXPECT_EQ(engine->maxEngineRPM, 7000);  // configuration untouched
+}
+
+TEST_F(VehicleFramework, SingletonAnswersOneObjectAndCreatesOneNamedAfterItsType) {
+  Motrel_SceneManager* a = Motrel_SceneManager::Instance();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->gameObject().name(), "Motrel_SceneManager");
+  EXPECT_EQ(Motrel_SceneManager::Instance(), a);
+  EXPECT_EQ(eng::FindObjectsOfType<Motrel_SceneManager>().size(), 1u);
+
+  // A manager placed in the scene is found, not duplicated.
+  eng::Engine::Reset();
+  content::RegisterVehicleContent();
+  Motrel_SceneManager& placed = eng::GameObject::Create("Placed").AddComponent<Motrel_SceneManager>();
+  EXPECT_EQ(Motrel_SceneManager::Instance(), &placed);
+  EXPECT_EQ(eng::FindObjectsOfType<Motrel_SceneManager>().size(), 1u);
+}
+
+TEST_F(VehicleFramework, RuntimeSettingsAreACopyOfTheAsset) {
+  Motrel_Settings* asset = Motrel_Settings::Instance();
+  Motrel_Settings* run = Motrel_RuntimeSettings::MotrelSettingsInstance();
+  ASSERT_NE(asset, nullptr);
+  ASSERT_NE(run, nullptr);
+  EXPECT_NE(asset, run);
+  EXPECT_EQ(Motrel_RuntimeSettings::MotrelSettingsInstance(), run);
+  run->behaviorSelectedIndex = 1;
+  EXPECT_EQ(asset->behaviorSelectedIndex, content::kBehaviorNormal);
+  ASSERT_NE(Motrel_RuntimeSettings::MotrelGroundMaterialsInstance(), nullptr);
+  EXPECT_GE(Motrel_RuntimeSettings::MotrelGroundMaterialsInstance()->frictions.size(), 3u);
+}
+
+TEST_F(VehicleFramework, DefaultSettingsMatchTheirDocumentedValues) {
+  Motrel_Settings s;
+  EXPECT_TRUE(s.multithreading);
+  EXPECT_EQ(s.behaviorSelectedIndex, 0);
+  EXPECT_FLOAT_EQ(s.fixedTimeStep, 0.02f);
+  EXPECT_EQ(s.maxFPS, 120);
+  EXPECT_EQ(s.mobileController, Motrel_Settings::MobileController::TouchScreen);
+  EXPECT_FLOAT_EQ(s.gyroSensitivity, 2.5f);
+  EXPECT_EQ(s.MotrelWheelColliderLayer, "Motrel_WheelCollider");
+  EXPECT_FALSE(s.useHeadLightsAsVertexLights);
+  EXPECT_TRUE(s.useBrakeLightsAsVertexLights);
+  EXPECT_EQ(s.SelectedBehaviorType(), nullptr);  // empty table
+  // The default preset's steering curve is a multiplier within 0..1 over the whole range.
+  Motrel_Settings::BehaviorType b;
+  for (float kmh = 0; kmh <= 250; kmh += 5) {
+    EXPECT_LE(b.steeringCurve.Evaluate(kmh), 1.0f);
+    EXPECT_GT(b.steeringCurve.Evaluate(kmh), 0.0f);
+  }
+}
+
+TEST_F(VehicleFramework, OutputEventReachesPersistentAndRuntimeListeners) {
+  Motrel_Event_Output ev;
+  std::vector<float> heard;
+  int id = ev.AddListener([&](Motrel_Output o) { heard.push_back(o.NM); });
+  ev.Invoke({120});
+  ev.RemoveListener(id);
+  ev.Invoke({7});
+  EXPECT_EQ(heard, std::vector<float>({120}));
+  EXPECT_EQ(ev.listenerCount(), 0);
+}
+
+TEST_F(VehicleFramework, ChildSearchLooksOnlyAtDirectChildren) {
+  eng::GameObject& root = eng::GameObject::Create("Root");
+  eng::GameObject& a = ChildOf(root, "A");
+  eng::GameObject& deep = ChildOf(a, "Deep");
+  deep.AddComponent<Motrel_OtherAddons>();
+  EXPECT_EQ(Motrel_TryGetComponentInChildren::Get<Motrel_OtherAddons>(root.transform()), nullptr);
+  Motrel_OtherAddons& direct = ChildOf(root, "B").AddComponent<Motrel_OtherAddons>();
+  EXPECT_EQ(Motrel_TryGetComponentInChildren::Get<Motrel_OtherAddons>(root.transform()), &direct);
+}
+
+}  // namespace

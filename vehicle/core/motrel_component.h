@@ -1,0 +1,109 @@
+#pragma once
+// Base classes of the vehicle package.
+//
+//  - Motrel_Component: a part of one vehicle, on a child of the vehicle's root. It finds its
+//    car controller among its parents, registers in the controller's slot for its kind and
+//    resets its run-time state (Reload) when enabled and when disabled.
+//  - Motrel_GenericComponent: a scene-level component of the package.
+//  - Motrel_UIComponent: a vehicle UI widget.
+// Derived classes that override Awake, Start, OnEnable or OnDisable call the base first.
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+class Motrel_CarController;
+class Motrel_Settings;
+class Motrel_GroundMaterials;
+class Motrel_ChangableWheels;
+class Motrel_SceneManager;
+
+// Run order of the vehicle's physics steps within a phase (lower first): each part reads what
+// the others last wrote, and the controller summarises after the drivetrain has run.
+namespace MotrelOrder {
+inline constexpr int Engine = -70;
+inline constexpr int Clutch = -60;
+inline constexpr int Gearbox = -50;
+inline constexpr int Differential = -40;
+inline constexpr int Axle = -30;
+inline constexpr int Wheel = -20;
+inline constexpr int Part = -10;
+inline constexpr int Controller = 0;
+}  // namespace MotrelOrder
+
+class IMotrel_Component {
+ public:
+  virtual ~IMotrel_Component() = default;
+  virtual void Initialize(Motrel_CarController* controller) = 0;
+};
+
+class Motrel_Component : public eng::Component, public IMotrel_Component {
+ public:
+  Motrel_Component() = default;
+  Motrel_Component(const Motrel_Component&) = default;
+
+  // Per-run copies of the package's assets (cached on first use); null without the assets.
+  Motrel_Settings* MotrelSettings();
+  Motrel_GroundMaterials* MotrelGroundMaterials();
+  Motrel_ChangableWheels* MotrelChangableWheels();
+  Motrel_SceneManager* MotrelSceneManager();
+
+  // The owning controller. First use looks among the parents (inactive included) and, when
+  // one is found, registers this part with it. The setter only stores.
+  Motrel_CarController* CarController();
+  void SetCarController(Motrel_CarController* c);
+
+  void Initialize(Motrel_CarController* controller) override;
+
+  // Resets the part's run-time state (never its configuration); run on enable and disable.
+  virtual void Reload() {}
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  // Puts the part into the controller's slot for its kind (see the .cpp for the table).
+  void Register(Motrel_CarController* controller, Motrel_Component& component);
+
+  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
+  eng::Transient<eng::Ref<Motrel_GroundMaterials>> _MotrelGroundMaterials;
+  eng::Transient<eng::Ref<Motrel_ChangableWheels>> _MotrelChangableWheels;
+  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
+  eng::Transient<eng::Ref<Motrel_CarController>> _carController;
+};
+
+class Motrel_GenericComponent : public eng::Component {
+ public:
+  Motrel_GenericComponent() = default;
+  Motrel_GenericComponent(const Motrel_GenericComponent&) = default;
+  Motrel_Settings* MotrelSettings();
+  Motrel_GroundMaterials* MotrelGroundMaterials();
+  Motrel_SceneManager* MotrelSceneManager();
+
+ protected:
+  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
+  eng::Transient<eng::Ref<Motrel_GroundMaterials>> _MotrelGroundMaterials;
+  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
+};
+
+class Motrel_UIComponent : public eng::Component {
+ public:
+  Motrel_UIComponent() = default;
+  Motrel_UIComponent(const Motrel_UIComponent&) = default;
+  Motrel_Settings* MotrelSettings();
+  Motrel_SceneManager* MotrelSceneManager();
+
+ protected:
+  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
+  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
+};
+
+// The first component of type T on a direct child of t (children in order, inactive ones
+// included); grandchildren are not searched.
+struct Motrel_TryGetComponentInChildren {
+  template <class T>
+  static T* Get(const eng::Transform& t) {
+    for (eng::Transform* c : t.children())
+      if (T* found = c->gameObject().GetComponent<T>()) return found;
+    return nullptr;
+  }
+};

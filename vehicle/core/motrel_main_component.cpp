@@ -1,0 +1,254 @@
+#include "vehicle/core/motrel_main_component.h"
+
+#include "engine/render/renderer.h"
+#include "vehicle/core/motrel_car_controller.h"
+#include "vehicle/core/motrel_settings.h"
+#include "vehicle/core/parts/motrel_aero_dynamics.h"
+#include "vehicle/core/parts/motrel_audio.h"
+#include "vehicle/core/parts/motrel_axle.h"
+#include "vehicle/core/parts/motrel_axles.h"
+#include "vehicle/core/parts/motrel_clutch.h"
+#include "vehicle/core/parts/motrel_customizer.h"
+#include "vehicle/core/parts/motrel_damage.h"
+#include "vehicle/core/parts/motrel_differential.h"
+#include "vehicle/core/parts/motrel_engine.h"
+#include "vehicle/core/parts/motrel_gearbox.h"
+#include "vehicle/core/parts/motrel_input.h"
+#include "vehicle/core/parts/motrel_lights.h"
+#include "vehicle/core/parts/motrel_lod.h"
+#include "vehicle/core/parts/motrel_other_addons.h"
+#include "vehicle/core/parts/motrel_particles.h"
+#include "vehicle/core/parts/motrel_stability.h"
+#include "vehicle/core/parts/motrel_upgrade_component.h"
+#include "vehicle/core/parts/motrel_wheel_collider.h"
+
+namespace {
+
+template <class T>
+T* ChildPart(eng::Transient<eng::Ref<T>>& slot, const eng::Transform& root) {
+  if (!*slot) *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+  return slot->get();
+}
+
+template <class T>
+std::vector<T*> Live(const std::vector<eng::Ref<T>>& refs) {
+  std::vector<T*> out;
+  out.reserve(refs.size());
+  for (auto& r : refs)
+    if (r) out.push_back(r.get());
+  return out;
+}
+
+template <class T>
+std::vector<eng::Ref<T>> Refs(const std::vector<T*>& items) {
+  std::vector<eng::Ref<T>> out;
+  out.reserve(items.size());
+  for (T* t : items) out.emplace_back(t);
+  return out;
+}
+
+}  // namespace
+
+Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
+  if (!*_MotrelSettings) *_MotrelSettings = Motrel_RuntimeSettings::MotrelSettingsInstance();
+  return _MotrelSettings->get();
+}
+
+Motrel_CarController* Motrel_MainComponent::CarController() {
+  if (!*_carController) *_carController = GetComponent<Motrel_CarController>();
+  return _carController->get();
+}
+eng::Rigidbody* Motrel_MainComponent::Rigid() {
+  if (!*_rigid) *_rigid = GetComponent<eng::Rigidbody>();
+  return _rigid->get();
+}
+
+#define MOTREL_PART(Type, Name, field)                                          \
+  Type* Motrel_MainComponent::Name() { return ChildPart(field, transform()); }  \
+  void Motrel_MainComponent::Set##Name(Type* v) { *field = v; }
+
+MOTREL_PART(Motrel_Engine, Engine, _engine)
+MOTREL_PART(Motrel_Clutch, Clutch, _clutch)
+MOTREL_PART(Motrel_Gearbox, Gearbox, _gearbox)
+MOTREL_PART(Motrel_Differential, Differential, _differential)
+MOTREL_PART(Motrel_Axles, AxleManager, _axles)
+MOTREL_PART(Motrel_AeroDynamics, AeroDynamics, _aero)
+MOTREL_PART(Motrel_Input, Inputs, _inputs)
+MOTREL_PART(Motrel_Audio, Audio, _audio)
+MOTREL_PART(Motrel_Lights, Lights, _lights)
+MOTREL_PART(Motrel_Stability, Stability, _stability)
+MOTREL_PART(Motrel_Damage, Damage, _damage)
+MOTREL_PART(Motrel_Particles, Particles, _particles)
+MOTREL_PART(Motrel_Customizer, Customizer, _customizer)
+MOTREL_PART(Motrel_Lod, LOD, _LOD)
+MOTREL_PART(Motrel_OtherAddons, OtherAddonsManager, _otherAddons)
+#undef MOTREL_PART
+
+void Motrel_MainComponent::SetCarController(Motrel_CarController* v) { *_carController = v; }
+void Motrel_MainComponent::SetRigid(eng::Rigidbody* v) { *_rigid = v; }
+
+std::vector<Motrel_Differential*> Motrel_MainComponent::Differentials() {
+  auto live = Live(*_differentials);
+  if (live.empty()) {
+    live = GetComponentsInChildren<Motrel_Differential>(true);
+    *_differentials = Refs(live);
+  }
+  return live;
+}
+void Motrel_MainComponent::SetDifferentials(const std::vector<Motrel_Differential*>& v) {
+  *_differentials = Refs(v);
+}
+
+std::vector<Motrel_WheelCollider*> Motrel_MainComponent::AllWheelColliders() {
+  auto live = Live(*_allWheelColliders);
+  if (live.empty()) {
+    live = GetComponentsInChildren<Motrel_WheelCollider>(true);
+    *_allWheelColliders = Refs(live);
+  }
+  return live;
+}
+void Motrel_MainComponent::SetAllWheelColliders(const std::vector<Motrel_WheelCollider*>& v) {
+  *_allWheelColliders = Refs(v);
+}
+
+void Motrel_MainComponent::ComputeAxles() {
+  *_axleFront = nullptr;
+  *_axleRear = nullptr;
+  Motrel_Axles* manager = AxleManager();
+  if (!manager) return;
+  std::vector<Motrel_Axle*> axles = manager->AxleList();
+  if (axles.size() < 2) return;
+  const eng::Transform& root = transform();
+  bool any = false;
+  float frontZ = 0, rearZ = 0;
+  for (Motrel_Axle* axle : axles) {
+    Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
+                                                          : axle->rightWheelCollider.get();
+    if (!wheel) continue;  // an axle without wheels has no place along the vehicle
+    float z = root.InverseTransformPoint(wheel->transform().position()).z;
+    if (!any || z >= frontZ) {
+      frontZ = z;
+      *_axleFront = axle;
+    }
+    if (!any || z <= rearZ) {
+      rearZ = z;
+      *_axleRear = axle;
+    }
+    any = true;
+  }
+}
+
+void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }
+void Motrel_MainComponent::SetRearAxle(Motrel_Axle* v) { *_axleRear = v; }
+
+Motrel_Axle* Motrel_MainComponent::FrontAxle() {
+  ComputeAxles();
+  return _axleFront->get();
+}
+Motrel_Axle* Motrel_MainComponent::RearAxle() {
+  ComputeAxles();
+  return _axleRear->get();
+}
+
+std::vector<Motrel_Axle*> Motrel_MainComponent::AxlesWhere(bool (*pick)(const Motrel_Axle&)) {
+  std::vector<Motrel_Axle*> out;
+  if (Motrel_Axles* manager = AxleManager())
+    for (Motrel_Axle* a : manager->AxleList())
+      if (pick(*a)) out.push_back(a);
+  return out;
+}
+std::vector<Motrel_Axle*> Motrel_MainComponent::PoweredAxles() {
+  return AxlesWhere([](const Motrel_Axle& a) { return a.isPower; });
+}
+std::vector<Motrel_Axle*> Motrel_MainComponent::BrakedAxles() {
+  return AxlesWhere([](const Motrel_Axle& a) { return a.isBrake; });
+}
+std::vector<Motrel_Axle*> Motrel_MainComponent::SteeredAxles() {
+  return AxlesWhere([](const Motrel_Axle& a) { return a.isSteer; });
+}
+std::vector<Motrel_Axle*> Motrel_MainComponent::HandbrakedAxles() {
+  return AxlesWhere([](const Motrel_Axle& a) { return a.isHandbrake; });
+}
+
+int Motrel_MainComponent::ActiveDifferentials() {
+  int n = 0;
+  for (Motrel_Differential* d : Differentials())
+    if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
+  return n;
+}
+
+eng::Vec3 Motrel_MainComponent::CenterPosition() {
+  if (!*_centerPosition) {
+    eng::Transform& root = transform();
+    eng::Vec3 center = root.position();
+    bool any = false;
+    eng::Bounds total;
+    for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>()) {
+      eng::Bounds b = r->bounds();
+      if (!any) total = b;
+      else total.Encapsulate(b);
+      any = true;
+    }
+    if (any) center = total.center;
+    eng::GameObject& marker = eng::GameObject::Create("_CenterPosition");
+    marker.transform().SetParent(&root, false);
+    marker.transform().SetPositionAndRotation(center, root.rotation());
+    *_centerPosition = &marker.transform();
+  }
+  return (*_centerPosition)->position();
+}
+
+void Motrel_MainComponent::ResetVehicle() {
+  Motrel_CarController* c = CarController();
+  if (!c) return;
+  c->engineRPM = 0;
+  c->currentGear = 0;
+  c->currentGearRatio = c->lastGearRatio = c->differentialRatio = 1;
+  c->speed = c->wheelRPM2Speed = c->tractionWheelRPM2EngineRPM = 0;
+  c->targetWheelSpeedForCurrentGear = c->maximumSpeed = 0;
+  c->producedEngineTorque = c->producedGearboxTorque = c->producedDifferentialTorque = 0;
+  c->direction = 1;
+  c->engineStarting = c->engineRunning = c->shiftingNow = c->NGearNow = c->reversingNow = false;
+  c->steerAngle = 0;
+  c->fuelInput_V = c->throttleInput_V = c->brakeInput_V = c->steerInput_V = 0;
+  c->handbrakeInput_V = c->clutchInput_V = c->gearInput_V = c->nosInput_V = 0;
+  c->throttleInput_P = c->brakeInput_P = c->steerInput_P = 0;
+  c->handbrakeInput_P = c->clutchInput_P = c->nosInput_P = 0;
+  c->lowBeamLights = c->highBeamLights = false;
+  c->indicatorsLeftLights = c->indicatorsRightLights = c->indicatorsAllLights = false;
+}
+
+void Motrel_MainComponent::Awake() {
+  *_carController = dynamic_cast<Motrel_CarController*>(this);
+  // Touch every look-up once so the caches are filled before the parts register.
+  CarController();
+  Rigid();
+  Engine();
+  Clutch();
+  Gearbox();
+  Differential();
+  AxleManager();
+  FrontAxle();
+  RearAxle();
+  AllWheelColliders();
+  AeroDynamics();
+  Inputs();
+  Audio();
+  Lights();
+  Stability();
+  Damage();
+  Particles();
+  Customizer();
+  LOD();
+  OtherAddonsManager();
+  PoweredAxles();
+  BrakedAxles();
+  SteeredAxles();
+  HandbrakedAxles();
+
+  *components_ = Refs(GetComponentsInChildren<Motrel_Component>(true));
+  *upgradeComponents_ = Refs(GetComponentsInChildren<Motrel_UpgradeComponent>(true));
+  Motrel_CarController* self = CarController();
+  for (Motrel_Component* c : Live(*components_)) c->Initialize(self);
+  for (Motrel_UpgradeComponent* c : Live(*upgradeComponents_)) c->Initialize(self);
+}

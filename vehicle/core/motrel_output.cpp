@@ -1,0 +1,38 @@
+#include "vehicle/core/motrel_output.h"
+
+#include <algorithm>
+#include <any>
+
+#include "engine/core/ops.h"
+
+void Motrel_Event_Output::AddPersistentListener(eng::Component& target, std::string operation) {
+  persistentListeners.push_back(Listener{eng::Ref<eng::Component>(&target), std::move(operation)});
+}
+
+int Motrel_Event_Output::AddListener(Callback cb) {
+  int id = ++*nextId_;
+  runtime_->push_back(Runtime{id, std::move(cb)});
+  return id;
+}
+
+void Motrel_Event_Output::RemoveListener(int id) {
+  std::erase_if(*runtime_, [id](const Runtime& r) { return r.id == id; });
+}
+
+void Motrel_Event_Output::RemoveAllListeners() { runtime_->clear(); }
+
+int Motrel_Event_Output::listenerCount() const {
+  int n = 0;
+  for (const auto& l : persistentListeners) n += l.target ? 1 : 0;
+  return n + static_cast<int>(runtime_->size());
+}
+
+void Motrel_Event_Output::Invoke(Motrel_Output output) {
+  // Copies: a listener may change the lists while it runs.
+  auto persistent = persistentListeners;
+  for (auto& l : persistent)
+    if (eng::Component* c = l.target.get()) eng::Ops::Call(*c, l.operation, std::any(output));
+  auto runtime = *runtime_;
+  for (auto& r : runtime)
+    if (r.cb) r.cb(output);
+}

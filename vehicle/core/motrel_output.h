@@ -1,0 +1,46 @@
+#pragma once
+// Torque passed from one drivetrain part to the next.
+//
+// Motrel_Event_Output keeps two kinds of listeners: persistent ones, stored with the part and
+// copied with a vehicle template (a component and the name of the one-argument operation to
+// call on it, registered with ENG_OP), and run-time callbacks added by code, which a copy
+// does not share.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+struct Motrel_Output {
+  float NM = 0;  // newton-metres
+};
+
+class Motrel_Event_Output {
+ public:
+  using Callback = std::function<void(Motrel_Output)>;
+
+  struct Listener {
+    eng::Ref<eng::Component> target;
+    std::string operation = "ReceiveOutput";
+  };
+  std::vector<Listener> persistentListeners;
+
+  void AddPersistentListener(eng::Component& target, std::string operation = "ReceiveOutput");
+  // Run-time listener; answers an id for RemoveListener.
+  int AddListener(Callback cb);
+  void RemoveListener(int id);
+  void RemoveAllListeners();
+  int listenerCount() const;
+
+  // Persistent listeners first (in order; gone targets are skipped), then run-time ones.
+  void Invoke(Motrel_Output output);
+
+ private:
+  struct Runtime {
+    int id = 0;
+    Callback cb;
+  };
+  eng::Transient<std::vector<Runtime>> runtime_;
+  eng::Transient<int> nextId_;
+};

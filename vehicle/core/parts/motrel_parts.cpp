@@ -1,0 +1,71 @@
+#include <algorithm>
+
+#include "engine/core/resources.h"
+#include "vehicle/core/parts/motrel_ai.h"
+#include "vehicle/core/parts/motrel_axle.h"
+#include "vehicle/core/parts/motrel_axles.h"
+#include "vehicle/core/parts/motrel_body_tilt.h"
+#include "vehicle/core/parts/motrel_dashboard.h"
+#include "vehicle/core/parts/motrel_exhausts.h"
+#include "vehicle/core/parts/motrel_exterior_cameras.h"
+#include "vehicle/core/parts/motrel_fuel_tank.h"
+#include "vehicle/core/parts/motrel_input_actions.h"
+#include "vehicle/core/parts/motrel_limiter.h"
+#include "vehicle/core/parts/motrel_nos.h"
+#include "vehicle/core/parts/motrel_other_addons.h"
+#include "vehicle/core/parts/motrel_recorder.h"
+#include "vehicle/core/parts/motrel_trailer_attacher.h"
+#include "vehicle/core/parts/motrel_wheel_blur.h"
+
+// --- Motrel_Axles ---
+
+std::vector<eng::Ref<Motrel_Axle>>& Motrel_Axles::Axles() {
+  std::erase_if(_axles, [](const eng::Ref<Motrel_Axle>& a) { return !a; });
+  if (_axles.empty())
+    for (Motrel_Axle* a : GetComponentsInChildren<Motrel_Axle>(true)) _axles.emplace_back(a);
+  return _axles;
+}
+
+std::vector<Motrel_Axle*> Motrel_Axles::AxleList() {
+  std::vector<Motrel_Axle*> out;
+  for (auto& a : Axles()) out.push_back(a.get());
+  return out;
+}
+
+// --- Motrel_OtherAddons ---
+
+namespace {
+template <class T>
+T* Cached(eng::Transient<eng::Ref<T>>& slot, const eng::Transform& hub) {
+  if (!*slot) *slot = Motrel_TryGetComponentInChildren::Get<T>(hub);
+  return slot->get();
+}
+}  // namespace
+
+#define MOTREL_ADDON(Type, Name, field)                                                 \
+  Type* Motrel_OtherAddons::Name() { return Cached(field, transform()); }               \
+  void Motrel_OtherAddons::Set##Name(Type* v) { *field = v; }
+
+MOTREL_ADDON(Motrel_Nos, Nos, _nos)
+MOTREL_ADDON(Motrel_Dashboard, Dashboard, _dashboard)
+MOTREL_ADDON(Motrel_ExteriorCameras, ExteriorCameras, _exteriorCameras)
+MOTREL_ADDON(Motrel_Exhausts, Exhausts, _exhausts)
+MOTREL_ADDON(Motrel_AI, AI, _AI)
+MOTREL_ADDON(Motrel_Recorder, Recorder, _recorder)
+MOTREL_ADDON(Motrel_TrailerAttacher, TrailAttacher, _trailerAttacher)
+MOTREL_ADDON(Motrel_Limiter, Limiter, _limiter)
+MOTREL_ADDON(Motrel_WheelBlur, WheelBlur, _wheelBlur)
+MOTREL_ADDON(Motrel_FuelTank, FuelTank, _fuelTank)
+MOTREL_ADDON(Motrel_BodyTilt, BodyTilt, _bodyTilt)
+#undef MOTREL_ADDON
+
+// --- Motrel_InputActions ---
+
+namespace {
+eng::Static<eng::Ref<Motrel_InputActions>> sInputActions;
+}
+
+Motrel_InputActions* Motrel_InputActions::Instance() {
+  if (!*sInputActions) *sInputActions = eng::Resources::Load<Motrel_InputActions>("Motrel_InputActions");
+  return sInputActions->get();
+}
