@@ -1,5 +1,6 @@
 #include "content/registry.h"
 
+#include "content/ads_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/demo_scene.h"
 #include "content/vehicle/vehicle_content.h"
@@ -12,6 +13,7 @@ void RegisterAll() {
   done = true;
   RegisterDemoScene();
   RegisterBootstrapScene();
+  RegisterAdsContent();
   RegisterVehicleContent();
 }
 
