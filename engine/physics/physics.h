@@ -1,5 +1,5 @@
 #pragma once
-// Scene queries and global physics settings.
+// Scene queries and global physics settings (and the one header that brings in the module).
 //
 // Every query takes a layer mask (colliders whose object's layer is outside it are skipped) and
 // a trigger rule: Ignore skips triggers, Collide includes them, UseGlobal follows
@@ -22,7 +22,11 @@
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/joints.h"
+#include "engine/physics/parent_constraint.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain.h"
+#include "engine/physics/wheel_collider.h"
 
 namespace eng {
 

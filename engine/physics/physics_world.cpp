@@ -149,6 +149,21 @@ void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot) {
   pos += rot * (center * t.lossyScale());
 }
 
+// Where the world last placed a collider's shape (what queries see between synchronisations).
+void ShapeFrame(const ColliderRec& r, Vec3& pos, Quat& rot) {
+  btTransform t;
+  if (r.obj && r.inWorld) {
+    t = r.obj->getWorldTransform() * r.heightOffset.inverse();
+  } else if (r.body && r.body->bt && r.child >= 0 && r.child < r.body->compound->getNumChildShapes()) {
+    t = r.body->bt->getWorldTransform() * r.body->compound->getChildTransform(r.child);
+  } else {
+    ColliderFrame(*r.col, pos, rot);
+    return;
+  }
+  pos = FromBt(t.getOrigin());
+  rot = FromBt(t.getRotation());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dispatcher: which pairs of Bullet objects are tested at all.
 
@@ -267,6 +282,10 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   // Touching pairs end: the other side hears Exit (at the next step, or now when destroyed).
   for (auto p = pairs.begin(); p != pairs.end();) {
     if (p->first.a == &c || p->first.b == &c) {
+      // Whatever rested on it wakes up (Bullet leaves sleeping neighbours alone).
+      const Collider* other = p->first.a == &c ? p->first.b : p->first.a;
+      if (ColliderRec* orc = other->rec())
+        if (orc->body && orc->body->bt) orc->body->bt->activate(true);
       pendingExits.emplace_back(p->first, p->second);
       p = pairs.erase(p);
     } else {
@@ -355,7 +374,10 @@ void World::AddJoint(Joint& j) {
 void World::RemoveJoint(Joint& j) {
   auto it = joints.find(&j);
   if (it == joints.end()) return;
-  if (it->second->c) dyn->removeConstraint(it->second->c.get());
+  JointRec& r = *it->second;
+  if (r.c) dyn->removeConstraint(r.c.get());
+  if (r.a && r.a->bt) r.a->bt->activate(true);
+  if (r.b && r.b->bt) r.b->bt->activate(true);
   j.SetRec(nullptr);
   joints.erase(it);
 }
@@ -726,6 +748,7 @@ Quat BodyRec::ObjectRotation() const { return FromBt(bt->getWorldTransform().get
 void BodyRec::ApplyMassProps() {
   if (rb->isKinematic()) {
     bt->setMassProps(0, btVector3(0, 0, 0));
+    bt->updateInertiaTensor();  // the solver reads the world tensor: a kinematic body never turns
   } else {
     float m = std::max(rb->mass(), 1e-7f);
     btVector3 inertia(1, 1, 1);
@@ -1077,7 +1100,7 @@ bool PointInside(const ColliderRec& r, const Vec3& p) {
   const Collider& c = *r.col;
   Vec3 pos;
   Quat rot;
-  ColliderFrame(c, pos, rot);
+  ShapeFrame(r, pos, rot);
   Vec3 l = glm::inverse(rot) * (p - pos);
   const Vec3& s = r.sig.scale;
   switch (c.kind()) {
@@ -1271,7 +1294,7 @@ bool PrimitiveCast(const ColliderRec& r, const Vec3& o, const Vec3& d, float len
   const Collider& c = *r.col;
   Vec3 pos;
   Quat rot;
-  ColliderFrame(c, pos, rot);
+  ShapeFrame(r, pos, rot);
   Quat inv = glm::inverse(rot);
   Vec3 lo = inv * (o - pos), ld = inv * d;
   const Vec3& s = r.sig.scale;
@@ -1544,6 +1567,8 @@ float Range(ConfigurableJointMotion m, float lo, float hi) {
 void World::BuildJoint(JointRec& j) {
   Joint& jt = *j.joint;
   if (j.c) dyn->removeConstraint(j.c.get());
+  for (BodyRec* old : {j.a, j.b})
+    if (old && old->bt) old->bt->activate(true);
   j.c.reset();
   j.a = j.b = nullptr;
   j.builtVersion = jt.configVersion;

@@ -1,0 +1,138 @@
+// Joints: holding, motions, breaking with OnJointBreak, removal, re-connection; parent constraint.
+#include <gtest/gtest.h>
+
+#include "engine/core/ops.h"
+#include "engine/physics/physics.h"
+#include "tests/support/engine_test.h"
+
+using namespace eng;
+
+namespace {
+
+class BreakListener final : public Component {
+  ENG_COMPONENT(BreakListener)
+  int breaks = 0;
+  float force = 0;
+  void OnJointBreak(float f) {
+    ++breaks;
+    force = f;
+  }
+};
+ENG_OP(BreakListener, OnJointBreak);
+
+class JointTest : public patrol::test::EngineTest {
+ protected:
+  static constexpr float kDt = 0.02f;
+  void Steps(int n) { Frames(n, kDt); }
+  Rigidbody& Body(const char* name, const Vec3& at, float mass = 10) {
+    auto& g = GameObject::Create(name);
+    g.transform().SetPosition(at);
+    g.AddComponent<BoxCollider>().size = Vec3(0.5f);
+    return g.AddComponentWith<Rigidbody>([&](Rigidbody& r) { r.SetMass(mass); });
+  }
+};
+
+TEST_F(JointTest, LockedJointHoldsAHangingBodyAndFreeMotionsLetItFall) {
+  Rigidbody& anchor = Body("Anchor", Vec3(0, 10, 0));
+  anchor.SetIsKinematic(true);
+  Rigidbody& part = Body("Part", Vec3(0, 9, 0));
+  auto& j = part.gameObject().AddComponentWith<ConfigurableJoint>([&](ConfigurableJoint& c) {
+    c.connectedBody = &anchor;
+    c.xMotion = c.yMotion = c.zMotion = ConfigurableJointMotion::Locked;
+    c.angularXMotion = c.angularYMotion = c.angularZMotion = ConfigurableJointMotion::Locked;
+  });
+  Steps(50);
+  EXPECT_NEAR(part.transform().position().y, 9, 0.02f);
+  EXPECT_GT(j.currentForce().y, 10 * 9.81f * 0.8f) << "the joint carries the weight";
+  // Moving the anchor carries the part along.
+  anchor.transform().SetPosition(Vec3(1, 10, 0));
+  Steps(20);
+  EXPECT_NEAR(part.transform().position().x, 1, 0.05f);
+  // Vertical motion freed: it slides down, limited to 0.5 m.
+  j.yMotion = ConfigurableJointMotion::Limited;
+  j.linearLimit.limit = 0.5f;
+  Steps(60);
+  EXPECT_NEAR(part.transform().position().y, 8.5f, 0.05f);
+  j.yMotion = ConfigurableJointMotion::Free;
+  Steps(30);
+  EXPECT_LT(part.transform().position().y, 7.5f);
+}
+
+TEST_F(JointTest, OverstressedJointBreaksOnceAndIsRemoved) {
+  Rigidbody& anchor = Body("Anchor", Vec3(0, 10, 0));
+  anchor.SetIsKinematic(true);
+  Rigidbody& part = Body("Part", Vec3(0, 9, 0), 10);
+  auto& listener = part.gameObject().AddComponent<BreakListener>();
+  part.gameObject().AddComponentWith<FixedJoint>([&](FixedJoint& f) {
+    f.connectedBody = &anchor;
+    f.breakForce = 500;  // holds the 98 N weight
+  });
+  Steps(20);
+  EXPECT_EQ(listener.breaks, 0);
+  EXPECT_NEAR(part.transform().position().y, 9, 0.02f);
+  part.AddForce(Vec3(0, -2000, 0));
+  Steps(3);
+  EXPECT_EQ(listener.breaks, 1);
+  EXPECT_GT(listener.force, 500);
+  EXPECT_EQ(part.GetComponent<FixedJoint>(), nullptr) << "the joint is destroyed";
+  Steps(30);
+  EXPECT_LT(part.transform().position().y, 8) << "falls free";
+  EXPECT_EQ(listener.breaks, 1);
+}
+
+TEST_F(JointTest, DestroyAndReconnect) {
+  Rigidbody& anchor = Body("Anchor", Vec3(0, 10, 0));
+  anchor.SetIsKinematic(true);
+  Rigidbody& other = Body("Other", Vec3(5, 10, 0));
+  other.SetIsKinematic(true);
+  Rigidbody& part = Body("Part", Vec3(0, 9, 0));
+  auto& j = part.gameObject().AddComponentWith<ConfigurableJoint>([&](ConfigurableJoint& c) {
+    c.connectedBody = &anchor;
+    c.xMotion = c.yMotion = c.zMotion = ConfigurableJointMotion::Locked;
+  });
+  Steps(10);
+  // Re-connected at run time to a body 5 m away: held where it is now (anchor auto-configured).
+  j.SetConnectedBody(&other);
+  Steps(10);
+  for (int i = 1; i <= 40; ++i) {
+    other.MovePosition(Vec3(5, 10 + 2 * i / 40.0f, 0));
+    Steps(1);
+  }
+  Steps(30);
+  EXPECT_NEAR(part.transform().position().y, 11, 0.05f);
+  // No connected body: held to the world where it is.
+  j.SetConnectedBody(nullptr);
+  Steps(30);
+  EXPECT_NEAR(part.transform().position().y, 11, 0.05f);
+  Destroy(&j);
+  Steps(30);
+  EXPECT_NEAR(part.transform().position().y, 10.5f, 0.05f) << "released: falls onto the anchor box below";
+}
+
+TEST_F(JointTest, ParentConstraintFollowsItsSource) {
+  auto& src = GameObject::Create("Source");
+  src.transform().SetPosition(Vec3(1, 2, 3));
+  auto& follower = GameObject::Create("Follower");
+  auto& pc = follower.AddComponentWith<ParentConstraint>([&](ParentConstraint& c) {
+    c.AddSource(ConstraintSource{&src.transform(), 1});
+    c.SetTranslationOffset(0, Vec3(0, 0, 1));
+  });
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(1, 2, 4)), 0, 1e-4f) << "applied when switched on";
+  src.transform().SetRotation(FromEuler(0, 90, 0));
+  Frame();
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(2, 2, 3)), 0, 1e-4f) << "offset in the source's frame";
+  EXPECT_NEAR(Angle(follower.transform().rotation(), src.transform().rotation()), 0, 0.01f);
+  // Only y: the other axes keep their values.
+  pc.translationAxis = Axis::Y;
+  pc.rotationAxis = Axis::None;
+  follower.transform().SetPosition(Vec3(9, 0, 9));
+  src.transform().SetPosition(Vec3(1, 5, 3));
+  Frame();
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(9, 5, 9)), 0, 1e-4f);
+  pc.constraintActive = false;
+  src.transform().SetPosition(Vec3(1, 7, 3));
+  Frame();
+  EXPECT_NEAR(follower.transform().position().y, 5, 1e-4f);
+}
+
+}  // namespace
