@@ -175,10 +175,7 @@ bool Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionOb
   if (!o0->isActive() && !o1->isActive()) return false;
   bool trig = a->kind == ObjKind::Trigger || b->kind == ObjKind::Trigger;
   if (trig) {
-    if (!a->body && !b->body) return false;
-    if (a->kind == ObjKind::Trigger && b->kind == ObjKind::Trigger) {
-      // two triggers report only when one of them moves with a body
-    }
+    if (!a->body && !b->body) return false;  // trigger events need a body on one side
   } else {
     bool da = a->kind == ObjKind::Body && a->body->Dynamic();
     bool db = b->kind == ObjKind::Body && b->body->Dynamic();
@@ -1683,17 +1680,11 @@ void World::SyncJoints() {
     Rigidbody* ra = jt.GetComponent<Rigidbody>();
     auto ia = ra ? bodies.find(ra) : bodies.end();
     BodyRec* a = ia == bodies.end() ? nullptr : ia->second.get();
-    BodyRec* b = nullptr;
-    if (Rigidbody* rb = jt.connectedBody.get()) {
-      auto ib = bodies.find(rb);
-      b = ib == bodies.end() ? nullptr : ib->second.get();
-    }
     bool connectedGone = j.hadConnected && !jt.connectedBody.get();
     if (j.builtVersion != jt.configVersion || j.builtConnected != jt.connectedBody.get() || connectedGone ||
         (a && a != j.a) || (!j.c && a)) {
       BuildJoint(j);
     } else {
-      (void)b;
       ApplyJointLimits(j);
     }
   }
