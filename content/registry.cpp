@@ -3,6 +3,7 @@
 #include "content/ads_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/demo_scene.h"
+#include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
 
 namespace content {
@@ -12,6 +13,7 @@ void RegisterAll() {
   if (done) return;
   done = true;
   RegisterDemoScene();
+  RegisterPhysicsTestScene();
   RegisterBootstrapScene();
   RegisterAdsContent();
   RegisterVehicleContent();
