@@ -5,6 +5,7 @@
 #include "content/demo_scene.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 
 namespace content {
 
@@ -17,6 +18,7 @@ void RegisterAll() {
   RegisterBootstrapScene();
   RegisterAdsContent();
   RegisterVehicleContent();
+  RegisterVehicleInputActions();
 }
 
 }  // namespace content

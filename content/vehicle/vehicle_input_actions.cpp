@@ -1,0 +1,100 @@
+#include "content/vehicle/vehicle_input_actions.h"
+
+#include "engine/core/resources.h"
+#include "vehicle/core/parts/motrel_input_actions.h"
+#include "vehicle/input/motrel_input.h"
+
+namespace content {
+
+using eng::input::InputAction;
+using eng::input::InputActionMap;
+using eng::input::InputActionType;
+
+namespace {
+constexpr const char* kKeyboard = "Keyboard";
+constexpr const char* kGamepad = "Gamepad";
+constexpr const char* kTouch = "Touch";
+
+InputAction& Axis(InputActionMap& map, const char* name) { return map.AddAction(name, InputActionType::Value, "Axis"); }
+InputAction& Button(InputActionMap& map, const char* name, const char* key, const char* pad = nullptr) {
+  InputAction& a = map.AddAction(name, InputActionType::Button, "Button");
+  a.AddBinding(std::string("<Keyboard>/") + key, kKeyboard);
+  if (pad) a.AddBinding(std::string("<Gamepad>/") + pad, kGamepad);
+  return a;
+}
+}  // namespace
+
+void BuildVehicleInputActions(eng::input::InputActionAsset& asset) {
+  InputActionMap& driving = asset.AddMap("Vehicle");
+  Axis(driving, "Throttle")
+      .AddBinding("<Keyboard>/w", kKeyboard)
+      .AddBinding("<Keyboard>/upArrow", kKeyboard)
+      .AddBinding("<Gamepad>/rightTrigger", kGamepad);
+  Axis(driving, "Brake")
+      .AddBinding("<Keyboard>/s", kKeyboard)
+      .AddBinding("<Keyboard>/downArrow", kKeyboard)
+      .AddBinding("<Gamepad>/leftTrigger", kGamepad);
+  InputAction& steer = Axis(driving, "Steering");
+  steer.AddComposite("1DAxis").With("negative", "<Keyboard>/a", kKeyboard).With("positive", "<Keyboard>/d", kKeyboard);
+  steer.AddComposite("1DAxis")
+      .With("negative", "<Keyboard>/leftArrow", kKeyboard)
+      .With("positive", "<Keyboard>/rightArrow", kKeyboard);
+  steer.AddBinding("<Gamepad>/leftStick/x", kGamepad);
+  Axis(driving, "Handbrake").AddBinding("<Keyboard>/space", kKeyboard).AddBinding("<Gamepad>/buttonSouth", kGamepad);
+  Button(driving, "StartStopEngine", "i", "start");
+  Button(driving, "LowBeamLights", "l", "dpad/up");
+  Button(driving, "HighBeamLights", "k", "dpad/down");
+  Button(driving, "IndicatorRight", "e", "dpad/right");
+  Button(driving, "IndicatorLeft", "q", "dpad/left");
+  Button(driving, "IndicatorAll", "z", "buttonNorth");
+  Button(driving, "GearShiftUp", "leftShift", "rightShoulder");
+  Button(driving, "GearShiftDown", "leftCtrl", "leftShoulder");
+  Axis(driving, "NOS").AddBinding("<Keyboard>/f", kKeyboard).AddBinding("<Gamepad>/buttonEast", kGamepad);
+  Button(driving, "TrailerDetach", "t", "buttonWest");
+  Button(driving, "GearN", "n");
+  Button(driving, "Gear1", "digit1");
+  Button(driving, "Gear2", "digit2");
+  Button(driving, "Gear3", "digit3");
+  Button(driving, "Gear4", "digit4");
+  Button(driving, "Gear5", "digit5");
+  Button(driving, "Gear6", "digit6");
+  Button(driving, "GearR", "r");
+  Axis(driving, "Clutch").AddBinding("<Keyboard>/x", kKeyboard).AddBinding("<Gamepad>/leftStickPress", kGamepad);
+
+  InputActionMap& camera = asset.AddMap("Camera");
+  camera.AddAction("Orbit", InputActionType::Value, "Vector2")
+      .AddBinding("<Mouse>/delta", kKeyboard)
+      .AddBinding("<Gamepad>/rightStick", kGamepad)
+      .AddBinding("<Touchscreen>/primaryTouch/delta", kTouch);
+  Button(camera, "ChangeCamera", "c", "select");
+  Button(camera, "LookBack", "b", "rightStickPress");
+  camera.AddAction("Zoom", InputActionType::Value, "Vector2").AddBinding("<Mouse>/scroll", kKeyboard);
+  camera.AddAction("HoldOrbit", InputActionType::Button, "Button").AddBinding("<Mouse>/rightButton", kKeyboard);
+
+  InputActionMap& replay = asset.AddMap("Replay");
+  Button(replay, "Record", "f5");
+  Button(replay, "Replay", "f6");
+}
+
+std::shared_ptr<Motrel_InputActions> MakeMotrelInputActions() {
+  auto& asset = eng::Engine::Get().NewAsset<eng::input::InputActionAsset>();
+  asset.SetName("Motrel_InputActions");
+  BuildVehicleInputActions(asset);
+  auto holder = std::make_shared<Motrel_InputActions>();
+  holder->SetName("Motrel_InputActions");
+  holder->inputActions = &asset;
+  return holder;
+}
+
+Motrel_Input& AddVehicleInput(eng::GameObject& vehicleRoot) {
+  eng::GameObject& go = eng::GameObject::Create("Inputs");
+  go.transform().SetParent(&vehicleRoot.transform(), false);
+  go.SetLayer(vehicleRoot.layer());
+  return go.AddComponent<Motrel_Input>();
+}
+
+void RegisterVehicleInputActions() {
+  eng::Resources::RegisterAsset("Motrel_InputActions", [] { return MakeMotrelInputActions(); });
+}
+
+}  // namespace content
