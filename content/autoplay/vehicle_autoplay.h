@@ -22,7 +22,4 @@ using AutoplayHandler = std::function<bool(const nlohmann::json& args, std::stri
 // The action kinds with their handlers ("hold", "release").
 std::vector<std::pair<std::string, AutoplayHandler>> VehicleAutoplayActions();
 
-// Registers them with the runner's autoplay (defined next to the runner's registry).
-void RegisterVehicleAutoplayActions();
-
 }  // namespace content
