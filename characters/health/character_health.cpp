@@ -1,0 +1,28 @@
+#include "characters/health/character_health.h"
+
+#include "characters/motor/character_motor.h"
+#include "engine/core/time.h"
+
+namespace Ostrim {
+
+void CharacterHealth::Deal(float damage) {
+  if (!IsTakingDamage) return;
+  Apply(Health - damage * DamageMultiplier);
+}
+
+void CharacterHealth::Heal(float amount) { Apply(Health + amount); }
+
+void CharacterHealth::Update() {
+  if (Regeneration > 0 && Health > 0 && Health < MaxHealth) Apply(Health + Regeneration * eng::Time::deltaTime());
+}
+
+void CharacterHealth::Apply(float newHealth) {
+  const float before = Health;
+  Health = eng::Clamp(newHealth, 0.0f, MaxHealth);
+  auto* motor = GetComponent<CharacterMotor>();
+  if (!motor) return;
+  if (Health <= 0 && before > 0) motor->Die();
+  else if (Health > 0 && !motor->IsAlive) motor->Resurrect();
+}
+
+}  // namespace Ostrim

@@ -1,0 +1,370 @@
+#pragma once
+// The character motor: moves and animates a humanoid (the officer on foot and every actor).
+//
+// Controllers give it one-frame requests (Input... calls, SetBodyTarget); once per frame, in
+// LateUpdate, it turns them into a body velocity, a body rotation, a capsule height and the
+// animation parameters, and then clears the requests. Walking and running speeds come from
+// the animation's root motion (the displacement the animator produced this frame), applied
+// along the requested direction and projected onto the ground; gravity, ground, slopes,
+// jumps, falls and landing are the motor's own. The rigid body should not use gravity.
+//
+// The animation parameters named here are the contract with the character's controller:
+// "Speed", "IsDead", "IsGrounded", "IsFalling", "IsCrouching", "IsMirrored", "Rotation",
+// "SmoothRotation", "MovementSpeed", "MovementX", "MovementZ", "ArmLift", "JumpSpeed",
+// "CrouchToStand", "MeleeType", "GetHitAngle", "GetHitType", "GetHitMove" and the triggers
+// "Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
+// "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade".
+//
+// Animation events reach the motor by name: InputEndJump, InputEndRoll, InputResurrect
+// completion (OnResurrect), InputMeleeAttackStart/End, InputMeleeComboCheck, InputGetHit,
+// CancelGetHit, OnFinishCustomAction, InputUnequip.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "characters/actors/character_movement.h"
+#include "characters/actors/weapon_description.h"
+#include "characters/cover/cover.h"
+#include "characters/motor/motor_listeners.h"
+#include "characters/motor/motor_settings.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+
+namespace eng {
+class Animator;
+class CapsuleCollider;
+class Rigidbody;
+}  // namespace eng
+
+namespace Ostrim {
+
+class BaseActor;
+class CharacterVertical;
+class Grenade;
+
+enum class WeaponEquipState { Unequipped = 0, Equipping = 1, Equipped = 2, Unequipping = 3 };
+
+// A hit taken by a character.
+struct Hit {
+  eng::Vec3 Position{0};
+  eng::Vec3 Normal{0};
+  eng::Vec3 Direction{0, 0, 1};  // the way the hit travels
+  float Damage = 0;
+  eng::Ref<eng::GameObject> Attacker;
+  bool IsMelee = false;
+  int WeaponType = -1;  // WeaponType of the attacker's weapon, -1 for none
+};
+
+class CharacterMotor final : public eng::Component {
+  ENG_COMPONENT(CharacterMotor)
+  CharacterMotor() = default;
+  CharacterMotor(const CharacterMotor&) = default;
+
+  enum class WalkMode { None = 0, Walk = 1, Run = 2, Sprint = 3 };
+
+  // --- settings ---
+  bool IsAlive = true;
+  float Speed = 1.0f;
+  float MoveMultiplier = 1.0f;
+  bool CanRun = true;
+  bool CanSprint = true;
+  float GroundThreshold = 0.3f;
+  float FallThreshold = 2.0f;
+  float ObstacleDistance = 0.05f;
+  float Gravity = 10.0f;
+  float BloomMultiplier = 1.0f;
+  bool IsFiringFromCamera = true;
+  float ZoomErrorMultiplier = 0.75f;
+  float CrouchHeight = 1.5f;
+  float AccelerationDamp = 1.0f;
+  float DeccelerationDamp = 3.0f;
+  float MaxSlope = 60;
+  float DamageMultiplier = 1.0f;
+  bool FriendlyMeleeDamage = false;
+  bool IsEquipped = true;
+  WeaponDescription Weapon;
+  std::vector<WeaponDescription> Weapons;
+  Ostrim::JumpSettings JumpSettings;
+  Ostrim::RollSettings RollSettings;
+  Ostrim::AimSettings AimSettings;
+  Ostrim::TurnSettings TurnSettings;
+  Ostrim::ShoulderSettings ShoulderSettings;
+  Ostrim::HitResponseSettings HitResponseSettings;
+  Ostrim::CoverSettings CoverSettings;
+  // Grenade templates for each hand (the throw itself is the weapon module's).
+  eng::Ref<eng::GameObject> RightGrenade;
+  eng::Ref<eng::GameObject> LeftGrenade;
+
+  // --- events ---
+  eng::Transient<eng::Event<float>> StandingHeightChanged;
+  eng::Transient<eng::Event<float>> CurrentHeightChanged;
+  eng::Transient<eng::Event<>> WeaponChangeStarted;
+  eng::Transient<eng::Event<>> WeaponChanged;
+  eng::Transient<eng::Event<>> ReloadStarted;
+  eng::Transient<eng::Event<Cover*>> EnteredCover;
+  eng::Transient<eng::Event<>> ExitedCover;
+  eng::Transient<eng::Event<>> Resurrected;
+  eng::Transient<eng::Event<>> Died;
+  eng::Transient<eng::Event<>> Jumped;
+  eng::Transient<eng::Event<>> Stepped;
+  eng::Transient<eng::Event<>> Landed;
+
+  // --- requests (one frame unless stated) ---
+  void InputMovement(const CharacterMovement& movement);
+  void InputMoveForward();
+  void InputMoveBack();
+  void InputMoveLeft();
+  void InputMoveRight();
+  void SetBodyTarget(const eng::Vec3& position, float turnSpeed = 1);
+  void SetAimTarget(const eng::Vec3& position);
+  void InputCrouch() { wantsToCrouch_ = true; }
+  void InputJump(float angle, float forwardMultiplier);
+  void InputEndJump() { isJumping_ = false; }
+  void InputRoll(float angle);
+  void InputEndRoll();
+  void InputMelee();
+  void InputMelee(const eng::Vec3& target);
+  void InputMeleeTarget(const eng::Vec3& target) { meleeTarget_ = target; }
+  void InputCombo(const eng::Vec3& target);
+  void InputBlock() { wantsToBlock_ = true; }
+  void InputAim() { wantsToAim_ = true; }
+  void InputZoom() { wantsToZoom_ = wantsToAim_ = true; }
+  void InputFire();
+  void InputFireOnCondition(int side);
+  void InputUseTool(bool alternate);
+  void InputReload();
+  void InputUnequip();
+  void InputTakeGrenade();
+  void InputThrowGrenade(const eng::Vec3& target);
+  void InputThrow();
+  void InputEndMagazineLoad() { isLoadingMagazine_ = false; }
+  void InputEndBulletLoad() { isLoadingBullet_ = false; }
+  void InputTakeCover() { wantsToTakeCover_ = true; }
+  void InputImmediateCoverSearch() { wantsImmediateCoverSearch_ = true; }
+  void InputLeaveCover();
+  void InputPossibleImmediateTurn(bool value = true) { wouldTurnImmediately_ = value; }
+  void InputSmoothRotation() { wantsSmoothRotation_ = true; }
+  void InputArmLift() { wantsToLiftArms_ = true; }
+  void InputImmediateAim() { immediateAim_ = true; }
+  void InputResurrect();
+  void InputGetHit() { isGettingHit_ = true; }
+  void CancelGetHit() { isGettingHit_ = false; }
+  void OnCustomAction(std::string name);
+  void OnFinishCustomAction() { isPerformingCustomAction_ = false; }
+  void OnHit(const Hit& hit);
+  void Die();
+  void Resurrect();
+  void SetPlayerToIdle();
+
+  // Animation events of melee attacks.
+  void InputMeleeAttackStart();
+  void InputMeleeComboCheck() { checkForCombo_ = true; }
+  void InputMeleeAttackEnd();
+
+  // The animation asks the next update to go idle at once (set whenever the motor is enabled).
+  bool needsImmediateIdle() const { return immediateIdle_; }
+
+  // --- queries ---
+  bool IsInCover() const { return cover_.In(); }
+  bool IsInLowCover() const { return cover_.In() && !cover_.IsTall(); }
+  bool IsInTallCover() const { return cover_.In() && cover_.IsTall(); }
+  Cover* GetCover() const { return cover_.Main.get(); }
+  bool IsCrouching() const { return isCrouching_; }
+  bool IsLow() const { return isCrouching_ || IsInLowCover(); }
+  bool IsFalling() const { return isFalling_; }
+  bool IsGrounded() const { return isGrounded_; }
+  bool IsJumping() const { return isJumping_; }
+  bool IsIntendingToJump() const { return isIntendingToJump_; }
+  bool IsRolling() const { return isRolling_; }
+  bool IsIntendingToRoll() const { return isIntendingToRoll_; }
+  bool IsSprinting() const { return isMoving_ && useSprintAnimation_; }
+  bool IsGoingToSprint() const { return wantsToSprint_; }
+  bool IsMoving() const { return isMoving_; }
+  bool IsPerformingMelee() const { return isPerformingMelee_; }
+  bool IsBlocking() const { return isBlocking_; }
+  bool IsGettingHit() const { return isGettingHit_; }
+  bool IsPerformingCustomAction() const { return isPerformingCustomAction_; }
+  bool IsResurrecting() const { return isResurrecting_; }
+  bool WantsToAim() const { return wantsToAim_; }
+  bool WantsToFire() const { return wantsToFire_; }
+  bool WantsToCrouch() const { return wantsToCrouch_; }
+  bool WantsToTakeCover() const { return wantsToTakeCover_; }
+  bool WantsToHit() const { return wantsToHit_; }
+  bool WantsToBlock() const { return wantsToBlock_; }
+  bool HasFireCondition() const { return hasFireCondition_; }
+  int FireConditionSide() const { return fireConditionSide_; }
+  bool IsUsingTool() const { return isUsingWeapon_; }
+  bool NeedsToEnterCoverByWalking() const { return needToEnterCoverByWalking_; }
+  bool WantsImmediateCoverSearch() const { return wantsImmediateCoverSearch_; }
+  const CharacterMovement& Movement() const { return currentMovement_; }
+  const CharacterMovement& InputMovementValue() const { return inputMovement_; }
+  eng::Vec3 MovementDirection() const { return moveDirection_; }
+  eng::Vec3 BodyLookTarget() const { return bodyTarget_; }
+  eng::Vec3 AimTarget() const { return aimTarget_; }
+  eng::Vec3 MeleeTarget() const { return meleeTarget_; }
+  eng::Vec3 HeadTarget() const { return currentHeadTarget_; }
+  eng::Vec3 HeadForward() const;
+  eng::Vec3 VirtualHead() const;
+  eng::Vec3 Top() const;
+  float StandingHeight() const { return defaultHeight_; }
+  float CurrentHeight() const;
+  float TargetHeight() const;
+  float BodyAngle() const;
+  float GroundTimer() const { return groundTimer_; }
+  float MovementInputStrength() const { return movementInput_; }
+  WalkMode LastWalkMode() const { return lastWalkMode_; }
+  float HorizontalAngleDifference() const { return horizontalAngleDiff_; }
+  float CurrentStep() const { return currentStep_; }
+
+  // Weapons: the description in hand (empty when nothing is held), its equip state, and the
+  // reload and grenade flags the actor layer reads.
+  WeaponDescription& EquippedWeapon() const { return equippedWeapon_.value; }
+  Ostrim::WeaponEquipState WeaponEquipState() const { return equipState_; }
+  // The weapon in hand, or an empty description while unequipped.
+  WeaponDescription& ActiveWeapon() const;
+  bool IsPumping() const { return isPumping_; }
+  float PostPumpDelay() const { return postPumpDelay_; }
+  bool IsLoadingBullet() const { return isLoadingBullet_; }
+  bool IsLoadingMagazine() const { return isLoadingMagazine_; }
+  bool WillPerformPump() const { return willPerformPump_; }
+  bool IsReloadingAfterPump() const { return willReloadAfterPump_; }
+  bool IsThrowingGrenade() const { return isThrowingGrenade_; }
+  bool HasThrown() const { return hasThrown_; }
+  bool HasGrenadeOut() const { return isGrenadeTakenOut_; }
+  eng::Vec3 GrenadeTarget() const { return throwTarget_; }
+  Grenade* PotentialGrenade() const;
+  bool IsHeavyEquipped() const;
+
+  // --- engine callbacks ---
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+
+  // The motor whose animation controller this is (animation events look it up).
+  static CharacterMotor* Get(const eng::Animator* animator);
+
+ private:
+  // frame pipeline
+  void Prepare(float dt);
+  void UpdateGravity(float dt);
+  void UpdateCommon(float dt);
+  void UpdateWalk(float dt);
+  void UpdateVertical(float dt);
+  void UpdateRolling();
+  void UpdateMelee();
+  void UpdateGround(float dt);
+  void MoveAndRotate(float dt);
+  void UpdateTimers(float dt);
+  void UpdateCapsule(float dt);
+  void UpdateAnimator(float dt);
+  void EndFrame(float dt);
+  void UpdateFeet();
+  void Turn(float speed);
+  void TurnImmediately();
+  void ApplyVelocityToTheGround(eng::Vec3 velocity);
+  void SetWalkMode(WalkMode mode);
+  void RecomputeAngles();
+  void NotifyCover();
+  bool GroundWithin(float distance) const;
+  void SetTrigger(const char* name);
+  void ResetTrigger(const char* name);
+  eng::Animator* Anim() const;
+  eng::Rigidbody* Body() const;
+
+  // components
+  eng::Transient<eng::Ref<eng::CapsuleCollider>> capsule_;
+  eng::Transient<eng::Ref<eng::Rigidbody>> body_;
+  eng::Transient<eng::Ref<eng::Animator>> animator_;
+  eng::Transient<eng::Ref<BaseActor>> actor_;
+  eng::Transient<eng::Ref<CharacterVertical>> vertical_;
+  eng::Transient<eng::Ref<eng::Transform>> leftFoot_, rightFoot_;
+  eng::Transient<std::vector<IPhysicsListener*>> physicsListeners_;
+  eng::Transient<std::vector<IWeaponListener*>> weaponListeners_;
+  eng::Transient<std::vector<IWalkListener*>> walkListeners_;
+  eng::Transient<std::vector<IHeightListener*>> heightListeners_;
+  eng::Transient<std::vector<ICoverListener*>> coverListeners_;
+  eng::Transient<std::vector<IHealthListener*>> healthListeners_;
+
+  float defaultHeight_ = 2.0f, defaultCenter_ = 1.0f, previousHeight_ = 2.0f;
+
+  // movement
+  CharacterMovement inputMovement_, lastMovingInput_, currentMovement_;
+  float inputHoldTimer_ = 0, maxInputHold_ = 0;
+  eng::Vec3 moveDirection_{0, 0, 1};
+  eng::Vec3 localMovement_{0};
+  float movementInput_ = 0;
+  WalkMode lastWalkMode_ = WalkMode::None;
+  bool wantsToSprint_ = false;
+  bool useSprintAnimation_ = false;
+  float sprintAnimationOffTimer_ = 0;
+  bool isMoving_ = false;
+  float directionChangeDelay_ = 0;
+
+  // targets and angles
+  eng::Vec3 bodyTarget_{0}, aimTarget_{0};
+  bool hasBodyTarget_ = false, hasAimTarget_ = false;
+  float bodyTurnSpeed_ = 10;
+  eng::Vec3 currentBodyTarget_{0}, currentHeadTarget_{0};
+  float horizontalAngle_ = 0, verticalAngle_ = 0, horizontalAngleDiff_ = 0;
+  bool wouldTurnImmediately_ = false;
+  float stepCursor_ = 0, currentStep_ = 0, settledYaw_ = 0;
+  bool hasSettledYaw_ = false;
+
+  // vertical
+  bool isGrounded_ = true, wasGrounded_ = true, isFalling_ = false, isOnSlope_ = false;
+  float slope_ = 0;
+  eng::Vec3 groundNormal_{0, 1, 0};
+  bool isJumping_ = false, isIntendingToJump_ = false, wantsToJump_ = false;
+  float jumpAngle_ = 0, jumpForwardMultiplier_ = 0;
+  float jumpTimer_ = 999, nextJumpTimer_ = 0, ignoreJumpTimer_ = 0, ignoreFallTimer_ = 0;
+  float groundTimer_ = 0, noGroundTimer_ = 0, noMovementTimer_ = 0;
+
+  // crouch, roll
+  bool wantsToCrouch_ = false, isCrouching_ = false;
+  bool isIntendingToRoll_ = false, isRolling_ = false;
+  float rollAngle_ = 0;
+
+  // melee and hits
+  bool wantsToHit_ = false, wantsToCombo_ = false, wantsToBlock_ = false, isBlocking_ = false;
+  bool isPerformingMelee_ = false, hasMeleeRootMotion_ = false, isWaitingForComboHit_ = false;
+  bool checkForCombo_ = false;
+  eng::Vec3 meleeTarget_{0};
+  bool isGettingHit_ = false;
+  float getHitWait_ = 0;
+  double lastHitTime_ = -1e9;
+
+  // weapons
+  mutable eng::Transient<WeaponDescription> equippedWeapon_;
+  mutable eng::Transient<WeaponDescription> noWeapon_;
+  Ostrim::WeaponEquipState equipState_ = Ostrim::WeaponEquipState::Unequipped;
+  bool isUsingWeapon_ = false, isAlternateUse_ = false;
+  bool isPumping_ = false, isLoadingBullet_ = false, isLoadingMagazine_ = false;
+  bool willPerformPump_ = false, willReloadAfterPump_ = false;
+  float postPumpDelay_ = 0;
+  bool wantsToFire_ = false, hasFireCondition_ = false;
+  int fireConditionSide_ = 0;
+  bool isGrenadeTakenOut_ = false, isThrowingGrenade_ = false, hasThrown_ = false;
+  eng::Vec3 throwTarget_{0};
+
+  // cover
+  CoverState cover_;
+  eng::Ref<Cover> notifiedCover_;
+  bool wantsToTakeCover_ = false, wantsImmediateCoverSearch_ = false, needToEnterCoverByWalking_ = false;
+
+  // life and custom actions
+  bool isResurrecting_ = false, wasAlive_ = true, isPerformingCustomAction_ = false;
+
+  // one-frame wishes
+  bool wantsToAim_ = false, wantsToZoom_ = false, wantsSmoothRotation_ = false, wantsToLiftArms_ = false;
+  bool immediateAim_ = false, immediateIdle_ = false;
+
+  // feet
+  float leftFootHeight_ = 0, rightFootHeight_ = 0;
+  int leftFootDir_ = 0, rightFootDir_ = 0;
+  bool leftFootRaised_ = false, rightFootRaised_ = false;
+};
+
+}  // namespace Ostrim

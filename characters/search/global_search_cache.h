@@ -1,0 +1,13 @@
+#pragma once
+// The scene-wide cache of search points that searching actors copy. Every actor steps it once
+// per frame; the first actor told that a scene has loaded restarts it.
+namespace Ostrim {
+
+struct GlobalSearchCache {
+  // Starts a new build for the loaded scene; further calls in the same frame do nothing.
+  static void Restart();
+  // One step of the incremental build (at most once per 1/60 s of game time).
+  static void Update();
+};
+
+}  // namespace Ostrim
