@@ -4,8 +4,6 @@
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/demo_scene.h"
-#include "content/traffic/traffic_content.h"
-#include "content/helicopter/helicopter_content.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -22,9 +20,7 @@ void RegisterAll() {
   RegisterCharacterContent();
   RegisterAdsContent();
   RegisterVehicleContent();
-  RegisterHelicopterContent();
   RegisterVehicleInputActions();
-  RegisterTrafficContent();
 }
 
 }  // namespace content
