@@ -8,10 +8,10 @@ class GameObject;
 
 namespace content {
 
-inline constexpr int kLayerMotrelVehicle = 8;
-inline constexpr int kLayerMotrelWheelCollider = 9;
-inline constexpr int kLayerMotrelDetachablePart = 10;
-inline constexpr int kLayerMotrelProp = 11;
+inline constexpr int kLayerMotrelVehicle = 12;
+inline constexpr int kLayerMotrelWheelCollider = 13;
+inline constexpr int kLayerMotrelDetachablePart = 14;
+inline constexpr int kLayerMotrelProp = 15;
 
 // Names of the physic materials the ground-material table refers to (resources).
 inline constexpr const char* kAsphaltMaterial = "Motrel_Asphalt";
