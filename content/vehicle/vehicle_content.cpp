@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/vehicle_test_driver.h"
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -141,7 +143,7 @@ std::shared_ptr<eng::Asset> MakeGroundMaterials() {
   };
   // Terrains painted in asphalt, grass and sand layers, in that order.
   Motrel_GroundMaterials::TerrainFrictions terrain;
-  terrain.groundMaterial = eng::Resources::Load<eng::PhysicMaterial>(kGrassMaterial);
+  terrain.groundMaterial = eng::Resources::Load<eng::PhysicMaterial>(kTerrainMaterial);
   terrain.splatmapIndexes = {{0}, {1}, {2}};
   g->terrainFrictions = {terrain};
   return g;
@@ -241,6 +243,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
 
   eng::GameObject& addons = Child(root, "Other Addons", {0, 0, 0});
   addons.AddComponent<Motrel_OtherAddons>();
+  AddPoliceCarDrivetrain(root);
   return root;
 }
 
@@ -256,7 +259,7 @@ eng::GameObject& BuildVehicleTestGround(float halfSize) {
 }
 
 void BuildVehicleTestScene() {
-  BuildVehicleTestGround();
+  BuildVehicleTestGround(2500.0f);  // room for a run to top speed
   eng::GameObject& manager = eng::GameObject::Create("Motrel_SceneManager");
   manager.AddComponent<Motrel_SceneManager>();
   eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate);
@@ -267,6 +270,7 @@ void BuildVehicleTestScene() {
   eng::GameObject& car = eng::Instantiate(*tpl, eng::Vec3{0, 0.6f, 0}, eng::QuatIdentity());
   car.SetName("PoliceCar");
   eng::GameObject::Create("VehicleTestReporter").AddComponent<VehicleTestReporter>();
+  eng::GameObject::Create("VehicleTestDriver").AddComponent<VehicleTestDriver>();
 }
 
 void RegisterVehicleContent() {
@@ -274,6 +278,7 @@ void RegisterVehicleContent() {
   eng::Resources::RegisterAsset(kAsphaltMaterial, [] { return MakeMaterial(kAsphaltMaterial, 0.8f); });
   eng::Resources::RegisterAsset(kGrassMaterial, [] { return MakeMaterial(kGrassMaterial, 0.5f); });
   eng::Resources::RegisterAsset(kSandMaterial, [] { return MakeMaterial(kSandMaterial, 0.4f); });
+  eng::Resources::RegisterAsset(kTerrainMaterial, [] { return MakeMaterial(kTerrainMaterial, 0.6f); });
   eng::Resources::RegisterAsset("Motrel_Settings", MakeSettings);
   eng::Resources::RegisterAsset("Motrel_GroundMaterials", MakeGroundMaterials);
   eng::Resources::RegisterAsset("Motrel_ChangableWheels", MakeChangableWheels);

@@ -17,6 +17,8 @@ inline constexpr int kLayerMotrelProp = 15;
 inline constexpr const char* kAsphaltMaterial = "Motrel_Asphalt";
 inline constexpr const char* kGrassMaterial = "Motrel_Grass";
 inline constexpr const char* kSandMaterial = "Motrel_Sand";
+// Terrains carry their own material: the ground is then read from their painted layers.
+inline constexpr const char* kTerrainMaterial = "Motrel_Terrain";
 
 inline constexpr const char* kPoliceCarTemplate = "PoliceCar";
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_test_driver.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -87,6 +88,7 @@ TEST_F(VehicleHub, StepAveragesAxleInputsAndCopiesTheDrivetrain) {
   car.axles[1]->brakeInput = 0.5f;
   car.axles[1]->throttleInput = 0.8f;
   car.axles[0]->steerAngle = 12;
+  car.axles[0]->steerInput = 0.3f;  // the axle's own step holds 0.3 x 40° = 12°
   auto* gearbox = static_cast<TestGearbox*>(car.cc->Gearbox());
   gearbox->currentGear = 2;
   gearbox->gearInput = 1;
@@ -286,12 +288,14 @@ TEST_F(VehicleHub, FacadeSwitchesPerRunSettingsOnly) {
 
 TEST_F(VehicleHub, VehicleTestSceneSettlesThePoliceCarOnTheGround) {
   eng::SceneManager::LoadSceneNow("VehicleTest");
+  // The scene's scripted driver would drive off; this test only lets the car settle.
+  eng::FindObjectOfType<content::VehicleTestDriver>()->SetEnabled(false);
   Seconds(3, 0.02f);
   Motrel_SceneManager* m = Motrel_SceneManager::Instance();
   ASSERT_NE(m->activePlayerVehicle.get(), nullptr);
   Motrel_CarController& car = *m->activePlayerVehicle;
   EXPECT_EQ(car.gameObject().layer(), content::kLayerMotrelVehicle);
-  EXPECT_EQ(car.AllWheelColliders().size(), 0u);  // the wheel parts come with the drivetrain
+  EXPECT_EQ(car.AllWheelColliders().size(), 4u);
   const float y = car.transform().position().y;
   EXPECT_GT(y, 0.0f);
   EXPECT_LT(y, 0.6f);

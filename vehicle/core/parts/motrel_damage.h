@@ -7,5 +7,8 @@
 class Motrel_Damage : public Motrel_Component {
  public:
   bool repairNow = false;  // a repair runs at the next update
+  bool repaired = false;
+  bool deformingNow = false;  // the body is being deformed (a spike strip sets it)
+  bool deformed = false;
   virtual void OnCollision(const eng::Collision& collision) = 0;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The police car from its template on flat asphalt, for the drivetrain's tests.
+#include "content/vehicle/vehicle_content.h"
+#include "engine/core/component.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
+#include "engine/physics/wheel_collider.h"
+#include "tests/support/engine_test.h"
+#include "vehicle/core/motrel_car_controller.h"
+#include "vehicle/core/motrel_scene_manager.h"
+#include "vehicle/core/parts/motrel_axle.h"
+#include "vehicle/core/parts/motrel_axles.h"
+#include "vehicle/core/parts/motrel_clutch.h"
+#include "vehicle/core/parts/motrel_differential.h"
+#include "vehicle/core/parts/motrel_engine.h"
+#include "vehicle/core/parts/motrel_gearbox.h"
+#include "vehicle/core/parts/motrel_wheel_collider.h"
+
+namespace dt {
+
+class DrivetrainTest : public patrol::test::EngineTest {
+ protected:
+  static constexpr float kStep = 0.02f;
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    content::RegisterVehicleContent();
+    eng::Time::SetFixedDeltaTime(kStep);
+  }
+
+  // A scene manager, a big asphalt ground and one police car at rest on it.
+  Motrel_CarController& SpawnCar(const eng::Vec3& at = {0, 0.6f, 0}, bool withGround = true) {
+    if (withGround) content::BuildVehicleTestGround(2500.0f);
+    Motrel_SceneManager::Instance();
+    eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
+    EXPECT_NE(tpl, nullptr);
+    eng::GameObject& go = eng::Instantiate(*tpl, at, eng::QuatIdentity());
+    return *go.GetComponent<Motrel_CarController>();
+  }
+
+  // One physics step per frame.
+  void Steps(int n) { Frames(n, kStep); }
+  void Drive(double seconds) { Seconds(seconds, kStep); }
+
+  static Motrel_Axle& Front(Motrel_CarController& c) { return *c.FrontAxle(); }
+  static Motrel_Axle& Rear(Motrel_CarController& c) { return *c.RearAxle(); }
+  static eng::WheelCollider& Physics(Motrel_WheelCollider& w) { return *w.WheelCollider(); }
+};
+
+}  // namespace dt
