@@ -91,6 +91,12 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   }
   MarkDirty();
   if (go.isTemplate()) return;
+  if (p && p->gameObject().isTemplate()) {
+    // Whatever is built under a template is part of it (content builds template trees with
+    // ordinary objects); it leaves the scene and runs no more callbacks.
+    Engine::Get().MakeTemplate(go);
+    return;
+  }
   if (p && p->gameObject().sceneHandle() != go.sceneHandle()) {
     const int scene = p->gameObject().sceneHandle();
     go.Walk(true, [&](const GameObject& g) {

@@ -194,6 +194,30 @@ void Engine::MoveToPersistent(GameObject& go) {
   });
 }
 
+void Engine::MakeTemplate(GameObject& root) {
+  std::vector<GameObject*> objs;
+  Collect(root, true, objs);
+  for (GameObject* g : objs) {
+    for (auto& c : g->components_) {
+      routines_.StopAll(c.get());
+      if (c->internal().enableCalled) DisableComponent(*c);
+      Component* raw = c.get();
+      std::replace(behaviours_.begin(), behaviours_.end(), raw, static_cast<Component*>(nullptr));
+      std::erase(pendingBehaviours_, raw);
+      std::erase(needStart_, raw);
+      Component::Internal fresh;
+      fresh.seq = c->internal().seq;
+      fresh.order = c->internal().order;
+      c->internal() = fresh;
+    }
+    g->template_ = true;
+    g->pendingAwake_ = false;
+    g->scene_ = kTemplateScene;
+    std::erase(batch_, g);
+  }
+  sceneObjectsDirty_ = true;
+}
+
 // ---------------- batches ----------------
 
 void Engine::BeginBatch() { ++batchDepth_; }

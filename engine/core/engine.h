@@ -89,6 +89,8 @@ class Engine {
   void RequestDestroy(Object* o, float delay);
   void DestroyNow(Object* o);
   void MoveToPersistent(GameObject& root);
+  // Turns a scene object's subtree into template objects (see Transform::SetParent).
+  void MakeTemplate(GameObject& root);
   GameObject& CloneTree(const GameObject& src, Transform* parent, const Pose* pose, bool worldStays);
   const std::vector<GameObject*>& sceneObjects();
   int activeSceneHandle() const { return activeScene_; }

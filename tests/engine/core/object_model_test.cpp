@@ -317,3 +317,27 @@ TEST_F(ObjectModel, ResourcesAnswerEmptyForMissingOrWrongType) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ObjectModel, ObjectsBuiltUnderATemplateBelongToIt) {
+  eng::SceneManager::Register("T1", 0, [] {});
+  eng::SceneManager::Register("T2", 1, [] {});
+  eng::SceneManager::LoadSceneNow("T1");
+  auto& tpl = eng::GameObject::CreateTemplate("car");
+  auto& part = eng::GameObject::Create("engine");  // built the way content builds trees
+  part.transform().SetParent(&tpl.transform(), false);
+  part.AddComponent<Probe>();
+  Frame();
+  EXPECT_EQ(Take(), V{});  // no callbacks: it is part of the template
+  EXPECT_TRUE(part.isTemplate());
+  EXPECT_EQ(eng::GameObject::Find("engine"), nullptr);
+
+  eng::SceneManager::LoadScene("T2");  // a scene change must not strip the template
+  Frame();
+  ASSERT_NE(tpl.transform().Find("engine"), nullptr);
+  auto& copy = eng::Instantiate(tpl);
+  EXPECT_NE(copy.transform().Find("engine"), nullptr);
+  EXPECT_EQ(Take(), (V{"p:awake", "p:enable"}));
+  eng::SceneManager::ClearRegistry();
+}
+}  // namespace
