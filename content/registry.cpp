@@ -5,6 +5,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/demo_scene.h"
 #include "content/traffic/traffic_content.h"
+#include "content/traffic/traffic_content.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -22,6 +23,7 @@ void RegisterAll() {
   RegisterAdsContent();
   RegisterVehicleContent();
   RegisterVehicleInputActions();
+  RegisterTrafficContent();
   RegisterTrafficContent();
 }
 
