@@ -4,8 +4,7 @@
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/demo_scene.h"
-#include "content/traffic/traffic_content.h"
-#include "content/traffic/traffic_content.h"
+#include "content/helicopter/helicopter_content.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -22,9 +21,8 @@ void RegisterAll() {
   RegisterCharacterContent();
   RegisterAdsContent();
   RegisterVehicleContent();
+  RegisterHelicopterContent();
   RegisterVehicleInputActions();
-  RegisterTrafficContent();
-  RegisterTrafficContent();
 }
 
 }  // namespace content
