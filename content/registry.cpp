@@ -4,6 +4,7 @@
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/demo_scene.h"
+#include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
@@ -23,6 +24,7 @@ void RegisterAll() {
   RegisterVehicleContent();
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
+  RegisterTrafficContent();
 }
 
 }  // namespace content

@@ -1,0 +1,192 @@
+#pragma once
+// The ambient traffic car: a physics car on wheel colliders that follows the traffic lanes by
+// itself, slows for bends, waits where a waypoint says so, turns off into connected lanes at
+// random, and drives through its own engine, clutch and automatic gearbox.
+//
+// Each frame: inputs (smoothed toward the wanted values), navigation along the lane (a
+// look-ahead point on the current leg, waypoint passing, the desired speed, turn signals, the
+// projector box), wheel alignment, crash countdown and upside-down recovery. Each physics
+// step: speed, throttle, brake, engine, clutch, gearbox, steering, wheel forces.
+//
+// Units: km/h for speeds, metres, seconds, newton-metres, revolutions per minute.
+#include <string>
+#include <vector>
+
+#include "aircraft_traffic/traffic/lanix_core.h"
+#include "aircraft_traffic/traffic/lanix_types.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+class Rigidbody;
+class WheelCollider;
+class BoxCollider;
+class Renderer;
+struct Collision;
+}  // namespace eng
+
+class Lanix_Lane;
+class Lanix_Waypoint;
+
+class Lanix_CarController final : public Lanix_Core {
+  ENG_COMPONENT(Lanix_CarController)
+
+  struct Wheel {
+    eng::Ref<eng::Transform> wheelModel;  // visual, follows the collider
+    eng::Ref<eng::WheelCollider> wheelCollider;
+    bool isTraction = false;
+    bool isSteering = false;
+    bool isBraking = false;
+  };
+  // The body's box in its own axes.
+  struct Bound {
+    float front = 2.5f, rear = -2.5f, left = -1, right = 1, up = 0.5f, down = -0.5f;
+  };
+  struct Paint {
+    eng::Ref<eng::Renderer> meshRenderer;
+    int materialIndex = 0;
+    std::string colorString = "_Color";  // the material colour property to set
+  };
+
+  // --- body ---
+  eng::Ref<eng::Rigidbody> rigid;
+  eng::Ref<eng::Transform> COM;  // its position becomes the centre of mass
+  std::vector<Wheel> wheels;
+  VehicleType vehicleType = VehicleType::Sedan;
+  Bound bounds;
+  std::vector<Paint> paints;
+
+  // --- inputs (0..1, steer -1..1) and the wanted values they move toward ---
+  float throttleInput = 0, brakeInput = 0, steerInput = 0, clutchInput = 1, fuelInput = 0, idleInput = 0;
+  float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0, clutchInputRaw = 0;
+  float clutchVelocity = 0, engineVelocity = 0;
+  bool smoothInputs = true;
+  bool ignoreInputs = false;  // held by a manoeuvre that sets the inputs itself
+
+  // --- engine ---
+  bool engineRunning = true;  // off: no fuel, no idle, the RPM falls to 0
+  eng::AnimationCurve engineTorqueCurve;  // torque by RPM
+  bool autoGenerateEngineRPMCurve = true;
+  float maxEngineTorqueAtRPM = 4000;
+  float wantedEngineRPMRaw = 0;
+  float engageClutchRPM = 600;
+  float currentEngineRPM = 0;
+  float minEngineRPM = 800;
+  float maxEngineRPM = 7000;
+  float engineTorque = 200;
+
+  // --- drivetrain ---
+  float tractionWheelRPM2EngineRPM = 0;
+  float wheelRPM2Speed = 0;
+  float targetWheelSpeedForCurrentGear = 0;
+  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
+  int currentGear = 0;  // 0-based
+  float gearShiftThreshold = 0.8f;
+  float gearShiftUpRPM = 5000;
+  float gearShiftDownRPM = 3250;
+  float gearShiftingTime = 0.2f;
+  bool gearShiftingNow = false;
+  bool dontGearShiftTimer = true;
+  float lastTimeShifted = 0;
+  float differentialRatio = 3.6f;
+
+  // --- driving ---
+  float maximumSpeed = 160;
+  float desiredSpeed = 0;
+  float brakeTorque = 1000;
+  float steerAngle = 40;  // degrees at full steer
+  int direction = 1;      // -1 while reversing
+  float currentSpeed = 0; // km/h, unsigned
+
+  // --- route ---
+  eng::Ref<Lanix_Waypoint> currentWaypoint;
+  eng::Ref<Lanix_Waypoint> nextWaypoint;
+  eng::Ref<Lanix_Waypoint> pastWaypoint;
+  bool interconnecting = false;  // the current leg leads into another lane
+  float waitingAtWaypoint = 0;   // seconds left
+  bool stopNow = false;
+  float lookAhead = 0.125f;
+  bool willTurnLeft = false, willTurnRight = false;
+  bool isNight = false;
+
+  // --- crash and recovery ---
+  bool checkUpsideDown = false;
+  float m_checkUpsideDown = 0;
+  bool canCrash = false;
+  float crashImpact = 3;  // m/s of relative contact speed
+  float disableAfterCrash = 0;
+  float m_disableAfterCrash = 0;
+  bool crashed = false;
+
+  // --- what is ahead (filled by the car's sensing) ---
+  bool stoppedForReason = false;
+  float stoppedTime = 0;
+  bool passingObstacle = false;
+  bool useSideRaycasts = false;
+  float overtakingTimer = 0;
+  float raycastDistanceOrg = 3;
+  float raycastDistance = 3;
+  float raycastHitDistance = 0;  // 0 = nothing to brake for
+  eng::Ref<Lanix_CarController> raycastedVehicle;
+
+  // --- detail ---
+  bool wheelAligning = true;
+
+  // --- placement ---
+  eng::Vec3 spawnPositionOffset{0, 0.5f, 0};
+  eng::Ref<eng::Transform> navigator;
+  eng::Ref<eng::Transform> navigatorPoint;
+  eng::Ref<eng::BoxCollider> projection;
+
+  // --- events ---
+  static inline eng::Event<Lanix_CarController*> OnTrafficSpawned;
+  static inline eng::Event<Lanix_CarController*> OnTrafficDeSpawned;
+  Lanix_Event_Output outputEvent_OnEnable;
+  Lanix_Event_Output outputEvent_OnDisable;
+  Lanix_Event_Output outputEvent_OnCollision;
+
+  eng::Rigidbody* Rigid();
+  Lanix_Lane* CurrentLane() const;
+  Lanix_Lane* NextLane() const;
+
+  void SetWaypoint(Lanix_Waypoint* waypoint);
+  // Sets the bound box from the combined renderer bounds, measured with the body unrotated.
+  void CalculateBounds();
+  // A curve through (min RPM, torque / 2), (RPM of peak torque, torque), (max RPM, torque / 1.5).
+  void CreateEngineTorqueCurve();
+  // Every input, the drivetrain, route flags and the body's motion back to rest.
+  void ResetVehicle();
+  // The speed at which gear i (0-based) hands over to the next.
+  float GearShiftSpeed(int gear) const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnCollisionEnter(const eng::Collision& collision) override;
+
+ private:
+  void Inputs();
+  void ClampInputs();
+  void Navigation();
+  void PassWaypoint();
+  void ClearRoute();
+  void SizeProjector();
+  void WheelAlign();
+  void Others();
+  void Throttle();
+  void Brake();
+  void Engine();
+  void Clutch();
+  void Gearbox();
+  void Steering();
+  void WheelForces();
+  void FindClosestWaypoint();
+  void PaintBody();
+  eng::Routine ChangeGear(int gear);
+  float GearRatio() const;
+
+  eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
+};

@@ -1,0 +1,159 @@
+#include "content/traffic/traffic_content.h"
+
+#include <cmath>
+
+#include "aircraft_traffic/traffic/lanix.h"
+#include "aircraft_traffic/traffic/lanix_car_controller.h"
+#include "aircraft_traffic/traffic/lanix_lane.h"
+#include "aircraft_traffic/traffic/lanix_waypoint.h"
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace content {
+namespace {
+
+using eng::Vec3;
+
+constexpr float kMass = 1200;
+constexpr float kWheelRadius = 0.34f;
+
+eng::GameObject& Child(eng::GameObject& parent, const char* name, const Vec3& localPosition) {
+  eng::GameObject& go = eng::GameObject::Create(name);
+  go.transform().SetParent(&parent.transform(), false);
+  go.transform().SetLocalPosition(localPosition);
+  go.SetLayer(parent.layer());
+  return go;
+}
+
+eng::WheelCollider& AddWheel(eng::GameObject& parent, const char* name, const Vec3& localPosition) {
+  eng::GameObject& w = Child(parent, name, localPosition);
+  return w.AddComponentWith<eng::WheelCollider>([](eng::WheelCollider& wc) {
+    wc.radius = kWheelRadius;
+    wc.mass = 40;
+    wc.suspensionDistance = 0.2f;
+    wc.forceAppPointDistance = 0.1f;
+    wc.SetSuspensionSpring(eng::JointSpring{45000, 2500, 0.5f});
+    wc.SetForwardFriction(eng::WheelFrictionCurve{0.4f, 1.0f, 0.8f, 0.5f, 1.25f});
+    wc.SetSidewaysFriction(eng::WheelFrictionCurve{0.35f, 1.0f, 0.5f, 0.75f, 1.25f});
+  });
+}
+
+// Points of an arc about centre from angle a0 to a1 (degrees, 0 = +x, 90 = +z), ends excluded.
+std::vector<Vec3> Arc(const Vec3& centre, float radius, float a0, float a1, int steps) {
+  std::vector<Vec3> out;
+  for (int i = 1; i < steps; ++i) {
+    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps)) * eng::Deg2Rad;
+    out.push_back(centre + Vec3(std::cos(a), 0, std::sin(a)) * radius);
+  }
+  return out;
+}
+
+std::vector<Vec3> Line(const Vec3& from, const Vec3& to, int segments) {
+  std::vector<Vec3> out;
+  for (int i = 0; i <= segments; ++i) out.push_back(from + (to - from) * (static_cast<float>(i) / segments));
+  return out;
+}
+
+}  // namespace
+
+eng::GameObject& BuildTrafficCarTemplate() {
+  eng::GameObject& root = eng::GameObject::CreateTemplate("TrafficCar");
+  eng::Rigidbody& rb = root.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& r) {
+    r.SetMass(kMass);
+    r.SetDrag(0.005f);
+    r.SetAngularDrag(0.5f);
+    r.SetInterpolation(eng::RigidbodyInterpolation::Interpolate);
+  });
+  // Body shell: 1.8 m wide, 0.9 m tall from 0.4 m above the ground, 4.4 m long.
+  root.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& c) {
+    c.center = {0, 0.85f, 0};
+    c.size = {1.8f, 0.9f, 4.4f};
+  });
+  eng::GameObject& com = Child(root, "COM", {0, 0.45f, 0});
+
+  eng::GameObject& colliders = Child(root, "Wheel Colliders", {0, 0, 0});
+  eng::WheelCollider& fl = AddWheel(colliders, "Wheel_FL", {-0.8f, 0.45f, 1.3f});
+  eng::WheelCollider& fr = AddWheel(colliders, "Wheel_FR", {0.8f, 0.45f, 1.3f});
+  eng::WheelCollider& rl = AddWheel(colliders, "Wheel_RL", {-0.8f, 0.45f, -1.3f});
+  eng::WheelCollider& rr = AddWheel(colliders, "Wheel_RR", {0.8f, 0.45f, -1.3f});
+  eng::GameObject& models = Child(root, "Wheel Models", {0, 0, 0});
+
+  root.AddComponentWith<Lanix_CarController>([&](Lanix_CarController& car) {
+    car.rigid = &rb;
+    car.COM = &com.transform();
+    car.vehicleType = VehicleType::Sedan;
+    car.engineTorque = 260;
+    car.maxEngineTorqueAtRPM = 4000;
+    car.maximumSpeed = 140;
+    car.brakeTorque = 1200;
+    car.steerAngle = 40;
+    car.bounds = {2.2f, -2.2f, -0.9f, 0.9f, 0.45f, -0.45f};
+    const char* modelNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
+    eng::WheelCollider* wcs[4] = {&fl, &fr, &rl, &rr};
+    for (int i = 0; i < 4; ++i) {
+      Lanix_CarController::Wheel w;
+      w.wheelCollider = wcs[i];
+      w.wheelModel = &Child(models, modelNames[i], wcs[i]->transform().localPosition()).transform();
+      const bool front = i < 2;
+      w.isSteering = front;
+      w.isTraction = !front;
+      w.isBraking = true;
+      car.wheels.push_back(w);
+    }
+  });
+  return root;
+}
+
+eng::GameObject& BuildTrafficTestGround(float halfSize) {
+  eng::GameObject& ground = eng::GameObject::Create("Ground");
+  ground.isStatic = true;
+  ground.transform().SetPosition({0, -0.5f, 0});
+  ground.AddComponentWith<eng::BoxCollider>([halfSize](eng::BoxCollider& c) { c.size = {halfSize * 2, 1, halfSize * 2}; });
+  return ground;
+}
+
+std::vector<Lanix_Lane*> BuildTrafficTestLoop() {
+  constexpr float kRadius = 1.5f, kSpeed = 50;
+  // North along x = 0, over the top bend (centre (30, 80)), south along x = 60, back through
+  // the bottom bend (centre (30, -80)).
+  std::vector<Vec3> north = Line({0, 0, -80}, {0, 0, 80}, 8);
+  std::vector<Vec3> topAndSouth = Arc({30, 0, 80}, 30, 180, 0, 8);
+  for (const Vec3& p : Line({60, 0, 80}, {60, 0, -80}, 8)) topAndSouth.push_back(p);
+  std::vector<Vec3> bottom = Arc({30, 0, -80}, 30, 0, -180, 8);
+
+  Lanix_Lane& a = Lanix::CreateNewLaneWithWaypoints(north, kRadius, kSpeed);
+  Lanix_Lane& b = Lanix::CreateNewLaneWithWaypoints(topAndSouth, kRadius, kSpeed);
+  Lanix_Lane& c = Lanix::CreateNewLaneWithWaypoints(bottom, kRadius, kSpeed);
+  Lanix_Lane* lanes[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    Lanix_Waypoint* last = Lanix::FindLastWaypointOfLane(*lanes[i]);
+    Lanix_Waypoint* first = Lanix::FindFirstWaypointOfLane(*lanes[(i + 1) % 3]);
+    if (last && first) last->interConnectionWaypoint = first;
+  }
+  for (Lanix_Lane* l : lanes) l->UpdateLane();
+  return {&a, &b, &c};
+}
+
+void BuildTrafficTestScene() {
+  BuildTrafficTestGround();
+  BuildTrafficTestLoop();
+  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kTrafficCarTemplate);
+  if (!tpl) {
+    eng::Log::Error("[TrafficTest] the traffic car template is missing");
+    return;
+  }
+  eng::Instantiate(*tpl, Vec3{0, 0, -60}, eng::QuatIdentity()).SetName("TrafficCar_1");
+  eng::Instantiate(*tpl, Vec3{60, 0, 40}, eng::AngleAxis(180, eng::vec3::up)).SetName("TrafficCar_2");
+}
+
+void RegisterTrafficContent() {
+  eng::Resources::RegisterTemplate(kTrafficCarTemplate, []() -> eng::GameObject& { return BuildTrafficCarTemplate(); });
+  eng::SceneManager::Register("TrafficTest", -1, BuildTrafficTestScene);
+}
+
+}  // namespace content

@@ -1,0 +1,26 @@
+#pragma once
+// Traffic content: the traffic-car template and the "TrafficTest" scene, a flat ground with a
+// closed loop of three connected lanes and two traffic cars driving it.
+#include <vector>
+
+namespace eng {
+class GameObject;
+}
+class Lanix_Lane;
+
+namespace content {
+
+inline constexpr const char* kTrafficCarTemplate = "TrafficCar";
+
+void RegisterTrafficContent();
+
+// Builders shared with the tests.
+eng::GameObject& BuildTrafficCarTemplate();
+// A static ground with its top at y = 0.
+eng::GameObject& BuildTrafficTestGround(float halfSize = 300.0f);
+// The test loop: a straight north, a right-hand bend over the top and a straight south, and a
+// bend at the bottom back to the start; each lane's end leads into the next lane.
+std::vector<Lanix_Lane*> BuildTrafficTestLoop();
+void BuildTrafficTestScene();
+
+}  // namespace content
