@@ -15,6 +15,7 @@ eng::Static<eng::Ref<AdsCalling>> gInstance;
 ENG_OP(AdsCalling, ShowTopBannerWithMeditation);
 ENG_OP(AdsCalling, ShowMediumBanner);
 ENG_OP(AdsCalling, ShowMaxInterstitial);
+ENG_OP(AdsCalling, ShowAdmobInterstitial);
 
 AdsCalling* AdsCalling::instance() { return gInstance->get(); }
 
@@ -52,6 +53,20 @@ void AdsCalling::ShowMaxInterstitial(bool withLoading) {
   }
 }
 
+void AdsCalling::ShowAdmobInterstitial(bool withLoading) {
+  if (!adsManager) {
+    eng::Log::Error("<color=red>[Ads] adsManager is NULL \xE2\x86\x92 Cannot show interstitial!</color>");
+    return;
+  }
+  if (withLoading) {
+    eng::Log::Info("<color=yellow>[Ads] ShowAdmobInterstitialWithLoading() called</color>");
+    adsManager->ShowAdmobInterstitialWithLoading(true);
+  } else {
+    eng::Log::Info("<color=yellow>[Ads] ShowAdMobInterstitial() called</color>");
+    adsManager->ShowAdMobInterstitial();
+  }
+}
+
 void AdsCalling::ShowTopBannerWithMeditation() {
   eng::Log::Info("<color=yellow>[Ads] ShowTopBannerWithMeditation() called</color>");
   if (adsManager) adsManager->ShowTopBannerWithMediation();
@@ -70,5 +85,16 @@ int AdsCalling::CheckRemoteCofig() {
     case 1: return remote->maxInterstitialAppopenInterval_S1();
     case 2: return remote->maxInterstitialAppopenInterval_S2();
     default: return remote->maxInterstitialAppopenInterval_S3();
+  }
+}
+
+bool AdsCalling::ShowConsectiveAd() {
+  const FirebaseData* remote = FirebaseData::Instance();
+  const SessionTracker* session = SessionTracker::Instance();
+  if (!remote || !session) return false;
+  switch (session->EntryCount()) {
+    case 1: return remote->police_showConsectiveAd_S1();
+    case 2: return remote->police_showConsectiveAd_S2();
+    default: return remote->police_showConsectiveAd_S3();
   }
 }

@@ -24,10 +24,17 @@ class AdsCalling : public eng::Component {
   // An interstitial: behind the loading panel, or at once (with the cooldown only in the
   // gameplay scene). Nothing for organic users while the remote switch says so.
   void ShowMaxInterstitial(bool withLoading);
+  // The direct network's interstitial, behind the loading panel or at once; organic users
+  // get it too.
+  void ShowAdmobInterstitial(bool withLoading);
   void ShowTopBannerWithMeditation();
   void ShowMediumBanner();
 
   // Every how many mediation interstitials an app-open ad follows (0: every one), for the
   // session variant.
   static int CheckRemoteCofig();
+  // Whether the loading hop after the menu's play and the character screen's next shows the
+  // mediation network's own interstitial, for the session variant; false without the remote
+  // store or the session tracker.
+  static bool ShowConsectiveAd();
 };
