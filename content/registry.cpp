@@ -3,6 +3,7 @@
 #include "content/ads_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
+#include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -20,6 +21,7 @@ void RegisterAll() {
   RegisterPhysicsTestScene();
   RegisterBootstrapScene();
   RegisterCharacterContent();
+  RegisterPlayerContent();
   RegisterAdsContent();
   RegisterVehicleContent();
   RegisterHelicopterContent();

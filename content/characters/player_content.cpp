@@ -1,0 +1,64 @@
+#include "content/characters/player_content.h"
+
+#include "characters/motor/character_motor.h"
+#include "characters/player/character_inventory.h"
+#include "characters/player/player_input.h"
+#include "characters/player/third_person_camera.h"
+#include "characters/player/third_person_controller.h"
+#include "content/characters/humanoid_content.h"
+#include "engine/core/component.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+
+namespace content {
+
+eng::GameObject& BuildPlayerOfficerTemplate() {
+  eng::GameObject& go = BuildHumanoidTemplate();
+  go.SetName(kPlayerOfficerTemplate);
+  go.SetTag("Player");
+  go.AddComponent<Ostrim::CharacterInventory>();
+  go.AddComponent<Ostrim::ThirdPersonController>();
+  go.AddComponentWith<Ostrim::ThirdPersonInput>([](Ostrim::ThirdPersonInput& in) {
+    // Phones have no cursor to lock: the touch pad and a mouse turn the camera all the time.
+    in.RotateWhenUnlocked = true;
+  });
+  return go;
+}
+
+eng::GameObject& SpawnPlayerOfficer(const eng::Vec3& position, float yaw) {
+  eng::GameObject* tmpl = eng::Resources::Load<eng::GameObject>(kPlayerOfficerTemplate);
+  if (!tmpl) tmpl = &BuildPlayerOfficerTemplate();
+  eng::GameObject& go = eng::Instantiate(*tmpl, position, eng::AngleAxis(yaw, eng::vec3::up));
+  go.SetName("Officer");
+  return go;
+}
+
+eng::GameObject& BuildPlayerCamera(eng::GameObject& officer) {
+  auto& go = eng::GameObject::Create("PlayerCamera");
+  go.SetTag("MainCamera");
+  go.AddComponentWith<eng::Camera>([](eng::Camera& c) { c.SetNearClipPlane(0.1f); });
+  go.AddComponentWith<Ostrim::ThirdPersonCamera>([&](Ostrim::ThirdPersonCamera& cam) {
+    cam.Target = officer.GetComponent<Ostrim::CharacterMotor>();
+  });
+  return go;
+}
+
+void BuildOnFootTestScene() {
+  DefineActorLayers();
+  BuildStaticBox("Ground", {0, -0.5f, 0}, {60, 1, 60});
+  BuildStaticBox("Wall", {0, 1.5f, 8}, {8, 3, 0.5f});
+  BuildStaticBox("Crate", {5, 0.5f, 3}, {1, 1, 1});
+  BuildStaticBox("Step", {-5, 0.15f, 3}, {2, 0.3f, 2});
+  auto& officer = SpawnPlayerOfficer({0, 0, 0});
+  BuildPlayerCamera(officer);
+}
+
+void RegisterPlayerContent() {
+  DefineActorLayers();
+  eng::Resources::RegisterTemplate(kPlayerOfficerTemplate,
+                                   []() -> eng::GameObject& { return BuildPlayerOfficerTemplate(); });
+  eng::SceneManager::Register("OnFootTest", -1, [] { BuildOnFootTestScene(); });
+}
+
+}  // namespace content
