@@ -7,6 +7,7 @@
 #include "aircraft_traffic/traffic/lanix_lane.h"
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
+#include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -54,6 +55,34 @@ eng::Color Lanix::RandomColorHSV() {
     case 4: return {t, p, v, 1};
     default: return {v, p, q, 1};
   }
+}
+
+eng::AudioSource& Lanix::NewAudioSource(eng::GameObject& go, const Vec3& localPosition, const std::string& audioName,
+                                        float minDistance, float maxDistance, float volume, eng::AudioClip* audioClip,
+                                        bool loop, bool playNow) {
+  eng::Transform* all = go.transform().Find("All Audio Sources");
+  if (!all) {
+    eng::GameObject& holder = eng::GameObject::Create("All Audio Sources");
+    holder.transform().SetParent(&go.transform(), false);
+    holder.transform().SetLocalPosition(Vec3(0));
+    holder.transform().SetLocalRotation(eng::QuatIdentity());
+    all = &holder.transform();
+  }
+  eng::GameObject& obj = eng::GameObject::Create(audioName);
+  obj.transform().SetParent(all, false);
+  obj.transform().SetLocalPosition(localPosition);
+  eng::AudioSource& source = obj.AddComponentWith<eng::AudioSource>([&](eng::AudioSource& s) {
+    s.minDistance = minDistance;
+    s.maxDistance = maxDistance;
+    s.SetVolume(volume);
+    s.SetClip(audioClip);
+    s.loop = loop;
+    s.playOnAwake = false;
+    s.SetDopplerLevel(0);
+    s.SetSpatialBlend(minDistance == 0 && maxDistance == 0 ? 0.0f : 1.0f);
+  });
+  if (playNow) source.Play();
+  return source;
 }
 
 Lanix_SceneManager& Lanix::CreateSceneManager() { return *Lanix_SceneManager::Instance(); }

@@ -11,6 +11,8 @@
 namespace eng {
 class GameObject;
 class Transform;
+class AudioSource;
+class AudioClip;
 }  // namespace eng
 
 class Lanix_Lane;
@@ -28,6 +30,11 @@ class Lanix {
   static bool EqualVehicleType(VehicleType vehicleType, const Lanix_Lane& lane);
   // A random colour over the whole hue, saturation and value range, opaque.
   static eng::Color RandomColorHSV();
+  // A new audio source on a child audioName of go's "All Audio Sources" object (found or made
+  // at go's pose): positional unless both distances are 0, no Doppler effect; playNow starts it.
+  static eng::AudioSource& NewAudioSource(eng::GameObject& go, const eng::Vec3& localPosition, const std::string& audioName,
+                                          float minDistance, float maxDistance, float volume, eng::AudioClip* audioClip,
+                                          bool loop, bool playNow);
 
   // --- building lanes ---
   static Lanix_SceneManager& CreateSceneManager();

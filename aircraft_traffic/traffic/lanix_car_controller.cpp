@@ -7,12 +7,18 @@
 #include "aircraft_traffic/traffic/lanix_lane.h"
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
+#include "engine/audio/audio.h"
+#include "engine/core/layers.h"
+#include "engine/core/ops.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/renderer.h"
 
 using eng::Vec3;
@@ -32,7 +38,11 @@ eng::Transform& NewChild(eng::Transform& parent, const char* name) {
 
 Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
 
+int LayerOf(const eng::Collider* c) { return c ? c->gameObject().layer() : -1; }
+
 }  // namespace
+
+ENG_OP(Lanix_CarController, Reverse);
 
 // ---------------------------------------------------------------- properties
 
@@ -97,6 +107,16 @@ void Lanix_CarController::Awake() {
     p.SetLocalScale(Vec3(2 * bounds.right, 2 * bounds.up, 1));
     projection = &p.gameObject().AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) { b.isTrigger = true; });
   }
+
+  // Sound sources, made only for the clips the car has.
+  auto source = [&](eng::AudioClip* clip, float volume, bool loop, bool playNow) -> eng::AudioSource* {
+    if (!clip) return nullptr;
+    return &Lanix::NewAudioSource(gameObject(), Vec3(0), clip->name(), minAudioRadius, maxAudioRadius, volume, clip,
+                                  loop, playNow);
+  };
+  if (!engineSoundOnSource) engineSoundOnSource = source(engineSoundOn.get(), 0, true, true);
+  if (!engineSoundOffSource) engineSoundOffSource = source(engineSoundOff.get(), 0, true, true);
+  if (!hornSource) hornSource = source(horn.get(), 0.5f, false, false);
 
   for (const Wheel& w : wheels) {
     if (eng::WheelCollider* wc = w.wheelCollider.get()) {
@@ -166,7 +186,7 @@ void Lanix_CarController::ResetVehicle() {
   currentSpeed = 0;
   waitingAtWaypoint = 0;
   stopNow = interconnecting = willTurnLeft = willTurnRight = crashed = stoppedForReason = passingObstacle = false;
-  stoppedTime = overtakingTimer = raycastHitDistance = 0;
+  stoppedTime = overtakingTimer = waitForHorn = raycastHitDistance = indicatorTimer = 0;
   m_disableAfterCrash = m_checkUpsideDown = 0;
   raycastedVehicle = nullptr;
   if (eng::Rigidbody* rb = Rigid()) {
@@ -181,6 +201,8 @@ void Lanix_CarController::ResetVehicle() {
     }
   }
   wantedEngineRPMRaw = currentEngineRPM = engineRunning ? minEngineRPM : 0;
+  if (engineSoundOnSource) engineSoundOnSource->SetVolume(0);
+  if (engineSoundOffSource) engineSoundOffSource->SetVolume(0);
 }
 
 void Lanix_CarController::OnCollisionEnter(const eng::Collision& collision) {
@@ -198,6 +220,10 @@ void Lanix_CarController::Update() {
   ClampInputs();
   Navigation();
   WheelAlign();
+  Lights();
+  Optimization();
+  Audio();
+  Takeover();
   Others();
   lastTimeShifted = std::clamp(lastTimeShifted - eng::Time::deltaTime(), 0.0f, 10.0f);
 }
@@ -377,6 +403,8 @@ void Lanix_CarController::FixedUpdate() {
   Clutch();
   Gearbox();
   Steering();
+  ForwardRays();
+  SideRays();
   WheelForces();
 }
 
@@ -511,5 +539,211 @@ void Lanix_CarController::WheelForces() {
     wc->motorTorque = w.isTraction && underGearSpeed ? torque : 0.0f;
     wc->steerAngle = w.isSteering ? steerAngle * steerInput : 0.0f;
     wc->brakeTorque = w.isBraking ? brakeTorque * brakeInput : 0.0f;
+  }
+}
+
+// ---------------------------------------------------------------- sensing
+
+bool Lanix_CarController::BelongsToMe(const eng::Collider* c) const {
+  return c && c->transform().IsChildOf(transform());
+}
+
+void Lanix_CarController::ForwardRays() {
+  if (!useRaycasts) return;
+  if (useSideRaycasts || crashed) {
+    raycastedVehicle = nullptr;
+    raycastHitDistance = 0;
+    return;
+  }
+  raycastOrder = raycastOrder >= 1 ? -1 : raycastOrder + 1;
+  const float dt = eng::Time::deltaTime();
+  raycastDistance = eng::LerpUnclamped(raycastDistance, raycastDistanceRate * raycastDistanceOrg * (currentSpeed / 100),
+                                       eng::Clamp01(dt * 5));
+  raycastDistance = std::max(raycastDistance, raycastDistanceOrg);
+
+  eng::Transform& t = transform();
+  const Vec3 dir = eng::AngleAxis(steerInput * steerAngle * 0.9f, eng::vec3::up) * t.forward();
+  const float side = raycastOrder < 0 ? bounds.left * 0.85f : raycastOrder > 0 ? bounds.right * 0.85f : 0.0f;
+  const Vec3 origin = t.position() + t.TransformDirection(Vec3(side, 0, bounds.front) + raycastOrigin);
+  for (const eng::RaycastHit& h : eng::Physics::RaycastAll(origin, dir, raycastDistance, raycastLayermask,
+                                                           eng::QueryTriggerInteraction::Collide)) {
+    auto same = std::find_if(hit.begin(), hit.end(), [&](const RayHit& r) { return r.collider.get() == h.collider; });
+    if (same == hit.end())
+      hit.push_back({h.collider, h.distance});
+    else
+      same->distance = std::min(same->distance, h.distance);
+  }
+
+  const RayHit* nearest = nullptr;
+  for (const RayHit& r : hit) {
+    if (!r.collider || BelongsToMe(r.collider.get()) || r.distance >= raycastDistance) continue;
+    if (!nearest || r.distance < nearest->distance) nearest = &r;
+  }
+  if (!nearest) {
+    if (raycastOrder == 1) {
+      raycastHitDistance = 0;
+      raycastedVehicle = nullptr;
+      stoppedForReason = false;
+    }
+  } else {
+    eng::Collider* c = nearest->collider.get();
+    if (!raycastedVehicle) raycastedVehicle = c->GetComponentInParent<Lanix_CarController>();
+    const int layer = LayerOf(c);
+    raycastHitDistance = layer == eng::Layers::NameToLayer("Ignore Raycast") ? 0.0f : nearest->distance;
+    stoppedForReason = layer >= 0 && layer == eng::Layers::NameToLayer("Lanix_TrafficLight");
+  }
+  // Only a standing car with no reason to stand is one to overtake.
+  if (Lanix_CarController* ahead = raycastedVehicle.get())
+    if (ahead->stoppedForReason || ahead->currentSpeed >= 2 || ahead->waitingAtWaypoint > 0) stoppedForReason = true;
+  if (raycastOrder == 1) hit.clear();
+}
+
+void Lanix_CarController::SideRays() {
+  if (!useSideRaycasts) return;
+  constexpr float kLength = 10;
+  eng::Transform& t = transform();
+  const int ignoreLayer = eng::Layers::NameToLayer("Ignore Raycast");
+  auto nearest = [&](const Vec3& local, float yaw, bool skipIgnored) {
+    const Vec3 origin = t.position() + t.TransformDirection(local + raycastOrigin);
+    const Vec3 dir = eng::AngleAxis(yaw, eng::vec3::up) * t.forward();
+    float best = -1;
+    for (const eng::RaycastHit& h : eng::Physics::RaycastAll(origin, dir, kLength, raycastLayermask,
+                                                             eng::QueryTriggerInteraction::Collide)) {
+      if (BelongsToMe(h.collider) || h.distance >= kLength) continue;
+      if (skipIgnored && LayerOf(h.collider) == ignoreLayer) continue;
+      if (best < 0 || h.distance < best) best = h.distance;
+    }
+    return best;
+  };
+  const float right = nearest(Vec3(bounds.right, 0, bounds.rear), 5, true);
+  if (right >= 0) {
+    overtakingTimer = 1;
+    steerInputRaw = -(2 - eng::Clamp01(right / kLength));  // away from it, to the left
+  }
+  const float left = nearest(Vec3(bounds.left, 0, bounds.rear), -5, false);
+  if (left >= 0 && left < (right >= 0 ? right : kLength)) {
+    overtakingTimer = 1;
+    steerInputRaw = 2 - eng::Clamp01(left / kLength);
+  }
+}
+
+void Lanix_CarController::Takeover() {
+  if (crashed) return;
+  if (!canTakeover || stopNow) {
+    stoppedTime = 0;
+    return;
+  }
+  if (currentSpeed <= 2) {
+    if (!stoppedForReason) stoppedTime += eng::Time::deltaTime();
+  } else {
+    stoppedTime = 0;
+  }
+  // One manoeuvre at a time: while it backs out the car may still read as standing.
+  if (stoppedTime >= timeNeededToTakeover && !passingObstacle && !reversing_->running())
+    *reversing_ = StartRoutine(Reverse());
+}
+
+eng::Routine Lanix_CarController::Reverse() {
+  passingObstacle = ignoreInputs = true;
+  direction = -1;
+  throttleInput = 1;
+  brakeInput = 0;
+  steerInput = 1;
+  co_await eng::Wait(1);
+  ignoreInputs = false;
+  overtakingTimer = 1;
+  direction = 1;
+}
+
+// ---------------------------------------------------------------- lights, sound, detail
+
+void Lanix_CarController::Lights() {
+  if (!lighting) {
+    for (const LightEntry& e : lights)
+      if (e.light) e.light->intensity = 0;
+    return;
+  }
+  const float dt = eng::Time::deltaTime();
+  const bool blink = indicatorTimer < 0.5f;
+  eng::Camera* cam = eng::Camera::main();
+  for (LightEntry& e : lights) {
+    eng::Light* l = e.light.get();
+    if (!l) continue;
+    if (!e.flare) e.flare = l->GetComponent<eng::LensFlare>();
+    float target = 0;
+    switch (e.lightType) {
+      case LightType::Brake: target = brakeInput > 0.25f ? e.intensity : isNight ? 0.2f : 0.0f; break;
+      case LightType::Indicator_L: target = (crashed || willTurnLeft) && blink ? e.intensity : 0.0f; break;
+      case LightType::Indicator_R: target = (crashed || willTurnRight) && blink ? e.intensity : 0.0f; break;
+      case LightType::Headlight: target = isNight ? e.intensity : 0.0f; break;
+    }
+    l->intensity = eng::LerpUnclamped(l->intensity, target, eng::Clamp01(dt * e.smoothness));
+    if (l->intensity < 0.05f) l->intensity = 0;
+
+    if (eng::Renderer* r = e.meshRenderer.get(); r && r->materialCount() > 0 && !e.shaderKeyword.empty()) {
+      std::vector<eng::Material*> mats = r->materials();
+      if (e.materialIndex >= 0 && e.materialIndex < static_cast<int>(mats.size()) && mats[e.materialIndex]) {
+        eng::Material* m = mats[e.materialIndex];
+        m->EnableKeyword("_EMISSION");
+        const eng::Color c = l->color;
+        m->SetColor(e.shaderKeyword, {c.r * l->intensity, c.g * l->intensity, c.b * l->intensity, c.a * l->intensity});
+      }
+    }
+    if (eng::LensFlare* f = e.flare.get()) {
+      float brightness = l->intensity * e.flareIntensity;
+      if (cam) {
+        const Vec3 toCam = cam->transform().position() - l->transform().position();
+        const float angle = eng::Angle(l->transform().forward(), toCam);
+        const float distance = eng::Magnitude(toCam);
+        if (!eng::Approximately(angle, 0) && distance > 0)
+          brightness *= (10 / distance) * ((500 - 3 * angle) / 500) * 0.5f;
+      }
+      f->brightness = brightness;
+      f->color = l->color;
+    }
+  }
+  indicatorTimer += dt;
+  if (indicatorTimer > 1) indicatorTimer = 0;
+}
+
+void Lanix_CarController::Optimization() {
+  if (!optimization) {
+    wheelAligning = lighting = sounding = true;
+    return;
+  }
+  if (eng::Camera* cam = eng::Camera::main()) {
+    const bool near = eng::Distance(transform().position(), cam->transform().position()) <= distanceForLOD;
+    wheelAligning = lighting = sounding = near;
+  }
+}
+
+void Lanix_CarController::Audio() {
+  eng::AudioSource* on = engineSoundOnSource.get();
+  eng::AudioSource* off = engineSoundOffSource.get();
+  eng::AudioSource* hornSrc = hornSource.get();
+  if (!sounding) {
+    for (eng::AudioSource* s : {on, off, hornSrc})
+      if (s && s->isPlaying()) s->Stop();
+    return;
+  }
+  const float pitch = eng::Lerp(minAudioPitch, maxAudioPitch, eng::Clamp01(currentEngineRPM / maxEngineRPM));
+  const float load = eng::Clamp01(throttleInput);
+  auto drive = [&](eng::AudioSource* s, float volume) {
+    if (!s) return;
+    s->SetVolume(engineRunning ? volume : 0.0f);
+    s->SetPitch(engineRunning ? pitch : 0.0f);
+    if (s->isActiveAndEnabled() && !s->isPlaying()) s->Play();
+  };
+  drive(on, eng::Lerp(minAudioVolume, maxAudioVolume, load));
+  drive(off, eng::Lerp(maxAudioVolume, minAudioVolume, load));  // loud when coasting
+
+  Lanix_CarController* ahead = raycastedVehicle.get();
+  if (ahead && !ahead->stoppedForReason && ahead->currentSpeed < 10)
+    waitForHorn += eng::Time::deltaTime();
+  else
+    waitForHorn = 0;
+  if (waitForHorn > 10 && hornSrc && !hornSrc->isPlaying()) {
+    waitForHorn = 0;
+    hornSrc->Play();
   }
 }

@@ -5,8 +5,16 @@
 //
 // Each frame: inputs (smoothed toward the wanted values), navigation along the lane (a
 // look-ahead point on the current leg, waypoint passing, the desired speed, turn signals, the
-// projector box), wheel alignment, crash countdown and upside-down recovery. Each physics
-// step: speed, throttle, brake, engine, clutch, gearbox, steering, wheel forces.
+// projector box), wheel alignment, lights, level of detail, sound, the takeover of a car that
+// blocks the way, crash countdown and upside-down recovery. Each physics step: speed,
+// throttle, brake, engine, clutch, gearbox, steering, forward rays, side rays, wheel forces.
+//
+// Sensing: one of three forward rays (left corner, middle, right corner of the front bumper)
+// is cast per step and the three are judged together; the nearest hit sets the braking
+// distance. Hits on "Ignore Raycast" count as nothing to brake for, stop lines on
+// "Lanix_TrafficLight" and cars that move or wait count as a reason to stand. A car that stands
+// without reason for timeNeededToTakeover backs out for a second with full right lock, then
+// its side rays steer it past the obstacle.
 //
 // Units: km/h for speeds, metres, seconds, newton-metres, revolutions per minute.
 #include <string>
@@ -16,13 +24,20 @@
 #include "aircraft_traffic/traffic/lanix_types.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/core/layers.h"
 #include "engine/core/routine.h"
 
 namespace eng {
 class Rigidbody;
 class WheelCollider;
 class BoxCollider;
+class Collider;
 class Renderer;
+class Light;
+class LensFlare;
+class AudioSource;
+class AudioClip;
+class GameObject;
 struct Collision;
 }  // namespace eng
 
@@ -48,6 +63,23 @@ class Lanix_CarController final : public Lanix_Core {
     int materialIndex = 0;
     std::string colorString = "_Color";  // the material colour property to set
   };
+  enum class LightType { Brake = 0, Indicator_L = 1, Indicator_R = 2, Headlight = 3 };
+  struct LightEntry {
+    eng::Ref<eng::Light> light;
+    LightType lightType = LightType::Headlight;
+    float intensity = 1;    // full intensity
+    float smoothness = 20;  // fade rate
+    eng::Ref<eng::LensFlare> flare;  // found on the light's object when empty
+    float flareIntensity = 1;
+    eng::Ref<eng::Renderer> meshRenderer;
+    std::string shaderKeyword;  // the material colour property lit with the light
+    int materialIndex = 0;
+  };
+  // A forward-ray hit kept over one three-ray cycle.
+  struct RayHit {
+    eng::Ref<eng::Collider> collider;
+    float distance = 0;
+  };
 
   // --- body ---
   eng::Ref<eng::Rigidbody> rigid;
@@ -62,7 +94,7 @@ class Lanix_CarController final : public Lanix_Core {
   float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0, clutchInputRaw = 0;
   float clutchVelocity = 0, engineVelocity = 0;
   bool smoothInputs = true;
-  bool ignoreInputs = false;  // held by a manoeuvre that sets the inputs itself
+  bool ignoreInputs = false;  // held by the reversing manoeuvre, which sets the inputs itself
 
   // --- engine ---
   bool engineRunning = true;  // off: no fuel, no idle, the RPM falls to 0
@@ -119,19 +151,39 @@ class Lanix_CarController final : public Lanix_Core {
   float m_disableAfterCrash = 0;
   bool crashed = false;
 
-  // --- what is ahead (filled by the car's sensing) ---
-  bool stoppedForReason = false;
+  // --- sensing and overtaking ---
+  bool canTakeover = false;
+  bool stoppedForReason = false;  // a stop that must not be overtaken
   float stoppedTime = 0;
+  float timeNeededToTakeover = 3;
   bool passingObstacle = false;
   bool useSideRaycasts = false;
   float overtakingTimer = 0;
+  float waitForHorn = 0;
+  bool useRaycasts = true;
+  std::vector<RayHit> hit;  // gathered over one cycle of the three forward rays
+  int raycastOrder = -1;    // -1 left, 0 middle, 1 right
+  eng::LayerMask raycastLayermask = eng::LayerMask::Everything();
   float raycastDistanceOrg = 3;
   float raycastDistance = 3;
+  float raycastDistanceRate = 20;
+  eng::Vec3 raycastOrigin{0};  // local offset added to every ray origin
   float raycastHitDistance = 0;  // 0 = nothing to brake for
   eng::Ref<Lanix_CarController> raycastedVehicle;
 
-  // --- detail ---
-  bool wheelAligning = true;
+  // --- lights and sound ---
+  std::vector<LightEntry> lights;
+  float indicatorTimer = 0;  // 0..1 s
+  eng::Ref<eng::AudioClip> engineSoundOn, engineSoundOff, horn;
+  eng::Ref<eng::AudioSource> engineSoundOnSource, engineSoundOffSource, hornSource;
+  float minAudioRadius = 5, maxAudioRadius = 50;
+  float minAudioVolume = 0.1f, maxAudioVolume = 0.5f;
+  float minAudioPitch = 0.6f, maxAudioPitch = 1.2f;
+
+  // --- level of detail: far from the camera the costly parts switch off ---
+  bool optimization = true;
+  float distanceForLOD = 100;
+  bool wheelAligning = true, lighting = true, sounding = true;
 
   // --- placement ---
   eng::Vec3 spawnPositionOffset{0, 0.5f, 0};
@@ -167,6 +219,10 @@ class Lanix_CarController final : public Lanix_Core {
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
 
+  // The reversing manoeuvre (reached by name too): a second backwards with full right lock,
+  // then the side rays take over.
+  eng::Routine Reverse();
+
  private:
   void Inputs();
   void ClampInputs();
@@ -175,7 +231,14 @@ class Lanix_CarController final : public Lanix_Core {
   void ClearRoute();
   void SizeProjector();
   void WheelAlign();
+  void Lights();
+  void Optimization();
+  void Audio();
+  void Takeover();
   void Others();
+  void ForwardRays();
+  void SideRays();
+  bool BelongsToMe(const eng::Collider* c) const;
   void Throttle();
   void Brake();
   void Engine();
@@ -189,4 +252,5 @@ class Lanix_CarController final : public Lanix_Core {
   float GearRatio() const;
 
   eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
+  eng::Transient<eng::RoutineHandle> reversing_;
 };

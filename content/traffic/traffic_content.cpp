@@ -6,13 +6,16 @@
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
+#include "engine/audio/audio.h"
 #include "engine/core/component.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/light.h"
 
 namespace content {
 namespace {
@@ -53,6 +56,18 @@ std::vector<Vec3> Arc(const Vec3& centre, float radius, float a0, float a1, int 
   return out;
 }
 
+eng::Light& AddLamp(eng::GameObject& parent, const char* name, const Vec3& localPosition, float yaw, eng::Color color,
+                    eng::LightType type, float range) {
+  eng::GameObject& go = Child(parent, name, localPosition);
+  go.transform().SetLocalRotation(eng::AngleAxis(yaw, eng::vec3::up));
+  return go.AddComponentWith<eng::Light>([&](eng::Light& l) {
+    l.type = type;
+    l.color = color;
+    l.range = range;
+    l.intensity = 0;
+  });
+}
+
 std::vector<Vec3> Line(const Vec3& from, const Vec3& to, int segments) {
   std::vector<Vec3> out;
   for (int i = 0; i <= segments; ++i) out.push_back(from + (to - from) * (static_cast<float>(i) / segments));
@@ -61,8 +76,17 @@ std::vector<Vec3> Line(const Vec3& from, const Vec3& to, int segments) {
 
 }  // namespace
 
+void DefineTrafficLayers() {
+  const std::pair<int, const char*> names[] = {{kLayerTrafficVehicle, "Lanix_TrafficVehicle"},
+                                               {kLayerTrafficLight, "Lanix_TrafficLight"}};
+  for (auto& [index, name] : names)
+    if (eng::Layers::LayerToName(index).empty()) eng::Layers::Define(index, name);
+}
+
 eng::GameObject& BuildTrafficCarTemplate() {
+  DefineTrafficLayers();
   eng::GameObject& root = eng::GameObject::CreateTemplate("TrafficCar");
+  root.SetLayer(kLayerTrafficVehicle);
   eng::Rigidbody& rb = root.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& r) {
     r.SetMass(kMass);
     r.SetDrag(0.005f);
@@ -83,6 +107,40 @@ eng::GameObject& BuildTrafficCarTemplate() {
   eng::WheelCollider& rr = AddWheel(colliders, "Wheel_RR", {0.8f, 0.45f, -1.3f});
   eng::GameObject& models = Child(root, "Wheel Models", {0, 0, 0});
 
+  eng::GameObject& lamps = Child(root, "Lights", {0, 0, 0});
+  const eng::Color white{1, 0.95f, 0.85f, 1}, red{1, 0, 0, 1}, amber{1, 0.6f, 0, 1};
+  struct Lamp {
+    const char* name;
+    Vec3 position;
+    float yaw;
+    eng::Color color;
+    Lanix_CarController::LightType type;
+    float intensity;
+  };
+  using LT = Lanix_CarController::LightType;
+  const Lamp lampList[] = {
+      {"Headlight_L", {-0.6f, 0.7f, 2.2f}, 0, white, LT::Headlight, 1.5f},
+      {"Headlight_R", {0.6f, 0.7f, 2.2f}, 0, white, LT::Headlight, 1.5f},
+      {"Brake_L", {-0.6f, 0.8f, -2.2f}, 180, red, LT::Brake, 1},
+      {"Brake_R", {0.6f, 0.8f, -2.2f}, 180, red, LT::Brake, 1},
+      {"Indicator_L", {-0.8f, 0.8f, -2.2f}, 180, amber, LT::Indicator_L, 1},
+      {"Indicator_R", {0.8f, 0.8f, -2.2f}, 180, amber, LT::Indicator_R, 1},
+  };
+  std::vector<Lanix_CarController::LightEntry> lightEntries;
+  for (const Lamp& l : lampList) {
+    const bool head = l.type == LT::Headlight;
+    Lanix_CarController::LightEntry e;
+    e.light = &AddLamp(lamps, l.name, l.position, l.yaw, l.color, head ? eng::LightType::Spot : eng::LightType::Point,
+                       head ? 40.0f : 3.0f);
+    e.lightType = l.type;
+    e.intensity = l.intensity;
+    e.smoothness = l.type == LT::Brake || head ? 20.0f : 40.0f;
+    lightEntries.push_back(e);
+  }
+  eng::AudioClip& engineOn = eng::AudioClip::Create("TrafficEngineOn", 2.0f);
+  eng::AudioClip& engineOff = eng::AudioClip::Create("TrafficEngineOff", 2.0f);
+  eng::AudioClip& hornClip = eng::AudioClip::Create("TrafficHorn", 0.8f);
+
   root.AddComponentWith<Lanix_CarController>([&](Lanix_CarController& car) {
     car.rigid = &rb;
     car.COM = &com.transform();
@@ -93,6 +151,13 @@ eng::GameObject& BuildTrafficCarTemplate() {
     car.brakeTorque = 1200;
     car.steerAngle = 40;
     car.bounds = {2.2f, -2.2f, -0.9f, 0.9f, 0.45f, -0.45f};
+    car.raycastOrigin = {0, 0.6f, 0};  // bumper height, clear of the road
+    car.canTakeover = true;
+    car.checkUpsideDown = true;
+    car.lights = lightEntries;
+    car.engineSoundOn = &engineOn;
+    car.engineSoundOff = &engineOff;
+    car.horn = &hornClip;
     const char* modelNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
     eng::WheelCollider* wcs[4] = {&fl, &fr, &rl, &rr};
     for (int i = 0; i < 4; ++i) {
@@ -152,6 +217,7 @@ void BuildTrafficTestScene() {
 }
 
 void RegisterTrafficContent() {
+  DefineTrafficLayers();
   eng::Resources::RegisterTemplate(kTrafficCarTemplate, []() -> eng::GameObject& { return BuildTrafficCarTemplate(); });
   eng::SceneManager::Register("TrafficTest", -1, BuildTrafficTestScene);
 }

@@ -11,7 +11,11 @@ class Lanix_Lane;
 namespace content {
 
 inline constexpr const char* kTrafficCarTemplate = "TrafficCar";
+inline constexpr int kLayerTrafficVehicle = 16;
+inline constexpr int kLayerTrafficLight = 17;
 
+// Names the traffic layers "Lanix_TrafficVehicle" and "Lanix_TrafficLight" (when unnamed).
+void DefineTrafficLayers();
 void RegisterTrafficContent();
 
 // Builders shared with the tests.

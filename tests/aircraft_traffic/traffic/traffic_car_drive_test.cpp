@@ -192,6 +192,41 @@ TEST_F(TrafficCarDriveTest, GearsShiftUpAsTheSpeedRises) {
   EXPECT_GT(car.currentSpeed, 80);
 }
 
+TEST_F(TrafficCarDriveTest, AHardHitCrashesTheCarWhichBrakesAndDisappearsAfterItsTime) {
+  Lanix::CreateNewLaneWithWaypoints(Line({0, 0, 0}, {0, 0, 200}, 20), 1.5f, 50);
+  eng::GameObject& wall = eng::GameObject::Create("wall");
+  wall.transform().SetPosition({0, 1, 60});
+  wall.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) { b.size = {6, 2, 1}; });
+  Lanix_CarController& car = SpawnCar({0, 0, 0}, 0, [](Lanix_CarController& c) {
+    c.canCrash = true;
+    c.disableAfterCrash = 2;
+    c.useRaycasts = false;  // drives straight into it
+  });
+  int contacts = 0;
+  car.outputEvent_OnCollision.AddListener([&](const Lanix_Output&) { ++contacts; });
+  for (int i = 0; i < 30 * 50 && !car.crashed; ++i) Frame(kStep);
+  ASSERT_TRUE(car.crashed);
+  EXPECT_GE(contacts, 1);
+  Seconds(0.5, kStep);
+  EXPECT_FLOAT_EQ(car.brakeInput, 1);
+  EXPECT_FLOAT_EQ(car.throttleInput, 0);
+  EXPECT_FLOAT_EQ(car.desiredSpeed, 0);
+  EXPECT_TRUE(car.gameObject().activeSelf());
+  Seconds(1.6, kStep);
+  EXPECT_FALSE(car.gameObject().activeSelf());
+}
+
+TEST_F(TrafficCarDriveTest, ACarOnItsRoofIsSetUprightAfterThreeSeconds) {
+  Lanix::CreateNewLaneWithWaypoints(Line({0, 0, 0}, {0, 0, 200}, 20), 1.5f, 50);
+  Lanix_CarController& car = SpawnCar({0, 1.5f, 0}, 30);
+  car.transform().SetRotation(eng::AngleAxis(30, eng::vec3::up) * eng::AngleAxis(180, eng::vec3::forward));
+  Seconds(2.5, kStep);
+  EXPECT_LT(car.transform().up().y, 0);
+  Seconds(1, kStep);
+  EXPECT_GT(car.transform().up().y, 0.9f);
+  EXPECT_LT(car.m_checkUpsideDown, 1);
+}
+
 TEST_F(TrafficCarDriveTest, TheTestSceneKeepsTwoCarsLappingItsLoop) {
   eng::Engine::Reset();
   content::RegisterTrafficContent();
