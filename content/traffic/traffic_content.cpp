@@ -1,10 +1,12 @@
 #include "content/traffic/traffic_content.h"
 
 #include <cmath>
+#include <memory>
 
 #include "aircraft_traffic/traffic/lanix.h"
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
+#include "aircraft_traffic/traffic/lanix_settings.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
@@ -218,6 +220,11 @@ void BuildTrafficTestScene() {
 
 void RegisterTrafficContent() {
   DefineTrafficLayers();
+  eng::Resources::RegisterAsset("Lanix_Settings", [] {
+    auto settings = std::make_shared<Lanix_Settings>();
+    settings->SetName("Lanix_Settings");
+    return std::static_pointer_cast<eng::Asset>(settings);
+  });
   eng::Resources::RegisterTemplate(kTrafficCarTemplate, []() -> eng::GameObject& { return BuildTrafficCarTemplate(); });
   eng::SceneManager::Register("TrafficTest", -1, BuildTrafficTestScene);
 }

@@ -10,6 +10,9 @@
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -221,6 +224,44 @@ TEST_F(TrafficCarRouteTest, AtHighSpeedAndLowRevsTheGearboxDoesNotDropToFirst) {
   car.currentSpeed = 70;  // the gear for 70 km/h is the fourth (index 3)
   Seconds(0.5, kStep);
   EXPECT_EQ(car.currentGear, 3);
+}
+
+TEST_F(TrafficCarRouteTest, EachEnableGivesTheBodyOneRandomPaint) {
+  eng::GameObject& go = eng::GameObject::Create("car");
+  eng::GameObject& shell = eng::CreatePrimitive(eng::PrimitiveType::Cube, "shell");
+  shell.transform().SetParent(&go.transform(), false);
+  eng::GameObject& door = eng::CreatePrimitive(eng::PrimitiveType::Cube, "door");
+  door.transform().SetParent(&go.transform(), false);
+  eng::MeshRenderer* shellR = shell.GetComponent<eng::MeshRenderer>();
+  eng::MeshRenderer* doorR = door.GetComponent<eng::MeshRenderer>();
+  go.AddComponentWith<Lanix_CarController>([&](Lanix_CarController& c) {
+    c.paints.push_back({shellR, 0, "_Color"});
+    c.paints.push_back({doorR, 0, "_BaseColor"});
+    c.paints.push_back({doorR, 5, "_Color"});  // no such slot: skipped
+    c.paints.push_back({nullptr, 0, "_Color"});
+  });
+  const eng::Color first = shellR->materials()[0]->GetColor("_Color");
+  EXPECT_EQ(doorR->materials()[0]->GetColor("_BaseColor"), first);
+  EXPECT_FLOAT_EQ(first.a, 1);
+  go.SetActive(false);
+  go.SetActive(true);
+  EXPECT_NE(shellR->materials()[0]->GetColor("_Color"), first);
+}
+
+TEST_F(TrafficCarRouteTest, BoundsComeFromTheRenderersMeasuredUnrotated) {
+  eng::GameObject& go = eng::GameObject::Create("car");
+  go.transform().SetRotation(eng::AngleAxis(90, eng::vec3::up));
+  eng::GameObject& shell = eng::CreatePrimitive(eng::PrimitiveType::Cube, "shell");
+  shell.transform().SetParent(&go.transform(), false);
+  shell.transform().SetLocalScale({2, 1.2f, 4.6f});
+  Lanix_CarController& car = go.AddComponent<Lanix_CarController>();
+  car.CalculateBounds();
+  EXPECT_NEAR(car.bounds.front, 2.3f, 1e-4f);
+  EXPECT_NEAR(car.bounds.rear, -2.3f, 1e-4f);
+  EXPECT_NEAR(car.bounds.right, 1, 1e-4f);
+  EXPECT_NEAR(car.bounds.left, -1, 1e-4f);
+  EXPECT_NEAR(car.bounds.up, 0.6f, 1e-4f);
+  EXPECT_NEAR(go.transform().forward().x, 1, 1e-4f);  // rotation restored
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "aircraft_traffic/traffic/lanix_dont_spawn_around.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
+#include "aircraft_traffic/traffic/lanix_settings.h"
 #include "aircraft_traffic/traffic/lanix_traffic_spawner.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "engine/core/component.h"
+#include "engine/core/layers.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -266,6 +268,31 @@ TEST_F(TrafficLanesTest, CarsReachTheRegistryThroughTheirCore) {
   Lanix_CarController& car = eng::GameObject::Create("car").AddComponent<Lanix_CarController>();
   EXPECT_EQ(car.sceneManager(), Lanix_SceneManager::Instance());
   EXPECT_EQ(car.carController(), &car);
+}
+
+TEST_F(TrafficLanesTest, SettingsFallBackToTheirDefaultsAndAreKept) {
+  Lanix_Settings& s = Lanix_Settings::Instance();
+  EXPECT_EQ(&Lanix_Settings::Instance(), &s);
+  EXPECT_EQ(s.trafficLightsLayer, "Lanix_TrafficLight");
+  EXPECT_EQ(s.trafficVehiclesLayer, "Lanix_TrafficVehicle");
+  EXPECT_EQ(s.unselectedWaypointColor, eng::Color(1, 235 / 255.0f, 4 / 255.0f, 1));
+}
+
+TEST_F(TrafficLanesTest, SetLayerMovesOnlyItsOwnObjectAfterTheFirstFrame) {
+  eng::Layers::Define(17, "Lanix_TrafficLight");
+  eng::GameObject& go = eng::GameObject::Create("light");
+  eng::GameObject& child = eng::GameObject::Create("lamp");
+  child.transform().SetParent(&go.transform(), false);
+  go.AddComponentWith<Lanix_SetLayer>([](Lanix_SetLayer& l) { l.layerName = "Lanix_TrafficLight"; });
+  EXPECT_EQ(go.layer(), 0);
+  Frame();
+  EXPECT_EQ(go.layer(), 17);
+  EXPECT_EQ(child.layer(), 0);
+
+  eng::GameObject& other = eng::GameObject::Create("other");
+  other.AddComponentWith<Lanix_SetLayer>([](Lanix_SetLayer& l) { l.layerName = "NoSuchLayer"; });
+  Frame();
+  EXPECT_EQ(other.layer(), 0);
 }
 
 }  // namespace
