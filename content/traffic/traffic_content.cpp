@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "aircraft_traffic/traffic/lanix.h"
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
+#include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_settings.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "engine/audio/audio.h"
@@ -13,6 +15,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -75,6 +78,28 @@ std::vector<Vec3> Line(const Vec3& from, const Vec3& to, int segments) {
   for (int i = 0; i <= segments; ++i) out.push_back(from + (to - from) * (static_cast<float>(i) / segments));
   return out;
 }
+
+// Logs where each traffic car is every five seconds, for the runner's output.
+class TrafficTestReporter final : public eng::Component {
+  ENG_COMPONENT(TrafficTestReporter)
+  void Start() override { StartRoutine(Report()); }
+
+ private:
+  eng::Routine Report() {
+    while (true) {
+      co_await eng::Wait(5.0f);
+      Lanix_SceneManager* registry = Lanix_SceneManager::Instance();
+      for (const auto& car : registry->allVehicles) {
+        if (!car) continue;
+        Lanix_Lane* lane = car->CurrentLane();
+        const Vec3 p = car->transform().position();
+        eng::Log::Infof("[TrafficTest] {} on {} at ({:.1f}, {:.1f}), {:.1f} km/h, gear {}", car->gameObject().name(),
+                        lane ? lane->gameObject().name() : std::string("no lane"), p.x, p.z, car->currentSpeed,
+                        car->currentGear + 1);
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -150,6 +175,8 @@ eng::GameObject& BuildTrafficCarTemplate() {
     car.engineTorque = 260;
     car.maxEngineTorqueAtRPM = 4000;
     car.maximumSpeed = 140;
+    car.gearShiftUpRPM = 4000;  // a calm city car: up early, down late
+    car.gearShiftDownRPM = 2500;
     car.brakeTorque = 1200;
     car.steerAngle = 40;
     car.bounds = {2.2f, -2.2f, -0.9f, 0.9f, 0.45f, -0.45f};
@@ -216,6 +243,7 @@ void BuildTrafficTestScene() {
   }
   eng::Instantiate(*tpl, Vec3{0, 0, -60}, eng::QuatIdentity()).SetName("TrafficCar_1");
   eng::Instantiate(*tpl, Vec3{60, 0, 40}, eng::AngleAxis(180, eng::vec3::up)).SetName("TrafficCar_2");
+  eng::GameObject::Create("TrafficTestReporter").AddComponent<TrafficTestReporter>();
 }
 
 void RegisterTrafficContent() {
