@@ -1,6 +1,7 @@
 #include "vehicle/core/motrel_main_component.h"
 
 #include "engine/render/renderer.h"
+#include "vehicle/camera/motrel_get_bounds.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_settings.h"
 #include "vehicle/core/parts/motrel_aero_dynamics.h"
@@ -180,16 +181,8 @@ int Motrel_MainComponent::ActiveDifferentials() {
 eng::Vec3 Motrel_MainComponent::CenterPosition() {
   if (!*_centerPosition) {
     eng::Transform& root = transform();
-    eng::Vec3 center = root.position();
-    bool any = false;
     eng::Bounds total;
-    for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>()) {
-      eng::Bounds b = r->bounds();
-      if (!any) total = b;
-      else total.Encapsulate(b);
-      any = true;
-    }
-    if (any) center = total.center;
+    const eng::Vec3 center = Motrel_GetBounds::CombinedBounds(root, total) ? total.center : root.position();
     eng::GameObject& marker = eng::GameObject::Create("_CenterPosition");
     marker.transform().SetParent(&root, false);
     marker.transform().SetPositionAndRotation(center, root.rotation());
