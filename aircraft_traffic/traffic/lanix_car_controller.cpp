@@ -186,6 +186,8 @@ void Lanix_CarController::ResetVehicle() {
   currentSpeed = 0;
   waitingAtWaypoint = 0;
   stopNow = interconnecting = willTurnLeft = willTurnRight = crashed = stoppedForReason = passingObstacle = false;
+  // A manoeuvre cut short by deactivation would otherwise freeze the inputs of the next run.
+  ignoreInputs = false;
   stoppedTime = overtakingTimer = waitForHorn = raycastHitDistance = indicatorTimer = 0;
   m_disableAfterCrash = m_checkUpsideDown = 0;
   raycastedVehicle = nullptr;

@@ -205,6 +205,22 @@ TEST_F(TrafficCarRouteTest, EnablingPicksTheClosestWaypointAndLiftsTheCarEachTim
   EXPECT_EQ(disabled, 1);
 }
 
+TEST_F(TrafficCarRouteTest, ACarSwitchedOffWhileBackingOutDrivesNormallyWhenSwitchedOnAgain) {
+  NorthLane(4);
+  Lanix_CarController& car = BodilessCar(Vec3(0, 0, 5));
+  car.StartRoutine(car.Reverse());
+  Frame(kStep);
+  ASSERT_TRUE(car.ignoreInputs);
+  EXPECT_EQ(car.direction, -1);
+  car.gameObject().SetActive(false);
+  Seconds(2, kStep);
+  car.gameObject().SetActive(true);
+  EXPECT_FALSE(car.ignoreInputs);
+  EXPECT_EQ(car.direction, 1);
+  Seconds(0.5, kStep);
+  EXPECT_GT(car.throttleInput, 0.1f);  // follows its wanted throttle again
+}
+
 TEST_F(TrafficCarRouteTest, ShiftSpeedsSplitTheTopSpeedOverTheGears) {
   Lanix_CarController& car = BodilessCar(Vec3(0));
   car.maximumSpeed = 160;
