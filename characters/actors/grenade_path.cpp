@@ -17,7 +17,7 @@ eng::Vec3 GrenadePath::StandingOrigin() { return {0.33f, 1.88f, 0}; }
 eng::Vec3 GrenadePath::CrouchOrigin() { return {0.5f, 1.43f, 0}; }
 
 eng::Vec3 GrenadePath::Origin(const CharacterMotor& motor, float angle, bool leftHand) {
-  eng::Vec3 o = motor.IsInLowCover() ? CrouchOrigin() : StandingOrigin();
+  eng::Vec3 o = motor.IsInLowCover() ? motor.Grenade.CrouchOrigin : motor.Grenade.StandingOrigin;
   if (leftHand) o.x = -o.x;
   return eng::AngleAxis(angle, eng::vec3::up) * o + motor.transform().position();
 }
@@ -119,8 +119,5 @@ Grenade* GrenadeList::Get(int index) {
   if (index < 0 || index >= static_cast<int>(l.size())) return nullptr;
   return l[static_cast<size_t>(index)];
 }
-
-void Grenade::OnEnable() { GrenadeList::Add(this); }
-void Grenade::OnDisable() { GrenadeList::Remove(this); }
 
 }  // namespace Ostrim

@@ -25,6 +25,9 @@ ENG_OP(CharacterMotor, InputMeleeAttackStart);
 ENG_OP(CharacterMotor, InputMeleeComboCheck);
 ENG_OP(CharacterMotor, InputMeleeAttackEnd);
 ENG_OP(CharacterMotor, InputUnequip);
+ENG_OP(CharacterMotor, InputGrabWeapon);
+ENG_OP(CharacterMotor, InputFinishEquip);
+ENG_OP(CharacterMotor, InputEndPump);
 ENG_OP(CharacterMotor, InputThrow);
 ENG_OP(CharacterMotor, InputEndMagazineLoad);
 ENG_OP(CharacterMotor, InputEndBulletLoad);
@@ -56,11 +59,6 @@ int MeleeTypeOf(const BaseMelee* m) {
     case WeaponType::Machete: return 4;
   }
   return 0;
-}
-
-void ShowItems(WeaponDescription& w, bool show) {
-  if (w.RightItem) w.RightItem->SetActive(show);
-  if (w.LeftItem) w.LeftItem->SetActive(show);
 }
 
 }  // namespace
@@ -106,11 +104,7 @@ void CharacterMotor::Awake() {
   for (auto* l : *heightListeners_) l->OnStandingHeight(defaultHeight_);
   StandingHeightChanged->Invoke(defaultHeight_);
 
-  if (IsEquipped && !Weapon.IsNull()) {
-    *equippedWeapon_ = Weapon;
-    equipState_ = Ostrim::WeaponEquipState::Equipped;
-    ShowItems(*equippedWeapon_, true);
-  }
+  if (IsEquipped && !Weapon.IsNull()) SetEquipped(Weapon);
   wasAlive_ = IsAlive;
   settledYaw_ = Yaw(transform());
 }
@@ -246,76 +240,6 @@ void CharacterMotor::InputFireOnCondition(int side) {
   }
 }
 
-void CharacterMotor::InputUseTool(bool alternate) {
-  if (isUsingWeapon_) return;
-  WeaponDescription& w = ActiveWeapon();
-  if (w.IsNull()) return;
-  if (w.Gun()) {
-    InputFire();
-  } else if (equipState_ == Ostrim::WeaponEquipState::Equipping ||
-             equipState_ == Ostrim::WeaponEquipState::Equipped) {
-    isUsingWeapon_ = true;
-    isAlternateUse_ = alternate;
-  }
-}
-
-void CharacterMotor::InputReload() {
-  if (isPumping_ || postPumpDelay_ > 0 || isLoadingBullet_ || isLoadingMagazine_) return;
-  BaseGun* gun = ActiveWeapon().Gun();
-  if (!gun || !gun->CanLoad()) return;
-  if (willPerformPump_) {
-    willReloadAfterPump_ = true;
-    return;
-  }
-  if (!gun->ReloadWithMagazines && gun->Type != WeaponType::Pistol) {
-    isLoadingBullet_ = true;
-    gun->OnBulletLoadStart();
-  } else {
-    isLoadingMagazine_ = true;
-    SetTrigger("LoadMagazine");
-    gun->OnMagazineLoadStart();
-  }
-  ReloadStarted->Invoke();
-}
-
-void CharacterMotor::InputUnequip() {
-  if (equipState_ != Ostrim::WeaponEquipState::Unequipping) return;
-  equipState_ = Ostrim::WeaponEquipState::Unequipped;
-  ShowItems(*equippedWeapon_, false);
-  *equippedWeapon_ = WeaponDescription{};
-}
-
-void CharacterMotor::InputTakeGrenade() {
-  if (isThrowingGrenade_ || isGrenadeTakenOut_) return;
-  isGrenadeTakenOut_ = true;
-  SetTrigger("TakeGrenade");
-}
-
-void CharacterMotor::InputThrowGrenade(const eng::Vec3& target) {
-  if (isThrowingGrenade_ || !PotentialGrenade()) return;
-  throwTarget_ = target;
-  isGrenadeTakenOut_ = false;
-  isThrowingGrenade_ = true;
-  hasThrown_ = false;
-}
-
-void CharacterMotor::InputThrow() {
-  if (!isThrowingGrenade_) return;
-  hasThrown_ = true;
-  isThrowingGrenade_ = false;
-}
-
-Grenade* CharacterMotor::PotentialGrenade() const {
-  if (RightGrenade) return RightGrenade->GetComponent<Grenade>();
-  if (LeftGrenade) return LeftGrenade->GetComponent<Grenade>();
-  return nullptr;
-}
-
-void CharacterMotor::InputLeaveCover() {
-  wantsToTakeCover_ = false;
-  if (cover_.In()) cover_.Clear();
-}
-
 void CharacterMotor::InputResurrect() {
   if (IsAlive || isResurrecting_) return;
   isResurrecting_ = true;
@@ -357,7 +281,7 @@ void CharacterMotor::OnHit(const Hit& hit) {
     hit.Attacker->SendMessage("OnHit", hit);
     return;
   }
-  isGrenadeTakenOut_ = false;
+  if (Grenade.DropOnHit) isGrenadeTakenOut_ = false;
   if (getHitWait_ > 0 || eng::Time::time() - lastHitTime_ < HitResponseSettings.Wait) return;
   if (isPerformingMelee_) {
     SetTrigger("EndMelee");
@@ -433,6 +357,8 @@ float CharacterMotor::CurrentHeight() const {
 }
 
 float CharacterMotor::TargetHeight() const {
+  if (isClimbing_ && normalizedClimbTime_ < 0.5f)
+    return isClimbingAVault_ ? VaultSettings.CapsuleHeight : ClimbSettings.CapsuleHeight;
   if (isJumping_ && jumpTimer_ < JumpSettings.HeightDuration) return JumpSettings.CapsuleHeight;
   if (isRolling_) return RollSettings.CapsuleHeight;
   if (isCrouching_) return CrouchHeight;
@@ -462,20 +388,33 @@ void CharacterMotor::LateUpdate() {
   } else {
     Prepare(dt);
     UpdateGravity(dt);
-    if (!isPerformingCustomAction_) UpdateCommon(dt);
+    UpdateWeapons();
+    UpdateGrenade();
+    if (isPerformingCustomAction_) potentialCover_->Reset();
+    else if (isClimbing_) UpdateClimb(dt);
+    else UpdateCommon(dt);
     MoveAndRotate(dt);
     UpdateTimers(dt);
   }
   UpdateCapsule(dt);
   UpdateAnimator(dt);
   if (eng::CapsuleCollider* c = capsule_->get()) {
-    if (c->gameObject().layer() != Layers::kCharacterLayer && &c->gameObject() == &gameObject())
-      gameObject().SetLayer(Layers::kCharacterLayer);
+    // A scoping character leaves the camera's line of sight clear.
+    const int layer = isScoped_ ? Layers::kScopeLayer : Layers::kCharacterLayer;
+    if (c->gameObject().layer() != layer && &c->gameObject() == &gameObject()) gameObject().SetLayer(layer);
   }
   EndFrame(dt);
 }
 
 void CharacterMotor::Prepare(float dt) {
+  weaponGrabTimer_ = std::max(0.0f, weaponGrabTimer_ - dt);
+  if (willPerformPump_) {
+    pumpTimer_ -= dt;
+    if (pumpTimer_ <= 0) {
+      willPerformPump_ = false;
+      StartPump();
+    }
+  }
   isMoving_ = currentMovement_.IsMoving();
   if (eng::Magnitude(currentMovement_.Direction) > 0.5f) moveDirection_ = eng::Normalized(currentMovement_.Direction);
   getHitWait_ -= dt;
@@ -487,6 +426,7 @@ void CharacterMotor::Prepare(float dt) {
       if (!cover_.In()) wouldTurnImmediately_ = true;
     }
   }
+  if (hasCrouchCover_ && !cover_.In()) wantsToCrouch_ = true;
   isCrouching_ = wantsToCrouch_ && (!cover_.In() || cover_.IsTall());
   if (!wantsToSprint_) {
     sprintAnimationOffTimer_ -= dt;
@@ -504,7 +444,7 @@ void CharacterMotor::RecomputeAngles() {
 
 void CharacterMotor::UpdateGravity(float dt) {
   eng::Rigidbody* b = Body();
-  if (!b || b->isKinematic()) return;
+  if (!b || b->isKinematic() || isClimbing_) return;
   eng::Vec3 v = b->velocity();
   const float t = noMovementTimer_;
   if (!isGrounded_ && isRolling_) {
@@ -522,13 +462,32 @@ void CharacterMotor::UpdateGravity(float dt) {
 }
 
 void CharacterMotor::UpdateCommon(float dt) {
-  if (ActiveWeapon().PreventCovers || isPerformingMelee_) cover_.Clear();
+  if (ActiveWeapon().PreventCovers || isPerformingMelee_) {
+    cover_.Clear();
+  } else {
+    coverSearchTimer_ -= dt;
+    if (wantsImmediateCoverSearch_ || (wantsToTakeCover_ && potentialCover_->get()) ||
+        (cover_.In() && isMoving_) || coverSearchTimer_ <= 0)
+      UpdateCover(dt);
+  }
+  if (climbCover_->get()) {
+    if (ActiveWeapon().PreventClimbing) {
+      climbCover_->Reset();
+    } else {
+      Cover* c = climbCover_->get();
+      climbCover_->Reset();
+      const CoverClimb kind = c->GetClimbAt(transform().position(), CapsuleRadius(), kMaxClimbHeight,
+                                            kMaxVaultHeight, CoverSettings.ClimbDistance + 2 * CapsuleRadius());
+      if (kind != CoverClimb::No && StartClimb(c, kind == CoverClimb::Vault)) return;
+    }
+  }
   UpdateRolling();
   if (!isRolling_) {
     if (isUsingWeapon_) {
-      // The tool's own update ends the use.
+      UpdateTool();
     } else {
       UpdateMelee();
+      if (!isPerformingMelee_ && !isGettingHit_) UpdateFire(dt);
     }
   }
   UpdateWalk(dt);
@@ -702,6 +661,7 @@ void CharacterMotor::UpdateVertical(float dt) {
     isFalling_ = true;
   }
   if (isGrounded_) isFalling_ = false;
+  if (isFalling_) UpdateVerticalSlide(dt);
 }
 
 void CharacterMotor::Turn(float speed) {
@@ -747,9 +707,15 @@ void CharacterMotor::MoveAndRotate(float dt) {
   if (IsAlive && useSprintAnimation_ && isMoving_) horizontalAngle_ = Util::HorizontalAngle(moveDirection_);
   if (IsAlive && (isIntendingToRoll_ || isRolling_)) horizontalAngle_ = rollAngle_;
   if (IsAlive && isIntendingToJump_ && !isJumping_) horizontalAngle_ = jumpAngle_;
+  if (IsAlive && cover_.In() && !wantsToAim_ && !isThrowingGrenade_ && !isRolling_ && !isIntendingToRoll_)
+    horizontalAngle_ = cover_.ForwardAngle();
+  if (IsAlive && isThrowingGrenade_) horizontalAngle_ = throwBodyAngle_;
+  if (IsAlive && isClimbing_) horizontalAngle_ = climbAngle_;
   horizontalAngleDiff_ = eng::DeltaAngle(Yaw(transform()), horizontalAngle_);
   Util::Lerp(currentBodyTarget_, bodyTarget_, 10);
   Util::Lerp(currentHeadTarget_, bodyTarget_, 10);
+  if (IsAlive && cover_.In()) StickToCover(dt);
+  else coverOffset_ = eng::vec3::zero;
 
   eng::Vec3 v{0};
   if (eng::Animator* a = Anim()) v = a->deltaPosition() / dt;
@@ -757,6 +723,8 @@ void CharacterMotor::MoveAndRotate(float dt) {
 
   if (!IsAlive) {
     // Only the step bookkeeping below.
+  } else if (isClimbing_) {
+    TurnImmediately();
   } else if (isIntendingToRoll_ || isRolling_) {
     Turn(RollSettings.RotationSpeed);
     if (isRolling_ && isGrounded_) {
@@ -793,7 +761,17 @@ void CharacterMotor::MoveAndRotate(float dt) {
       Turn(speed);
     }
     const float rootSpeed = eng::Magnitude(eng::Vec3{v.x, 0, v.z});
-    if (movementInput_ <= 0) {
+    const eng::Vec3 moveDir = eng::Normalized(currentMovement_.Direction);
+    const bool towardBack =
+        cover_.In() && cover_.Main->IsBack(Util::HorizontalAngle(currentMovement_.Direction), 5);
+    if (cover_.In() && movementInput_ > 0 && !towardBack) {
+      // Along the front edge: the side the animation moves to, at the part of its speed that
+      // goes the way the character is asked to move.
+      const eng::Vec3 right = cover_.Main->Right();
+      const eng::Vec3 axis = glm::dot(v, right) >= glm::dot(v, -right) ? right : -right;
+      const float speed = MoveMultiplier * glm::dot(v, axis) * glm::dot(eng::Normalized(v), moveDir);
+      ApplyVelocityToTheGround(axis * speed);
+    } else if (movementInput_ <= 0) {
       ApplyVelocityToTheGround(eng::vec3::zero);
     } else if (rootSpeed > 0) {
       const eng::Vec3 dir = eng::Normalized(currentMovement_.Direction);
@@ -822,6 +800,7 @@ void CharacterMotor::MoveAndRotate(float dt) {
 }
 
 void CharacterMotor::UpdateTimers(float dt) {
+  UpdateEquipmentAfterMove(dt);
   if (movementInput_ <= 0) noMovementTimer_ = std::min(noMovementTimer_ + dt, 1.0f);
   else noMovementTimer_ = 0;
   if (isGrounded_) {
@@ -857,6 +836,12 @@ void CharacterMotor::UpdateCapsule(float dt) {
   h = std::max(h, c->radius * 2);
   c->height = h;
   c->center.y = defaultCenter_ - (defaultHeight_ - h) / 2;
+  // The middle of a climb passes through the obstacle's edge.
+  const Ostrim::ClimbSettings& climb = isClimbingAVault_ ? VaultSettings : ClimbSettings;
+  const bool collisionOff = isClimbing_ && normalizedClimbTime_ > climb.CollisionOff &&
+                            normalizedClimbTime_ < climb.CollisionOn;
+  if (c->enabled() == collisionOff) c->SetEnabled(!collisionOff);
+  if (collisionOff) groundTimer_ = 0;
   if (std::fabs(h - previousHeight_) > 1e-6f) {
     previousHeight_ = h;
     for (auto* l : *heightListeners_) l->OnCurrentHeight(h);
@@ -891,7 +876,7 @@ void CharacterMotor::UpdateAnimator(float dt) {
   a->SetBool("IsGrounded", isGrounded_);
   a->SetBool("IsFalling", isFalling_ && !isJumping_);
   a->SetBool("IsCrouching", isCrouching_);
-  a->SetBool("IsMirrored", false);
+  a->SetBool("IsMirrored", isMirrored_);
 
   const bool smooth = wantsSmoothRotation_ && isGrounded_ && movementInput_ < 0.5f && !isFalling_;
   a->SetFloat("Rotation", smooth ? 0.0f : currentStep_, 0.05f, dt);
@@ -910,6 +895,27 @@ void CharacterMotor::UpdateAnimator(float dt) {
     a->SetFloat("MovementZ", 0, DeccelerationDamp * 0.02f, dt);
   }
   a->SetFloat("ArmLift", wantsToLiftArms_ ? 1.0f : 0.0f, 0.14f, dt);
+
+  WeaponDescription& w = ActiveWeapon();
+  BaseGun* gun = w.Gun();
+  BaseMelee* melee = w.RightMelee() ? w.RightMelee() : w.LeftMelee();
+  a->SetInteger("GunType", gun ? static_cast<int>(gun->Type) + 1 : 0);
+  a->SetInteger("MeleeType", MeleeTypeOf(melee));
+  a->SetInteger("Tool", static_cast<int>(w.ToolType()));
+  a->SetBool("IsWeaponReady", IsWeaponReady());
+  a->SetBool("IsUsingWeapon", !w.IsNull() && equipState_ == Ostrim::WeaponEquipState::Equipped);
+  a->SetBool("IsAlternateUse", isUsingWeapon_ && isAlternateUse_);
+  a->SetBool("IsBlocking", isBlocking_);
+  a->SetBool("IsInCover", cover_.In());
+  a->SetBool("IsInLowCover", IsInLowCover());
+  a->SetBool("IsInTallCoverBack", false);
+  a->SetBool("IsInTallLeftCover", IsInTallCover() && cover_.IsStandingLeft());
+  a->SetFloat("CoverDirection", static_cast<float>(cover_.Direction));
+  a->SetFloat("CoverHeight", cover_.In() ? cover_.Main->Top() - transform().position().y : 0.0f);
+  a->SetFloat("ClimbHeight", climbHeight_);
+  a->SetBool("IsVault", isClimbingAVault_);
+  a->SetFloat("ThrowAngle", eng::DeltaAngle(Yaw(transform()), throwAngle_));
+  a->SetBool("HasGrenade", HasGrenadeInHand());
 }
 
 void CharacterMotor::EndFrame(float dt) {
@@ -935,6 +941,8 @@ void CharacterMotor::EndFrame(float dt) {
   wantsToAim_ = wantsToZoom_ = wantsToTakeCover_ = wouldTurnImmediately_ = wantsToJump_ = false;
   wantsToCrouch_ = wantsToSprint_ = wantsSmoothRotation_ = wantsToLiftArms_ = wantsImmediateCoverSearch_ = false;
   wantsToFire_ = hasFireCondition_ = wantsToHit_ = wantsToCombo_ = wantsToBlock_ = checkForCombo_ = false;
+  wantsToScope_ = wantsBloom_ = wantsToMirror_ = wantsToCrouchNearCovers_ = wantsToFaceDirection_ = false;
+  wantsToAimWhenLeavingCover_ = false;
 
   if (IsAlive != wasAlive_) {
     wasAlive_ = IsAlive;

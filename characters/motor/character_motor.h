@@ -14,11 +14,22 @@
 // "CrouchToStand", "MeleeType", "GetHitAngle", "GetHitType", "GetHitMove" and the triggers
 // "Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
 // "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade".
+// Equipment, grenades, covers and climbing add "GunType", "MeleeType", "Tool",
+// "IsWeaponReady", "IsUsingWeapon", "IsAlternateUse", "IsBlocking", "IsInCover",
+// "IsInLowCover", "IsInTallCoverBack", "IsInTallLeftCover", "CoverDirection", "CoverHeight",
+// "ClimbHeight", "IsVault", "ThrowAngle", "HasGrenade" and the triggers "Equip", "Unequip",
+// "LoadBullet", "Pump", "ThrowGrenade", "Climb".
 //
 // Animation events reach the motor by name: InputEndJump, InputEndRoll, InputResurrect
 // completion (OnResurrect), InputMeleeAttackStart/End, InputMeleeComboCheck, InputGetHit,
-// CancelGetHit, OnFinishCustomAction, InputUnequip.
+// CancelGetHit, OnFinishCustomAction, InputGrabWeapon, InputFinishEquip, InputUnequip,
+// InputThrow, InputEndPump, InputEndBulletLoad, InputEndMagazineLoad. A motor without an
+// animation controller completes each of these steps at once.
+//
+// The animation states tagged "Grenade" count as the grenade animation; a climb lasts as long
+// as the controller's first state tagged "Climb" ("Vault" for vaults), one second without.
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,16 +102,34 @@ class CharacterMotor final : public eng::Component {
   Ostrim::ShoulderSettings ShoulderSettings;
   Ostrim::HitResponseSettings HitResponseSettings;
   Ostrim::CoverSettings CoverSettings;
-  // Grenade templates for each hand (the throw itself is the weapon module's).
-  eng::Ref<eng::GameObject> RightGrenade;
-  eng::Ref<eng::GameObject> LeftGrenade;
+  Ostrim::GrenadeSettings Grenade;
+  Ostrim::ClimbSettings ClimbSettings;
+  Ostrim::ClimbSettings VaultSettings = Ostrim::ClimbSettings::Vault();
+
+  // Obstacles higher than these above the feet are not climbed (vaulted); a cover must rise
+  // more than kMinClimbHeight above the feet to be climbed at all.
+  static constexpr float kMaxClimbHeight = 2.0f;
+  static constexpr float kMaxVaultHeight = Cover::TallThreshold;
+  static constexpr float kMinClimbHeight = 0.75f;
 
   // --- events ---
   eng::Transient<eng::Event<float>> StandingHeightChanged;
   eng::Transient<eng::Event<float>> CurrentHeightChanged;
   eng::Transient<eng::Event<>> WeaponChangeStarted;
   eng::Transient<eng::Event<>> WeaponChanged;
+  eng::Transient<eng::Event<>> FireStarted;
+  eng::Transient<eng::Event<>> FireStopped;
   eng::Transient<eng::Event<>> ReloadStarted;
+  eng::Transient<eng::Event<>> FullyLoaded;
+  eng::Transient<eng::Event<>> BulletLoaded;
+  eng::Transient<eng::Event<>> Pumped;
+  eng::Transient<eng::Event<const Hit&>> SuccessfullyHit;
+  eng::Transient<eng::Event<>> UsedTool;
+  eng::Transient<eng::Event<>> UsedToolAlternate;
+  eng::Transient<eng::Event<>> Zoomed;
+  eng::Transient<eng::Event<>> Unzoomed;
+  eng::Transient<eng::Event<>> Scoped;
+  eng::Transient<eng::Event<>> Unscoped;
   eng::Transient<eng::Event<Cover*>> EnteredCover;
   eng::Transient<eng::Event<>> ExitedCover;
   eng::Transient<eng::Event<>> Resurrected;
@@ -129,19 +158,45 @@ class CharacterMotor final : public eng::Component {
   void InputBlock() { wantsToBlock_ = true; }
   void InputAim() { wantsToAim_ = true; }
   void InputZoom() { wantsToZoom_ = wantsToAim_ = true; }
+  void InputScope() { wantsToScope_ = wantsToZoom_ = wantsToAim_ = true; }
   void InputFire();
   void InputFireOnCondition(int side);
-  void InputUseTool(bool alternate);
+  void InputUseTool(bool alternate = false);
+  void InputUseToolAlternate() { InputUseTool(true); }
   void InputReload();
-  void InputUnequip();
-  void InputTakeGrenade();
-  void InputThrowGrenade(const eng::Vec3& target);
-  void InputThrow();
-  void InputEndMagazineLoad() { isLoadingMagazine_ = false; }
-  void InputEndBulletLoad() { isLoadingBullet_ = false; }
+  // Pumps at once (wait 0 or less) or after wait seconds.
+  void InputPump(float wait);
+  void InputBloom() { wantsBloom_ = true; }
+  // Takes a grenade out: from the given object, else from the settings' templates.
+  void InputTakeGrenade(eng::GameObject* grenade = nullptr);
+  void InputCancelGrenade() { isGrenadeTakenOut_ = false; }
+  // Throws at a world position along the predicted path.
+  void InputThrowGrenade(const eng::Vec3& target, eng::GameObject* grenade = nullptr);
+  void InputThrowGrenade(std::span<const eng::Vec3> path, int count, float step, eng::GameObject* grenade = nullptr);
+  void InputThrowGrenade(const eng::Vec3& origin, const eng::Vec3& velocity, const eng::Vec3& target,
+                         eng::GameObject* grenade);
   void InputTakeCover() { wantsToTakeCover_ = true; }
+  void InputForceTakeCover() {
+    wantsToTakeCover_ = true;
+    needToEnterCoverByWalking_ = false;
+  }
   void InputImmediateCoverSearch() { wantsImmediateCoverSearch_ = true; }
   void InputLeaveCover();
+  void InputClimbOrVault(Cover* cover);
+  void InputStandLeft();
+  void InputStandRight();
+  void InputAimWhenLeavingCover() { wantsToAimWhenLeavingCover_ = true; }
+  void InputCrouchNearCover() { wantsToCrouchNearCovers_ = true; }
+  void InputMirror() { wantsToMirror_ = true; }
+
+  // Animation events of equipment and grenades.
+  void InputGrabWeapon();
+  void InputFinishEquip();
+  void InputUnequip();
+  void InputThrow();
+  void InputEndPump();
+  void InputEndBulletLoad();
+  void InputEndMagazineLoad();
   void InputPossibleImmediateTurn(bool value = true) { wouldTurnImmediately_ = value; }
   void InputSmoothRotation() { wantsSmoothRotation_ = true; }
   void InputArmLift() { wantsToLiftArms_ = true; }
@@ -169,6 +224,16 @@ class CharacterMotor final : public eng::Component {
   bool IsInLowCover() const { return cover_.In() && !cover_.IsTall(); }
   bool IsInTallCover() const { return cover_.In() && cover_.IsTall(); }
   Cover* GetCover() const { return cover_.Main.get(); }
+  const Ostrim::CoverState& CoverState() const { return cover_; }
+  // The cover the motor would take if it wanted one.
+  Cover* PotentialCover() const { return potentialCover_->get(); }
+  // A climbable cover in reach that the direction points at.
+  Cover* FindClimbCoverInDirection(const eng::Vec3& direction) const;
+  bool HasCrouchCover() const { return hasCrouchCover_; }
+  bool IsClimbingOrVaulting() const { return isClimbing_; }
+  bool IsVaulting() const { return isClimbing_ && isClimbingAVault_; }
+  float NormalizedClimbTime() const { return normalizedClimbTime_; }
+  float ClimbHeight() const { return climbHeight_; }
   bool IsCrouching() const { return isCrouching_; }
   bool IsLow() const { return isCrouching_ || IsInLowCover(); }
   bool IsFalling() const { return isFalling_; }
@@ -186,6 +251,12 @@ class CharacterMotor final : public eng::Component {
   bool IsPerformingCustomAction() const { return isPerformingCustomAction_; }
   bool IsResurrecting() const { return isResurrecting_; }
   bool WantsToAim() const { return wantsToAim_; }
+  bool WantsToZoom() const { return wantsToZoom_; }
+  bool WantsToScope() const { return wantsToScope_; }
+  bool IsZooming() const { return isZoomed_; }
+  bool IsScoping() const { return isScoped_; }
+  bool IsMirrored() const { return isMirrored_; }
+  bool IsFiring() const { return isFiring_; }
   bool WantsToFire() const { return wantsToFire_; }
   bool WantsToCrouch() const { return wantsToCrouch_; }
   bool WantsToTakeCover() const { return wantsToTakeCover_; }
@@ -231,9 +302,27 @@ class CharacterMotor final : public eng::Component {
   bool IsThrowingGrenade() const { return isThrowingGrenade_; }
   bool HasThrown() const { return hasThrown_; }
   bool HasGrenadeOut() const { return isGrenadeTakenOut_; }
+  bool HasGrenadeInHand() const { return isGrenadeTakenOut_ || isThrowingGrenade_; }
+  bool IsInGrenadeAnimation() const;
+  bool IsThrowingLeft() const { return isThrowingLeft_; }
   eng::Vec3 GrenadeTarget() const { return throwTarget_; }
-  Grenade* PotentialGrenade() const;
+  eng::Vec3 GrenadeOrigin() const { return throwOrigin_; }
+  eng::Vec3 GrenadeVelocity() const { return throwVelocity_; }
+  float GrenadeThrowBodyAngle() const { return throwBodyAngle_; }
+  // The grenade the next throw uses: the one in the throwing hand, else that hand's template.
+  Ostrim::Grenade* PotentialGrenade() const;
+  eng::GameObject* GrenadeInHand(bool left) const;
   bool IsHeavyEquipped() const;
+  // An equipped gun that may fire now: not changing weapons, reloading, pumping, climbing,
+  // rolling or busy with a grenade or a melee attack.
+  bool IsWeaponReady() const;
+  // The same, for a gun with a scope.
+  bool IsWeaponScopeReady() const;
+  bool IsGoingToGrabWeapon() const { return isGoingToGrab_; }
+  float WeaponGrabTimer() const { return weaponGrabTimer_; }
+
+  // The gun in hand hit a character.
+  void ReportSuccessfulHit(const Hit& hit, eng::GameObject& target);
 
   // --- engine callbacks ---
   void Awake() override;
@@ -255,6 +344,27 @@ class CharacterMotor final : public eng::Component {
   void UpdateVertical(float dt);
   void UpdateRolling();
   void UpdateMelee();
+  void UpdateWeapons();
+  void UpdateFire(float dt);
+  void UpdateTool();
+  void UpdateGrenade();
+  void UpdateCover(float dt);
+  void StickToCover(float dt);
+  bool StartClimb(Cover* cover, bool isVault);
+  void UpdateClimb(float dt);
+  void EndClimb();
+  void UpdateVerticalSlide(float dt);
+  void UpdateEquipmentAfterMove(float dt);
+  void StartPump();
+  void EndPump(bool continueLoading);
+  void StartBulletLoad(BaseGun& gun);
+  void SetEquipped(const WeaponDescription& weapon);
+  void ShowGrenades();
+  void RebuildHandGrenades(eng::GameObject* from);
+  void DestroyHandGrenades();
+  bool ThrowsLeft() const;
+  void FaceCoverSide();
+  float CapsuleRadius() const;
   void UpdateGround(float dt);
   void MoveAndRotate(float dt);
   void UpdateTimers(float dt);
@@ -348,11 +458,34 @@ class CharacterMotor final : public eng::Component {
   int fireConditionSide_ = 0;
   bool isGrenadeTakenOut_ = false, isThrowingGrenade_ = false, hasThrown_ = false;
   eng::Vec3 throwTarget_{0};
+  mutable eng::Transient<WeaponDescription> pendingWeapon_;
+  bool isGoingToGrab_ = false, weaponWasUsed_ = false, keepUsingWeapon_ = false;
+  float weaponGrabTimer_ = 0, pumpTimer_ = 0;
+  bool isFiring_ = false, isZoomed_ = false, isScoped_ = false, wasZooming_ = false;
+  bool wantsToScope_ = false, wantsBloom_ = false, wantsToMirror_ = false, isMirrored_ = false;
+  bool isThrowingLeft_ = false, throwAnimationBegun_ = false, sawGrenadeAnimation_ = false;
+  eng::Vec3 throwOrigin_{0}, throwVelocity_{0};
+  float throwAngle_ = 0, throwBodyAngle_ = 0;
+  eng::Transient<eng::Ref<eng::GameObject>> leftHandGrenade_, rightHandGrenade_;
 
   // cover
-  CoverState cover_;
+  Ostrim::CoverState cover_;
   eng::Ref<Cover> notifiedCover_;
+  eng::Transient<CoverSearch> coverSearch_;
+  eng::Transient<eng::Ref<Cover>> potentialCover_;
   bool wantsToTakeCover_ = false, wantsImmediateCoverSearch_ = false, needToEnterCoverByWalking_ = false;
+  bool wantsToCrouchNearCovers_ = false, wantsToFaceDirection_ = false, wantsToAimWhenLeavingCover_ = false;
+  bool hasCrouchCover_ = false;
+  eng::Vec3 crouchCoverPosition_{0};
+  float coverSearchTimer_ = 0;
+  eng::Vec3 coverOffset_{0};
+
+  // climbing
+  eng::Transient<eng::Ref<Cover>> climbCover_;
+  bool isClimbing_ = false, isClimbingAVault_ = false;
+  float climbTime_ = 0, normalizedClimbTime_ = 0, climbDuration_ = 1, climbAngle_ = 0;
+  eng::Vec3 climbDirection_{0, 0, 1}, climbOffset_{0};
+  float vaultPosition_ = 0, climbHeight_ = 0, climbDepth_ = 0;
 
   // life and custom actions
   bool isResurrecting_ = false, wasAlive_ = true, isPerformingCustomAction_ = false;

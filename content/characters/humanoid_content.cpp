@@ -6,7 +6,9 @@
 #include "characters/actors/actor.h"
 #include "characters/actors/layers.h"
 #include "characters/health/character_health.h"
+#include "characters/cover/cover.h"
 #include "characters/motor/character_motor.h"
+#include "characters/weapons/weapons.h"
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
@@ -31,16 +33,18 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   using eng::AnimatorConditionMode;
   auto& c = eng::RuntimeAnimatorController::Create("HumanoidController");
   for (const char* f : {"Speed", "MovementSpeed", "MovementX", "MovementZ", "Rotation", "SmoothRotation", "ArmLift",
-                        "JumpSpeed", "CrouchToStand", "GetHitAngle"})
+                        "JumpSpeed", "CrouchToStand", "GetHitAngle", "CoverDirection", "CoverHeight", "ClimbHeight",
+                        "ThrowAngle"})
     c.AddFloat(f);
   c.parameters[0].defaultFloat = 1;
   for (const char* b : {"IsDead", "IsGrounded", "IsFalling", "IsCrouching", "IsMirrored", "IsUsingWeapon",
-                        "GetHitMove"})
+                        "GetHitMove", "IsWeaponReady", "IsAlternateUse", "IsBlocking", "IsInCover", "IsInLowCover",
+                        "IsInTallCoverBack", "IsInTallLeftCover", "IsVault", "HasGrenade"})
     c.AddBool(b);
-  c.AddInt("MeleeType");
-  c.AddInt("GetHitType");
+  for (const char* i : {"MeleeType", "GetHitType", "GunType", "Tool"}) c.AddInt(i);
   for (const char* t : {"Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
-                        "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade"})
+                        "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade",
+                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb"})
     c.AddTrigger(t);
 
   struct Loco {
@@ -66,10 +70,51 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
       t.duration = 0.1f;
       t.conditions = {cond(AnimatorConditionMode::Greater, "MovementSpeed", to.lo),
                       cond(AnimatorConditionMode::Less, "MovementSpeed", to.hi),
-                      cond(to.crouch ? AnimatorConditionMode::If : AnimatorConditionMode::IfNot, "IsCrouching")};
+                      cond(to.crouch ? AnimatorConditionMode::If : AnimatorConditionMode::IfNot, "IsCrouching"),
+                      cond(AnimatorConditionMode::IfNot, "IsInCover")};
       state.transitions.push_back(t);
     }
   }
+  // Moving in a cover: sideways along its face, or stepping back out of it.
+  struct CoverMove {
+    const char* name;
+    eng::Vec3 velocity;
+    AnimatorConditionMode mode;
+    const char* axis;
+    float threshold;
+  };
+  const CoverMove coverMoves[] = {
+      {"CoverWalkLeft", {-kHumanoidCoverSpeed, 0, 0}, AnimatorConditionMode::Less, "MovementX", -0.3f},
+      {"CoverWalkRight", {kHumanoidCoverSpeed, 0, 0}, AnimatorConditionMode::Greater, "MovementX", 0.3f},
+      {"CoverStepBack", {0, 0, -kHumanoidWalkSpeed}, AnimatorConditionMode::Less, "MovementZ", -0.3f}};
+  std::vector<std::string> fromForCover;
+  for (const auto& l : loco) fromForCover.push_back(l.name);
+  for (const auto& m : coverMoves) {
+    c.AddState(m.name, 1.0f, true).rootVelocity = m.velocity;
+    fromForCover.push_back(m.name);
+  }
+  for (const auto& m : coverMoves) {
+    for (const auto& from : fromForCover) {
+      if (from == m.name) continue;
+      eng::AnimatorStateTransition t;
+      t.destination = m.name;
+      t.duration = 0.1f;
+      t.conditions = {cond(AnimatorConditionMode::If, "IsInCover"),
+                      cond(AnimatorConditionMode::Greater, "MovementSpeed", 0.1f), cond(m.mode, m.axis, m.threshold)};
+      c.layers[0].FindState(from)->transitions.push_back(t);
+    }
+    auto* state = c.layers[0].FindState(m.name);
+    state->transitions.push_back({"Idle", {cond(AnimatorConditionMode::IfNot, "IsInCover")}, false, 1, true, 0.1f});
+    state->transitions.push_back(
+        {"Idle", {cond(AnimatorConditionMode::Less, "MovementSpeed", 0.1f)}, false, 1, true, 0.1f});
+  }
+  // Climbing onto and vaulting over covers; the motor moves the body, these only time it.
+  auto& climb = c.AddState("Climb", kHumanoidClimbDuration, false);
+  climb.tag = "Climb";
+  climb.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.1f});
+  auto& vault = c.AddState("Vault", kHumanoidVaultDuration, false);
+  vault.tag = "Vault";
+  vault.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.1f});
   auto& jump = c.AddState("Jump", 0.8f, false);
   jump.transitions.push_back({"Idle", {cond(AnimatorConditionMode::If, "IsGrounded")}, true, 0.9f, true, 0.1f});
   auto& fall = c.AddState("Fall", 1.0f, true);
@@ -93,8 +138,46 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   any("Jump", {cond(AnimatorConditionMode::If, "Jump")}, 0.1f);
   any("Fall", {cond(AnimatorConditionMode::If, "Fall")}, 0.2f);
   any("Roll", {cond(AnimatorConditionMode::If, "Roll")}, 0.1f);
+  any("Climb", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::IfNot, "IsVault")}, 0.05f);
+  any("Vault", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::If, "IsVault")}, 0.05f);
   any("Idle", {cond(AnimatorConditionMode::If, "ImmediateIdle")}, 0.0f);
   c.layers[0].defaultState = "Idle";
+
+  // Arms: weapon changes, reloads and grenades play over the locomotion, which keeps moving.
+  auto& arms = c.AddLayer("Arms", 1);
+  arms.defaultState = "Empty";
+  struct Action {
+    const char* name;
+    float length;
+    std::vector<std::pair<float, const char*>> events;
+    const char* tag;
+  };
+  const std::vector<Action> actions = {
+      {"Equip", 0.5f, {{0.4f, "InputGrabWeapon"}, {0.9f, "InputFinishEquip"}}, ""},
+      {"Unequip", 0.4f, {{0.9f, "InputUnequip"}}, ""},
+      {"LoadMagazine", kHumanoidMagazineLoadDuration, {{0.95f, "InputEndMagazineLoad"}}, ""},
+      {"LoadBullet", 0.5f, {{0.95f, "InputEndBulletLoad"}}, ""},
+      {"Pump", 0.4f, {{0.95f, "InputEndPump"}}, ""},
+      {"ThrowGrenade", 0.6f, {{0.5f, "InputThrow"}}, "Grenade"}};
+  c.AddState("Empty", 1.0f, true, 1);
+  c.AddState("HoldGrenade", 1.0f, true, 1).transitions.push_back(
+      {"Empty", {cond(AnimatorConditionMode::IfNot, "HasGrenade")}, false, 1, true, 0.1f});
+  for (const auto& a : actions) {
+    auto& st = c.AddState(a.name, a.length, false, 1);
+    st.tag = a.tag;
+    for (const auto& [at, fn] : a.events) st.events.push_back({at, fn, {}});
+    st.transitions.push_back({"Empty", {}, true, 1.0f, true, 0.05f});
+  }
+  auto armsAny = [&](const char* dest, const char* trigger) {
+    eng::AnimatorStateTransition t;
+    t.destination = dest;
+    t.conditions = {cond(AnimatorConditionMode::If, trigger)};
+    t.duration = 0.05f;
+    t.canTransitionToSelf = false;
+    c.layers[1].anyStateTransitions.push_back(t);
+  };
+  for (const auto& a : actions) armsAny(a.name, a.name);
+  armsAny("HoldGrenade", "TakeGrenade");
   return c;
 }
 
@@ -118,7 +201,16 @@ eng::GameObject& BuildHumanoidTemplate() {
   auto& anim = go.AddComponent<eng::Animator>();
   anim.SetRuntimeAnimatorController(&BuildHumanoidController());
   go.AddComponent<Ostrim::CharacterHealth>();
-  go.AddComponent<Ostrim::CharacterMotor>();
+  auto& motor = go.AddComponent<Ostrim::CharacterMotor>();
+  // A holstered pistol among the owned weapons; hands start empty until one is equipped.
+  auto& pistol = BuildPistol();
+  pistol.transform().SetParent(&go.transform(), false);
+  pistol.transform().SetLocalPosition({0.25f, 1.35f, 0.35f});
+  pistol.SetActive(false);
+  Ostrim::WeaponDescription holstered;
+  holstered.RightItem = &pistol;
+  motor.Weapons.push_back(holstered);
+  motor.Grenade.Right = motor.Grenade.Left = &BuildGrenadeTemplate();
   go.AddComponent<Ostrim::Actor>();
   return go;
 }
@@ -141,10 +233,61 @@ eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const
   return go;
 }
 
+eng::GameObject& BuildPistol() {
+  auto& go = eng::GameObject::Create("Pistol");
+  auto& gun = go.AddComponent<Ostrim::Gun>();
+  gun.Type = Ostrim::WeaponType::Pistol;
+  gun.Rate = kPistolRate;
+  gun.IsAutomatic = false;
+  gun.MagazineSize = kPistolMagazine;
+  gun.LoadedBulletsLeft = kPistolMagazine;
+  gun.BulletInventory = 48;
+  gun.Damage = 25;
+  gun.Distance = 50;
+  gun.Error = 0.5f;
+  return go;
+}
+
+eng::GameObject& BuildGrenadeTemplate() {
+  if (auto* existing = eng::Resources::Load<eng::GameObject>(kGrenadeTemplate)) return *existing;
+  auto& go = eng::GameObject::CreateTemplate(kGrenadeTemplate);
+  auto& g = go.AddComponent<Ostrim::Grenade>();
+  g.Timer = 3;
+  g.ExplosionRadius = 5;
+  g.Damage = 100;
+  g.Bounciness = 0.4f;
+  return go;
+}
+
+Ostrim::Cover& BuildCover(const char* name, const eng::Vec3& bottomCenter, float width, float height, float depth,
+                          float yaw, bool solid) {
+  const eng::Quat rotation = eng::AngleAxis(yaw, eng::vec3::up);
+  const eng::Vec3 center = bottomCenter + eng::vec3::up * (height / 2);
+  if (solid) BuildStaticBox(name, center, {width, height, depth}).transform().SetRotation(rotation);
+  // The cover box is a unit box scaled to the obstacle, on the cover layer; it only marks
+  // the obstacle for cover searches, so it is a trigger.
+  auto& go = eng::GameObject::Create(std::string(name) + " Cover");
+  go.SetLayer(Ostrim::Layers::kCoverLayer);
+  go.isStatic = true;
+  go.transform().SetPositionAndRotation(center, rotation);
+  go.transform().SetLocalScale({width, height, depth});
+  go.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) {
+    b.size = {1, 1, 1};
+    b.isTrigger = true;
+  });
+  return go.AddComponent<Ostrim::Cover>();
+}
+
 void BuildActorsTestScene() {
   DefineActorLayers();
   BuildStaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
-  BuildStaticBox("Wall", {0, 1, 0}, {6, 2, 1});
+  // A tall wall between the two sides, usable as cover from either; crates low enough to
+  // crouch behind and vault over; a platform to climb onto.
+  BuildCover("Wall", {0, 0, 0}, 6, 2, 1, 0, true);
+  BuildCover("Wall", {0, 0, 0}, 6, 2, 1, 180, false);
+  BuildCover("Crate West", {-5, 0, -3}, 2, 1, 0.5f, 0, true);
+  BuildCover("Crate East", {5, 0, 3}, 2, 1, 0.5f, 180, true);
+  BuildCover("Platform", {8, 0, -4}, 3, 1.6f, 3, 0, true);
   auto& officer = SpawnHumanoid({0, 0, -6}, 0);
   officer.SetName("Officer");
   auto& suspect = SpawnHumanoid({0, 0, 6}, 1, 180);
@@ -154,6 +297,7 @@ void BuildActorsTestScene() {
 void RegisterCharacterContent() {
   DefineActorLayers();
   eng::Resources::RegisterTemplate(kHumanoidTemplate, []() -> eng::GameObject& { return BuildHumanoidTemplate(); });
+  eng::Resources::RegisterTemplate(kGrenadeTemplate, []() -> eng::GameObject& { return BuildGrenadeTemplate(); });
   eng::SceneManager::Register("ActorsTest", -1, [] { BuildActorsTestScene(); });
 }
 

@@ -8,6 +8,10 @@ class GameObject;
 class RuntimeAnimatorController;
 }  // namespace eng
 
+namespace Ostrim {
+class Cover;
+}  // namespace Ostrim
+
 namespace content {
 
 inline constexpr const char* kHumanoidTemplate = "Humanoid";
@@ -17,12 +21,28 @@ inline constexpr float kHumanoidWalkSpeed = 1.5f;
 inline constexpr float kHumanoidRunSpeed = 4.0f;
 inline constexpr float kHumanoidSprintSpeed = 6.0f;
 inline constexpr float kHumanoidCrouchSpeed = 1.0f;
+inline constexpr float kHumanoidCoverSpeed = 1.2f;  // sideways along a cover
+inline constexpr float kHumanoidClimbDuration = 1.2f;
+inline constexpr float kHumanoidVaultDuration = 0.9f;
+inline constexpr float kHumanoidMagazineLoadDuration = 1.5f;
+
+inline constexpr const char* kGrenadeTemplate = "HumanoidGrenade";
+inline constexpr float kPistolRate = 4;  // shots per second
+inline constexpr int kPistolMagazine = 12;
 
 void DefineActorLayers();
 eng::RuntimeAnimatorController& BuildHumanoidController();
 eng::GameObject& BuildHumanoidTemplate();
 // A character from the template, placed and assigned to a side.
 eng::GameObject& SpawnHumanoid(const eng::Vec3& position, int side, float yaw = 0);
+// The humanoid's pistol (a scene object; the template holds one, holstered).
+eng::GameObject& BuildPistol();
+// The grenade every humanoid carries (a template).
+eng::GameObject& BuildGrenadeTemplate();
+// A cover over an obstacle standing on bottomCenter, facing yaw (its Forward points into the
+// obstacle); with solid, the obstacle's geometry box too.
+Ostrim::Cover& BuildCover(const char* name, const eng::Vec3& bottomCenter, float width, float height, float depth,
+                          float yaw, bool solid = true);
 // A static box on the geometry layer that the navigation bake uses.
 eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const eng::Vec3& size);
 void BuildActorsTestScene();

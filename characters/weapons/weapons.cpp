@@ -1,0 +1,219 @@
+#include "characters/weapons/weapons.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "characters/actors/actor.h"
+#include "characters/actors/actors.h"
+#include "characters/actors/grenade_path.h"
+#include "characters/actors/layers.h"
+#include "characters/actors/util.h"
+#include "characters/health/character_health.h"
+#include "characters/motor/character_motor.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+
+namespace Ostrim {
+
+namespace {
+
+// Deals a hit to whatever character owns the collider's object.
+void DealHit(eng::GameObject& target, const Hit& hit) {
+  if (auto* m = target.GetComponentInParent<CharacterMotor>()) m->OnHit(hit);
+  if (auto* h = target.GetComponentInParent<CharacterHealth>()) h->Deal(hit.Damage);
+}
+
+// The direction turned by up to `degrees` off itself, at random.
+eng::Vec3 Spread(const eng::Vec3& direction, float degrees) {
+  if (degrees <= 0) return direction;
+  const eng::Vec3 side = std::fabs(direction.y) < 0.99f ? eng::Normalized(glm::cross(direction, eng::vec3::up))
+                                                       : eng::vec3::right;
+  const eng::Quat tilt = eng::AngleAxis(eng::Random::Range(0.0f, degrees), side);
+  const eng::Quat spin = eng::AngleAxis(eng::Random::Range(0.0f, 360.0f), direction);
+  return eng::Normalized(spin * (tilt * direction));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- guns
+
+bool BaseGun::CanLoad() const { return LoadedBulletsLeft < MagazineSize && BulletInventory != 0; }
+
+bool BaseGun::LoadMagazine() {
+  const int wanted = MagazineSize - LoadedBulletsLeft;
+  if (wanted <= 0 || BulletInventory == 0) return false;
+  const int taken = BulletInventory < 0 ? wanted : std::min(wanted, BulletInventory);
+  LoadedBulletsLeft += taken;
+  if (BulletInventory > 0) BulletInventory -= taken;
+  return true;
+}
+
+bool BaseGun::LoadBullet() {
+  if (LoadedBulletsLeft >= MagazineSize || BulletInventory == 0) return false;
+  ++LoadedBulletsLeft;
+  if (BulletInventory > 0) --BulletInventory;
+  return true;
+}
+
+void BaseGun::CancelFire() {
+  triggerHeld_ = false;
+  triggerWasHeld_ = false;
+}
+
+void BaseGun::SetCharacter(CharacterMotor* motor) { *character_ = motor; }
+CharacterMotor* BaseGun::Character() const { return character_->get(); }
+BaseActor* Grenade::Thrower() const { return thrower_->get(); }
+
+void BaseGun::SetupRaycastThisFrame(const eng::Vec3& origin, const eng::Vec3& direction) {
+  hasRay_ = true;
+  rayOrigin_ = origin;
+  rayDirection_ = eng::Normalized(direction);
+}
+
+bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionSide) {
+  triggerHeld_ = true;
+  if (fireWait_ > 0) return false;
+  if (!IsAutomatic && triggerWasHeld_) return false;
+  if (LoadedBulletsLeft <= 0) return false;
+
+  eng::Vec3 origin = transform().position();
+  eng::Vec3 direction = eng::Normalized(target - origin);
+  if (hasRay_) {
+    origin = rayOrigin_;
+    direction = rayDirection_;
+  }
+  if (eng::SqrMagnitude(direction) < 0.5f) direction = transform().forward();
+  if (hasCondition && LineHasSide(origin, direction, conditionSide)) return false;
+
+  --LoadedBulletsLeft;
+  ++shotsFired_;
+  fireWait_ += 1.0f / std::max(Rate, 1e-3f);
+  Shoot(origin, Spread(direction, (Error + addedError_) * ErrorMultiplier));
+  Fired->Invoke();
+  return true;
+}
+
+bool BaseGun::LineHasSide(const eng::Vec3& origin, const eng::Vec3& direction, int side) const {
+  auto hits = Util::Hits();
+  const int n = eng::Physics::RaycastNonAlloc(origin, direction, hits, Distance,
+                                              Layers::Mask(Layers::Geometry | Layers::Character),
+                                              eng::QueryTriggerInteraction::Ignore);
+  const eng::Transform* own = Character() ? &Character()->transform() : &transform();
+  for (int i = 0; i < n; ++i) {
+    const auto& h = hits[static_cast<size_t>(i)];
+    if (!h.collider || h.collider->transform().IsChildOf(*own)) continue;
+    BaseActor* a = Actors::Get(&h.collider->gameObject());
+    return a && a->Side == side;
+  }
+  return false;
+}
+
+void BaseGun::Shoot(const eng::Vec3& origin, const eng::Vec3& direction) {
+  auto hits = Util::Hits();
+  const int n = eng::Physics::RaycastNonAlloc(origin, direction, hits, Distance,
+                                              Layers::Mask(Layers::Geometry | Layers::Character),
+                                              eng::QueryTriggerInteraction::Ignore);
+  CharacterMotor* shooter = Character();
+  const eng::Transform* own = shooter ? &shooter->transform() : &transform();
+  for (int i = 0; i < n; ++i) {
+    const eng::RaycastHit h = hits[static_cast<size_t>(i)];
+    if (!h.collider || h.collider->transform().IsChildOf(*own)) continue;
+    Hit hit;
+    hit.Position = h.point;
+    hit.Normal = h.normal;
+    hit.Direction = direction;
+    hit.Damage = Damage;
+    hit.Attacker = shooter ? &shooter->gameObject() : &gameObject();
+    hit.WeaponType = static_cast<int>(Type);
+    eng::GameObject& target = h.collider->gameObject();
+    const bool isCharacter = target.GetComponentInParent<CharacterMotor>() != nullptr;
+    DealHit(target, hit);
+    if (isCharacter && shooter) shooter->ReportSuccessfulHit(hit, target);
+    return;
+  }
+}
+
+void BaseGun::ManualUpdate(float dt) {
+  fireWait_ = std::max(0.0f, fireWait_ - dt);
+  triggerWasHeld_ = triggerHeld_;
+  triggerHeld_ = false;
+  addedError_ = 0;
+  hasRay_ = false;
+}
+
+// ---------------------------------------------------------------- grenades
+
+void Grenade::Activate(BaseActor* thrower) {
+  *thrower_ = thrower;
+  if (activated_) return;
+  activated_ = true;
+  timeLeft_ = Timer;
+  if (isActiveAndEnabled()) GrenadeList::Add(this);
+}
+
+void Grenade::Fly(const eng::Vec3& origin, const eng::Vec3& velocity, float gravity) {
+  flying_ = true;
+  velocity_ = velocity;
+  gravity_ = gravity;
+  transform().SetPosition(origin);
+  // The flight follows the thrower's predicted path; the body only rides along.
+  if (auto* b = GetComponent<eng::Rigidbody>()) b->SetIsKinematic(true);
+}
+
+void Grenade::OnEnable() {
+  if (activated_ && !exploded_) GrenadeList::Add(this);
+}
+
+void Grenade::OnDisable() { GrenadeList::Remove(this); }
+
+void Grenade::Update() {
+  const float dt = eng::Time::deltaTime();
+  if (dt <= 0) return;
+  if (flying_) {
+    eng::Vec3 p = transform().position();
+    GrenadePath::Step(p, velocity_, dt, gravity_, Bounciness);
+    transform().SetPosition(p);
+    if (eng::Magnitude(velocity_) <= 0.1f) {
+      flying_ = false;
+      velocity_ = eng::vec3::zero;
+    }
+  }
+  if (activated_ && !exploded_) {
+    timeLeft_ -= dt;
+    if (timeLeft_ <= 0) Explode();
+  }
+}
+
+void Grenade::Explode() {
+  exploded_ = true;
+  flying_ = false;
+  GrenadeList::Remove(this);
+  const eng::Vec3 center = transform().position();
+  auto colliders = Util::Colliders();
+  const int n = eng::Physics::OverlapSphereNonAlloc(center, ExplosionRadius, colliders,
+                                                    Layers::Mask(Layers::Character),
+                                                    eng::QueryTriggerInteraction::Collide);
+  // One hit per character, however many colliders it has.
+  std::vector<CharacterMotor*> done;
+  for (int i = 0; i < n; ++i) {
+    eng::GameObject& target = colliders[static_cast<size_t>(i)]->gameObject();
+    auto* motor = target.GetComponentInParent<CharacterMotor>();
+    if (!motor || std::find(done.begin(), done.end(), motor) != done.end()) continue;
+    done.push_back(motor);
+    const eng::Vec3 at = motor->transform().position() + eng::vec3::up;
+    const float distance = eng::Distance(at, center);
+    Hit hit;
+    hit.Position = at;
+    hit.Direction = eng::Normalized(at - center);
+    hit.Normal = -hit.Direction;
+    hit.Damage = Damage * eng::Clamp01(1 - distance / std::max(ExplosionRadius, 1e-3f));
+    if (BaseActor* t = Thrower()) hit.Attacker = &t->gameObject();
+    DealHit(motor->gameObject(), hit);
+  }
+  Exploded->Invoke(center);
+  eng::Destroy(gameObject());
+}
+
+}  // namespace Ostrim
