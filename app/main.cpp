@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/autoplay.h"
+#include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
@@ -37,6 +38,7 @@ std::string DefaultScene() {
 int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "content/vehicle/police_car_drivetrain.h"
-#include "content/vehicle/vehicle_camera_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "content/vehicle/vehicle_test_driver.h"
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
@@ -244,7 +244,6 @@ eng::GameObject& BuildPoliceCarTemplate() {
 
   eng::GameObject& addons = Child(root, "Other Addons", {0, 0, 0});
   addons.AddComponent<Motrel_OtherAddons>();
-  AddPoliceCarCameraMounts(root);
   AddPoliceCarDrivetrain(root);
   return root;
 }
@@ -260,11 +259,10 @@ eng::GameObject& BuildVehicleTestGround(float halfSize) {
   return ground;
 }
 
-void BuildVehicleTestScene() {
+void BuildVehicleTestScene(bool scriptedDriver) {
   BuildVehicleTestGround(2500.0f);  // room for a run to top speed
   eng::GameObject& manager = eng::GameObject::Create("Motrel_SceneManager");
   manager.AddComponent<Motrel_SceneManager>();
-  AddVehicleCameraToScene();
   eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate);
   if (!tpl) {
     eng::Log::Error("[VehicleTest] the police car template is missing");
@@ -272,8 +270,14 @@ void BuildVehicleTestScene() {
   }
   eng::GameObject& car = eng::Instantiate(*tpl, eng::Vec3{0, 0.6f, 0}, eng::QuatIdentity());
   car.SetName("PoliceCar");
+  if (!scriptedDriver) AddVehicleInput(car);  // the player drives through the input manager
   eng::GameObject::Create("VehicleTestReporter").AddComponent<VehicleTestReporter>();
-  eng::GameObject::Create("VehicleTestDriver").AddComponent<VehicleTestDriver>();
+  eng::GameObject::Create("VehicleTestDriver").AddComponentWith<VehicleTestDriver>([&](VehicleTestDriver& d) {
+    if (scriptedDriver) return;
+    // The player (or an autoplay script) drives; the driver only reports.
+    d.phases.clear();
+    d.startEngine = false;
+  });
 }
 
 void RegisterVehicleContent() {
@@ -285,9 +289,9 @@ void RegisterVehicleContent() {
   eng::Resources::RegisterAsset("Motrel_Settings", MakeSettings);
   eng::Resources::RegisterAsset("Motrel_GroundMaterials", MakeGroundMaterials);
   eng::Resources::RegisterAsset("Motrel_ChangableWheels", MakeChangableWheels);
-  RegisterVehicleCameraContent();
   eng::Resources::RegisterTemplate(kPoliceCarTemplate, []() -> eng::GameObject& { return BuildPoliceCarTemplate(); });
-  eng::SceneManager::Register("VehicleTest", -1, BuildVehicleTestScene);
+  eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
+  eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
 }
 
 }  // namespace content

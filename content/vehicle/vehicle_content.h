@@ -33,6 +33,7 @@ void RegisterVehicleContent();
 eng::GameObject& BuildPoliceCarTemplate();
 // A flat static ground of the given half size, surfaced with asphalt.
 eng::GameObject& BuildVehicleTestGround(float halfSize = 200.0f);
-void BuildVehicleTestScene();
+// With the scripted driver ("VehicleTest") or left to the player ("VehicleLap").
+void BuildVehicleTestScene(bool scriptedDriver);
 
 }  // namespace content

@@ -38,7 +38,8 @@ void VehicleTestDriver::Start() {
     }
   started_ = true;
   phase_ = phases.empty() ? -1 : 0;
-  Apply(*c, phase_ >= 0 ? &phases[0] : nullptr);
+  if (phases.empty()) return;  // reporting only: the player drives
+  Apply(*c, &phases[0]);
 }
 
 void VehicleTestDriver::Apply(Motrel_CarController& c, const Phase* p) {
@@ -62,7 +63,7 @@ void VehicleTestDriver::Update() {
       break;
     }
   }
-  if (index != phase_) {
+  if (index != phase_ && !phases.empty()) {
     phase_ = index;
     // After the last phase the driver holds the brake.
     Phase hold{0, 0, 1, 0, 0};
