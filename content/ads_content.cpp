@@ -1,8 +1,6 @@
 #include "content/ads_content.h"
 
-#include "content/bootstrap_scene.h"
 #include "engine/core/component.h"
-#include "engine/core/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "services/ads/ads_calling.h"
@@ -76,13 +74,6 @@ AdsServices BuildAdsServices(FirebaseData* firebaseData) {
   auto& calling = eng::GameObject::Create("AdsCalling");
   s.adsCalling = &calling.AddComponentWith<AdsCalling>([&](AdsCalling& c) { c.adsManager = s.adsManager; });
   return s;
-}
-
-void RegisterAdsContent() {
-  eng::SceneManager::Register("Bootstrap", 0, [] {
-    const BootstrapServices services = BuildBootstrapServices();
-    BuildAdsServices(services.firebaseData);
-  });
 }
 
 }  // namespace content

@@ -14,11 +14,7 @@ struct AdsServices {
 };
 
 // Builds the ad objects in the active scene, linked to the remote-value store (which may be
-// missing: every remote value then reads its fallback).
+// missing: every remote value then reads its fallback). The first scene's builder calls it.
 AdsServices BuildAdsServices(FirebaseData* firebaseData);
-
-// Adds the ad objects to the first scene: "Bootstrap" builds its services and then these.
-// Call after the bootstrap scene is registered.
-void RegisterAdsContent();
 
 }  // namespace content

@@ -128,15 +128,14 @@ BootstrapServices BuildBootstrapServices() {
   s.wifiPanel = &check.AddComponentWith<WiFiSettingsPanel>([&](WiFiSettingsPanel& w) { w.NoInternetPanel = &panel; });
   MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.wifiPanel, "OpenWiFiSettings");
   MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.wifiPanel, "HideNoInternetPanel");
+
+  s.ads = BuildAdsServices(s.firebaseData);
   return s;
 }
 
 void RegisterBootstrapScene() {
   eng::Resources::RegisterAsset("RemoteIds", [] { return MakeRemoteIds(); });
   eng::SceneManager::Register("Bootstrap", 0, [] { BuildBootstrapServices(); });
-  if (!eng::SceneManager::Exists("Splash")) {
-    eng::SceneManager::Register("Splash", 1, [] { eng::Log::Info("[Splash] scene loaded"); });
-  }
 }
 
 }  // namespace content

@@ -1,8 +1,11 @@
 #pragma once
 // The first scene ("Bootstrap", build index 0): the process-wide services that start the
-// game (remote configuration, session count, connectivity check) and the timer that leaves
-// for build index 1 after 4 s. Also the remote-config key table, as the asset "RemoteIds".
+// game (remote configuration, session count, connectivity check, the ad objects) and the
+// timer that leaves for build index 1 after 4 s. Also the remote-config key table, as the
+// asset "RemoteIds".
 #include <memory>
+
+#include "content/ads_content.h"
 
 class RemoteIds;
 class VersionManager;
@@ -24,12 +27,13 @@ struct BootstrapServices {
   MyFirebase* myFirebase = nullptr;
   CheckInternetConnection* internetCheck = nullptr;
   WiFiSettingsPanel* wifiPanel = nullptr;
+  AdsServices ads;
 };
-// Builds the bootstrap's objects in the active scene (the scene builder and tests use it).
+// Builds the bootstrap's objects in the active scene (the scene builder and tests use it),
+// the ad objects linked to the remote-value store among them.
 BootstrapServices BuildBootstrapServices();
 
-// Registers "Bootstrap" at build index 0, the asset "RemoteIds", and a placeholder "Splash"
-// at build index 1 unless a "Splash" scene is registered already.
+// Registers "Bootstrap" at build index 0 and the asset "RemoteIds".
 void RegisterBootstrapScene();
 
 }  // namespace content

@@ -1,12 +1,12 @@
 #include "content/registry.h"
 
-#include "content/ads_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
+#include "content/startup_scenes.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -20,9 +20,9 @@ void RegisterAll() {
   RegisterDemoScene();
   RegisterPhysicsTestScene();
   RegisterBootstrapScene();
+  RegisterStartupScenes();
   RegisterCharacterContent();
   RegisterPlayerContent();
-  RegisterAdsContent();
   RegisterVehicleContent();
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
