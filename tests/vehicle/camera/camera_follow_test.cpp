@@ -125,6 +125,42 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FovTest,
                                            FovCase{TPSMode::TPS1, 260, 40 + 20 * 260.0f / 360.0f},
                                            FovCase{TPSMode::TPS1, 360, 60}));
 
+class ShakeTest : public CameraTest, public ::testing::WithParamInterface<float> {
+ protected:
+  // The rig's pose after 3 s of a straight run, with or without the speed shake.
+  eng::Pose RigPose(float kmh, bool shake) {
+    eng::Engine::Reset();
+    CameraTest::SetUp();
+    Motrel_Camera& cam = MakeRig();
+    cam.TPSShake = shake;
+    Vehicle v = vcam::MakeVehicle();
+    Drive(v, kmh / 3.6f);
+    Run(3);
+    return {cam.transform().position(), cam.transform().rotation()};
+  }
+};
+
+// The shake is 0 at standstill and at most 0.05 m each way sideways and up (with a roll of
+// at most 0.2 degrees) from 260 km/h.
+TEST_P(ShakeTest, ShakeGrowsWithSpeedWithinItsBounds) {
+  const float kmh = GetParam();
+  const eng::Pose still = RigPose(kmh, false);
+  const eng::Pose shaken = RigPose(kmh, true);
+  const eng::Vec3 d = shaken.position - still.position;
+  const float roll = eng::Angle(shaken.rotation, still.rotation);
+  if (kmh == 0) {
+    EXPECT_EQ(d, eng::vec3::zero);
+    EXPECT_NEAR(roll, 0, 1e-4f);
+  } else {
+    EXPECT_GT(eng::Magnitude(d), 1e-4f);
+    EXPECT_LE(std::fabs(glm::dot(d, shaken.rotation * eng::vec3::right)), 0.05f + 1e-4f);
+    EXPECT_LE(std::fabs(glm::dot(d, shaken.rotation * eng::vec3::up)), 0.05f + 1e-4f);
+    EXPECT_LE(roll, 0.2f + 1e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ShakeTest, ::testing::Values(0.0f, 260.0f));
+
 // --- occlusion ---
 
 struct OccluderCase {

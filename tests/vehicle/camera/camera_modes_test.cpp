@@ -9,6 +9,9 @@
 #include "vehicle/camera/motrel_cinematic_camera.h"
 #include "vehicle/camera/motrel_fixed_camera.h"
 #include "vehicle/core/motrel.h"
+#include "vehicle/core/parts/motrel_other_addons.h"
+#include "vehicle/core/parts/motrel_trailer_attacher.h"
+#include "vehicle/core/parts/motrel_trailer_controller.h"
 #include "vehicle/input/motrel_input_manager.h"
 
 namespace {
@@ -32,6 +35,14 @@ void AddMounts(Vehicle& v) {
   wheel.transform().SetLocalPosition({1.1f, 0.4f, 0.6f});
   wheel.AddComponent<Motrel_WheelCamera>();
 }
+
+struct TestTrailer : Motrel_TrailerController {
+  ENG_COMPONENT(TestTrailer)
+  void DetachTrailer() override { attached = false; }
+};
+struct TestAttacher : Motrel_TrailerAttacher {
+  ENG_COMPONENT(TestAttacher)
+};
 
 struct CycleCase {
   const char* name;
@@ -189,6 +200,44 @@ TEST_F(CameraTest, TopViewFollowsFromAboveAndLooksAheadWithSpeed) {
   cam.ChangeCamera(Mode::TPS);
   Frame(0.02f);
   EXPECT_FALSE(camera->orthographic());
+}
+
+// A hitched trailer hands the chase view to TRUCKTRAILER, which frames vehicle and trailer
+// together (auto-focus on both over 3 s, centred between them); unhitching hands it back.
+TEST_F(CameraTest, HitchedTrailerIsFramedWithTheVehicle) {
+  Motrel_Camera& cam = MakeRig();
+  cam.TPSShake = false;
+  Vehicle v = vcam::MakeVehicle();
+  Run(2.5);
+  eng::GameObject& hub = eng::GameObject::Create("Other Addons");
+  hub.transform().SetParent(&v.t(), false);
+  hub.AddComponent<Motrel_OtherAddons>();
+  eng::GameObject& hitch = eng::GameObject::Create("Hitch");
+  hitch.transform().SetParent(&hub.transform(), false);
+  TestAttacher& attacher = hitch.AddComponent<TestAttacher>();
+  eng::GameObject& trailerObject = eng::GameObject::Create("Trailer");
+  trailerObject.transform().SetPosition({0, 0, -6.5f});
+  vcam::Box("Box", &trailerObject.transform(), {0, 1, 0}, {2, 2, 6});  // largest half-extent 3
+  TestTrailer& trailer = trailerObject.AddComponent<TestTrailer>();
+  trailer.attached = true;
+  attacher.attachedTrailer = &trailer;
+  ASSERT_EQ(v.cc->ConnectedTrailer(), &trailer);
+
+  Frame(0.02f);
+  EXPECT_EQ(cam.cameraMode, Mode::TRUCKTRAILER);
+  Run(3.1);
+  const float e = 2.5f + 3.0f;
+  EXPECT_FLOAT_EQ(cam.TPSDistance, e * 2.55f);
+  EXPECT_FLOAT_EQ(cam.TPSHeight, e * 0.65f);
+  const eng::Vec3 centre = (v.t().position() + eng::Vec3(0, 1, -6.5f)) * 0.5f;
+  const eng::Vec3 expected = centre + eng::Vec3(0, 0, 0.2f) - eng::Vec3(0, 0, e * 2.55f) + eng::Vec3(0, e * 0.65f, 0);
+  EXPECT_LT(eng::Distance(cam.transform().position(), expected), 0.1f);
+
+  trailer.DetachTrailer();
+  Frame(0.02f);
+  EXPECT_EQ(cam.cameraMode, Mode::TPS);
+  Run(2.1);
+  EXPECT_FLOAT_EQ(cam.TPSDistance, 2.5f * 2.55f) << "focused on the vehicle alone again";
 }
 
 TEST_F(CameraTest, ToggleCameraHidesTheCameraAndStopsPlacement) {
