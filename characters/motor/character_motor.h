@@ -459,7 +459,7 @@ class CharacterMotor final : public eng::Component {
   bool isGrenadeTakenOut_ = false, isThrowingGrenade_ = false, hasThrown_ = false;
   eng::Vec3 throwTarget_{0};
   mutable eng::Transient<WeaponDescription> pendingWeapon_;
-  bool isGoingToGrab_ = false, weaponWasUsed_ = false, keepUsingWeapon_ = false;
+  bool isGoingToGrab_ = false, weaponWasUsed_ = false, keepUsingWeapon_ = false, unequippedThisFrame_ = false;
   float weaponGrabTimer_ = 0, pumpTimer_ = 0;
   bool isFiring_ = false, isZoomed_ = false, isScoped_ = false, wasZooming_ = false;
   bool wantsToScope_ = false, wantsBloom_ = false, wantsToMirror_ = false, isMirrored_ = false;

@@ -106,7 +106,9 @@ void CharacterMotor::UpdateWeapons() {
                       equipState_ == Ostrim::WeaponEquipState::Equipped;
   const bool canSwitch = steady && isGrounded_ && !isPerformingMelee_ && !isGettingHit_ && !isGrenadeTakenOut_ &&
                          !isThrowingGrenade_ && !IsInGrenadeAnimation() && !isPumping_ && postPumpDelay_ <= 0 &&
-                         !isLoadingBullet_ && !isLoadingMagazine_;
+                         !isLoadingBullet_ && !isLoadingMagazine_ && !unequippedThisFrame_;
+  // The next weapon's equip starts in the frame after the old one was put away.
+  unequippedThisFrame_ = false;
   if (canSwitch) {
     static const WeaponDescription kNothing;
     const WeaponDescription& wish = IsEquipped ? Weapon : kNothing;
@@ -199,6 +201,7 @@ void CharacterMotor::InputFinishEquip() {
 void CharacterMotor::InputUnequip() {
   if (equipState_ != Ostrim::WeaponEquipState::Unequipping) return;
   equipState_ = Ostrim::WeaponEquipState::Unequipped;
+  unequippedThisFrame_ = true;
   ShowItems(*equippedWeapon_, false);
   ShowShield(*equippedWeapon_, false);
   *equippedWeapon_ = WeaponDescription{};

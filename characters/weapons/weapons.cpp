@@ -59,7 +59,7 @@ bool BaseGun::LoadBullet() {
 
 void BaseGun::CancelFire() {
   triggerHeld_ = false;
-  triggerWasHeld_ = false;
+  shotThisPull_ = false;
 }
 
 void BaseGun::SetCharacter(CharacterMotor* motor) { *character_ = motor; }
@@ -75,7 +75,7 @@ void BaseGun::SetupRaycastThisFrame(const eng::Vec3& origin, const eng::Vec3& di
 bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionSide) {
   triggerHeld_ = true;
   if (fireWait_ > 0) return false;
-  if (!IsAutomatic && triggerWasHeld_) return false;
+  if (!IsAutomatic && shotThisPull_) return false;  // one shot per pull
   if (LoadedBulletsLeft <= 0) return false;
 
   eng::Vec3 origin = transform().position();
@@ -89,6 +89,7 @@ bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionS
 
   --LoadedBulletsLeft;
   ++shotsFired_;
+  shotThisPull_ = true;
   fireWait_ += 1.0f / std::max(Rate, 1e-3f);
   Shoot(origin, Spread(direction, (Error + addedError_) * ErrorMultiplier));
   Fired->Invoke();
@@ -137,7 +138,7 @@ void BaseGun::Shoot(const eng::Vec3& origin, const eng::Vec3& direction) {
 
 void BaseGun::ManualUpdate(float dt) {
   fireWait_ = std::max(0.0f, fireWait_ - dt);
-  triggerWasHeld_ = triggerHeld_;
+  if (!triggerHeld_) shotThisPull_ = false;
   triggerHeld_ = false;
   addedError_ = 0;
   hasRay_ = false;

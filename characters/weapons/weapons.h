@@ -80,7 +80,7 @@ class BaseGun : public BaseWeapon {
   eng::Transient<eng::Ref<CharacterMotor>> character_;
   float addedError_ = 0;
   float fireWait_ = 0;
-  bool triggerHeld_ = false, triggerWasHeld_ = false;
+  bool triggerHeld_ = false, shotThisPull_ = false;
   bool hasRay_ = false;
   eng::Vec3 rayOrigin_{0}, rayDirection_{0, 0, 1};
   int shotsFired_ = 0;
