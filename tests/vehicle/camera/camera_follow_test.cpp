@@ -161,6 +161,27 @@ TEST_P(ShakeTest, ShakeGrowsWithSpeedWithinItsBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ShakeTest, ::testing::Values(0.0f, 260.0f));
 
+// With the acceleration offset a braking vehicle draws the camera forward (and pitches it
+// down); at a steady speed the offset is nil.
+TEST_F(CameraTest, AccelerationOffsetLeansTheCameraIntoBraking) {
+  auto rigZ = [this](bool dynamic, float drag) {
+    eng::Engine::Reset();
+    CameraTest::SetUp();
+    Motrel_Camera& cam = MakeRig();
+    cam.TPSDynamic = dynamic;
+    cam.TPSShake = false;
+    Vehicle v = vcam::MakeVehicle();
+    Drive(v, 20);
+    Run(2.5);
+    v.rb->SetDrag(drag);
+    Run(0.5);
+    EXPECT_EQ(eng::GameObject::Find("TPSAccelerationPoint") != nullptr, dynamic);
+    return RigLocal(v).z;
+  };
+  EXPECT_NEAR(rigZ(true, 0), rigZ(false, 0), 0.01f);
+  EXPECT_GT(rigZ(true, 1.5f) - rigZ(false, 1.5f), 0.1f);
+}
+
 // --- occlusion ---
 
 struct OccluderCase {
