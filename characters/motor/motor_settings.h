@@ -94,9 +94,10 @@ struct GrenadeSettings {
 };
 
 // A climb or a vault over a cover. The capsule shrinks to CapsuleHeight for the first half
-// and is off between the CollisionOff and CollisionOn fractions of the animation; the scales
-// stretch the animation's motion to the obstacle and Push moves the body forward between
-// PushOn and PushOff.
+// and is off between the CollisionOff and CollisionOn fractions of the climb. The first half
+// lifts the body by VerticalScale times the obstacle's height; the second carries it forward
+// by HorizontalScale times the way onto the top (a climb) or over the obstacle (a vault), with
+// Push metres a second more between the PushOn and PushOff fractions.
 struct ClimbSettings {
   float CapsuleHeight = 1.5f;
   float VerticalScale = 1.0f;
