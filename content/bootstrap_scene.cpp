@@ -1,5 +1,6 @@
 #include "content/bootstrap_scene.h"
 
+#include "content/frontend/sound_content.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -128,6 +129,9 @@ BootstrapServices BuildBootstrapServices() {
   s.wifiPanel = &check.AddComponentWith<WiFiSettingsPanel>([&](WiFiSettingsPanel& w) { w.NoInternetPanel = &panel; });
   MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.wifiPanel, "OpenWiFiSettings");
   MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.wifiPanel, "HideNoInternetPanel");
+
+  // Kept for the whole process from here: music and interface sounds for every scene.
+  BuildSoundManager();
 
   s.ads = BuildAdsServices(s.firebaseData);
   return s;
