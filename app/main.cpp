@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
-  double seconds = 10.0;
+  double seconds = 30.0;  // long enough for the start-up chain to reach the menu
   double step = 1.0 / 30.0;
   std::string dataDir = DefaultDataDir();
   uint64_t seed = 0;
