@@ -1,5 +1,6 @@
 #include "services/ads/auto_ads_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/event.h"

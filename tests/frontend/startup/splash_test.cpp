@@ -29,6 +29,7 @@ class SplashTest : public StartupTest {
 TEST_F(SplashTest, BarFillsOver15SecondsAndAsksForTheAppOpenAdOnceJustAfter20Percent) {
   SplashWithAds();
   EXPECT_EQ(eng::SceneManager::GetActiveScene().buildIndex, content::kSplashBuildIndex);
+  EXPECT_EQ(BarText(Scene().fillBarText), "0%");
   Frame(0.25f);
   EXPECT_EQ(eng::Log::Count("[Ads] ShowTopBannerWithMeditation() called"), 1);
   EXPECT_EQ(eng::Log::Count("[Ads] ShowMediumBanner() called"), 1);
