@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 #include "content/vehicle/vehicle_test_driver.h"
 #include "engine/core/component.h"
@@ -244,6 +245,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
 
   eng::GameObject& addons = Child(root, "Other Addons", {0, 0, 0});
   addons.AddComponent<Motrel_OtherAddons>();
+  AddPoliceCarCameraMounts(root);
   AddPoliceCarDrivetrain(root);
   return root;
 }
@@ -263,6 +265,7 @@ void BuildVehicleTestScene(bool scriptedDriver) {
   BuildVehicleTestGround(2500.0f);  // room for a run to top speed
   eng::GameObject& manager = eng::GameObject::Create("Motrel_SceneManager");
   manager.AddComponent<Motrel_SceneManager>();
+  AddVehicleCameraToScene();
   eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate);
   if (!tpl) {
     eng::Log::Error("[VehicleTest] the police car template is missing");
@@ -289,6 +292,7 @@ void RegisterVehicleContent() {
   eng::Resources::RegisterAsset("Motrel_Settings", MakeSettings);
   eng::Resources::RegisterAsset("Motrel_GroundMaterials", MakeGroundMaterials);
   eng::Resources::RegisterAsset("Motrel_ChangableWheels", MakeChangableWheels);
+  RegisterVehicleCameraContent();
   eng::Resources::RegisterTemplate(kPoliceCarTemplate, []() -> eng::GameObject& { return BuildPoliceCarTemplate(); });
   eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
