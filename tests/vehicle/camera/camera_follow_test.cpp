@@ -248,14 +248,15 @@ TEST_F(CameraTest, OcclusionSkipsTheVehicleLayersNamedInTheSettings) {
 
 // --- orbit ---
 
-class OrbitTest : public CameraTest, public ::testing::WithParamInterface<float> {};
+class OrbitTest : public CameraTest, public ::testing::WithParamInterface<std::tuple<TPSMode, float, float>> {};
 
 // A drag turns the camera round the vehicle; 2 s after the last drag, at 10 km/h or more,
 // it swings back behind; at standstill it stays where it was put.
 TEST_P(OrbitTest, DragOrbitsAndReturnsOnlyWhenMoving) {
-  const float kmh = GetParam();
+  const auto [variant, kmh, heading] = GetParam();
   Motrel_Camera& cam = MakeRig();
-  Vehicle v = vcam::MakeVehicle();
+  cam.tPSMode = variant;
+  Vehicle v = vcam::MakeVehicle({0, 0, 0}, heading);
   Drive(v, kmh / 3.6f);
   Run(2.5);
   ASSERT_GT(RigForwardDot(v), 0.98f);
@@ -282,7 +283,10 @@ TEST_P(OrbitTest, DragOrbitsAndReturnsOnlyWhenMoving) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, OrbitTest, ::testing::Values(0.0f, 36.0f));
+// Heading 0 matters: an orbit that starts from a yaw of exactly 0 must still start.
+INSTANTIATE_TEST_SUITE_P(VariantsSpeedsHeadings, OrbitTest,
+                         ::testing::Combine(::testing::Values(TPSMode::TPS1, TPSMode::TPS2),
+                                            ::testing::Values(0.0f, 36.0f), ::testing::Values(0.0f, 120.0f)));
 
 TEST_F(CameraTest, OrbitDragIsIgnoredWhenTheOrbitAxisDrives) {
   Motrel_Camera& cam = MakeRig();
