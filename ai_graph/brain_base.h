@@ -4,6 +4,7 @@
 // asset's variables. The behaviour-graph asset implements it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ostrim::AI {
 
@@ -25,6 +26,8 @@ class BrainBase {
   virtual ExpressionNode* GetExpression(int32_t id) const = 0;
   virtual ExtensionNode* GetExtension(int32_t id) const = 0;
   virtual NodeTrigger* GetNodeTrigger(int32_t id) const = 0;
+  // Every node trigger of the graph.
+  virtual std::vector<NodeTrigger*> AllNodeTriggers() const = 0;
 
   // A builtin's member name for a negative id, a variable's name, an expression's text, or "None".
   virtual std::string GetText(int32_t id) const = 0;

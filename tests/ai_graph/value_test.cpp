@@ -20,6 +20,7 @@ class NamingBrain : public BrainBase {
   ExpressionNode* GetExpression(int32_t) const override { return nullptr; }
   ExtensionNode* GetExtension(int32_t) const override { return nullptr; }
   NodeTrigger* GetNodeTrigger(int32_t) const override { return nullptr; }
+  std::vector<NodeTrigger*> AllNodeTriggers() const override { return {}; }
   std::string GetText(int32_t id) const override {
     if (id < 0) return BuiltinName(-id) ? BuiltinName(-id) : std::to_string(-id);
     return id == 5 ? "Health" : "None";

@@ -1,0 +1,114 @@
+#pragma once
+// The objects that graph nodes carry: actions, expressions and extensions. Each class lists
+// its public parameters as fields, in declaration order, so that the graph can store, restore
+// and re-point them without knowing the class. One object serves every character running
+// the graph: per-character progress lives in the records the interpreter hands in.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ai_graph/ai_event.h"
+#include "ai_graph/value.h"
+
+namespace Ostrim::AI {
+
+class State;
+
+// Parameter fields that name a variable or a custom trigger by id; 0 means none.
+struct VariableReference {
+  int32_t ID = 0;
+};
+struct TriggerReference {
+  int32_t ID = 0;
+};
+
+// One public field of a behaviour object, pointing into that object. A Value-array field is
+// the shared element storage (none when absent). Fields of other types are listed as
+// std::monostate: they are neither stored nor re-pointed.
+struct Field {
+  using Target = std::variant<std::monostate, Value*, std::shared_ptr<ValueArray>*, VariableReference*,
+                              TriggerReference*, AIEvent*>;
+  std::string Name;
+  Target Ptr;
+
+  Value* AsValue() const { return Get<Value*>(); }
+  std::shared_ptr<ValueArray>* AsValueArray() const { return Get<std::shared_ptr<ValueArray>*>(); }
+  VariableReference* AsVariableReference() const { return Get<VariableReference*>(); }
+  TriggerReference* AsTriggerReference() const { return Get<TriggerReference*>(); }
+  AIEvent* AsEvent() const { return Get<AIEvent*>(); }
+
+ private:
+  template <class T>
+  T Get() const {
+    const T* p = std::get_if<T>(&Ptr);
+    return p ? *p : nullptr;
+  }
+};
+
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+  // The public fields of this object in declaration order.
+  virtual std::vector<Field> Fields() = 0;
+};
+
+// The scratch record of one running action node; zero at every entry.
+struct ActionState {
+  eng::Vec3 Position{0.0f};
+  float Angle = 0;
+  float Covered = 0;
+  float Time = 0;
+  int32_t Index = 0;
+  int32_t Count = 0;
+  int32_t Count2 = 0;
+  bool HasStarted = false;
+  bool IsRunning = false;
+  bool IsSearching = false;
+  bool IsThrowing = false;
+  bool IsInvalid = false;
+  bool IsWaiting = false;
+  eng::Vec3 ApproachPosition{0.0f};
+};
+
+enum class AIResultType : int32_t { Nothing = 0, Hold = 1, Success = 2, Failure = 3, TimeOut = 4, Finish = 5, Triggered = 6 };
+
+// What an action reports for one step.
+struct AIResult {
+  AIResultType Type = AIResultType::Nothing;
+  float Time = 0;
+  std::shared_ptr<ValueArray> Values;
+  bool CanHold = false;
+};
+
+// The scratch record of one running extension node.
+struct ExtensionState {
+  float Time = 0;
+  int32_t Count = 0;
+};
+
+class BaseAction : public Behaviour {
+ public:
+  virtual void Enter(State& /*state*/, int /*layer*/, ActionState& /*values*/) {}
+  virtual void Exit(State& /*state*/, int /*layer*/, ActionState& /*values*/) {}
+  virtual AIResult Update(State& state, int layer, ActionState& values) = 0;
+  // Whether the class completes within one step (an authoring hint).
+  virtual bool IsImmediate() const { return false; }
+};
+
+class BaseExpression : public Behaviour {
+ public:
+  virtual Value Evaluate(int id, State& state) = 0;
+  // True only for the expression that stores a value into a variable as its effect.
+  virtual bool IsSave() const { return false; }
+};
+
+class BaseExtension : public Behaviour {
+ public:
+  virtual void Begin(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
+  virtual void Update(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
+  virtual void End(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
+};
+
+}  // namespace Ostrim::AI
