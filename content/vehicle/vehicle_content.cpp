@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -247,6 +248,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   addons.AddComponent<Motrel_OtherAddons>();
   AddPoliceCarCameraMounts(root);
   AddPoliceCarDrivetrain(root);
+  AddPoliceCarAssists(root);
   return root;
 }
 

@@ -6,6 +6,8 @@
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
+#include "vehicle/core/parts/motrel_limiter.h"
+#include "vehicle/core/parts/motrel_other_addons.h"
 
 namespace dt {
 namespace {
@@ -152,7 +154,10 @@ TEST_F(DrivetrainTest, RevLimiterCutHoldsWhileTheSpeedLimiterReleasesItsOwn) {
   EXPECT_GT(engine.engineRPM, 0.95f * engine.maxEngineRPM);
   EXPECT_LE(engine.engineRPM, engine.maxEngineRPM + 100);
 
-  // The speed limiter's own cut holds while the rev limiter is clear.
+  // The speed limiter's own cut holds while the rev limiter is clear (set by hand here, with the
+  // car's limiter add-on, which would release it every step, switched off).
+  if (Motrel_OtherAddons* hub = car.OtherAddonsManager())
+    if (Motrel_Limiter* limiter = hub->Limiter()) limiter->SetEnabled(false);
   car.throttleInput_P = 0;
   Drive(3);
   ASSERT_FALSE(engine.revLimiterCutFuel);
