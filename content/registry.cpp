@@ -4,6 +4,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
@@ -27,6 +28,7 @@ void RegisterAll() {
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
   RegisterTrafficContent();
+  RegisterGameplayScene();
 }
 
 }  // namespace content

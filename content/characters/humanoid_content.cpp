@@ -248,8 +248,10 @@ eng::GameObject& BuildPistol() {
   return go;
 }
 
-eng::GameObject& BuildGrenadeTemplate() {
-  if (auto* existing = eng::Resources::Load<eng::GameObject>(kGrenadeTemplate)) return *existing;
+namespace {
+// The registered factory builds through this; asking the resources from inside it would
+// call the factory again.
+eng::GameObject& MakeGrenadeTemplate() {
   auto& go = eng::GameObject::CreateTemplate(kGrenadeTemplate);
   auto& g = go.AddComponent<Ostrim::Grenade>();
   g.Timer = 3;
@@ -257,6 +259,12 @@ eng::GameObject& BuildGrenadeTemplate() {
   g.Damage = 100;
   g.Bounciness = 0.4f;
   return go;
+}
+}  // namespace
+
+eng::GameObject& BuildGrenadeTemplate() {
+  if (auto* existing = eng::Resources::Load<eng::GameObject>(kGrenadeTemplate)) return *existing;
+  return MakeGrenadeTemplate();
 }
 
 Ostrim::Cover& BuildCover(const char* name, const eng::Vec3& bottomCenter, float width, float height, float depth,
@@ -297,7 +305,7 @@ void BuildActorsTestScene() {
 void RegisterCharacterContent() {
   DefineActorLayers();
   eng::Resources::RegisterTemplate(kHumanoidTemplate, []() -> eng::GameObject& { return BuildHumanoidTemplate(); });
-  eng::Resources::RegisterTemplate(kGrenadeTemplate, []() -> eng::GameObject& { return BuildGrenadeTemplate(); });
+  eng::Resources::RegisterTemplate(kGrenadeTemplate, []() -> eng::GameObject& { return MakeGrenadeTemplate(); });
   eng::SceneManager::Register("ActorsTest", -1, [] { BuildActorsTestScene(); });
 }
 

@@ -1,14 +1,62 @@
 #pragma once
-// The gameplay scene's hub, declared as far as other packages reach it so far: the scene's
-// one controller, its helicopter camera, the interstitial request, the cash grant and the
-// control scheme. The gameplay controller completes this class (its Awake sets the instance
-// when empty). ShowInt is virtual so that the packages that call it can stand a recording
-// controller in for it in their tests.
+// The gameplay scene's hub: the links to the scene's characters, views, control canvases and
+// panels, the run state of the visit (who is played, which vehicle is in reach or driven,
+// whether a mission runs), cash and XP, the counters that pace interstitials, and pause,
+// resume, home and restart. It starts the visit: clears the garage's one-visit trials, reads
+// the ad targets of the session variant, puts the chosen character on foot, parks the chosen
+// car and applies the driving preset and control scheme.
+//
+// The first controller created takes the instance; a later one leaves it alone. ShowInt is
+// virtual so that packages calling it can stand a recording controller in for it in their
+// tests (such stand-ins take the instance in their own Awake).
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "gameplay/controller/game_constants.h"
+
+namespace eng::ui {
+class Text;
+}
+
+// The parked vehicle in reach and the driven vehicle; the vehicle-switching work defines them.
+class DummyVehicle;
+class PlayerVehicle;
+
+// One playable character with the objects its civilian checks use.
+struct PlayerThingsCivilianCheck {
+  eng::Ref<eng::Transform> Player;  // carries the character motor and the third-person input
+  eng::Ref<eng::GameObject> SearchAnim;
+  eng::Ref<eng::GameObject> DrugTestAnim;
+  eng::Ref<eng::GameObject> CheckUpCamera;
+};
+
+// One mission the offers can start by index.
+struct MissionThings {
+  eng::Ref<eng::GameObject> MissionObject;  // active only while the mission runs
+  int Reward = 0;
+  std::string Description;
+};
 
 class GameManager : public eng::Component {
- public:
+  ENG_COMPONENT(GameManager)
+
+  static constexpr const char* kGameplayScene = "Gameplay";
+  static constexpr const char* kMainMenuScene = "MainMenu";
+  static constexpr const char* kLoadingScene = "Loading";
+  static constexpr const char* kLoadingKey = "Loading";
+  static constexpr const char* kCoinsKey = "coins";
+  static constexpr const char* kControlsKey = "controls";
+  static constexpr const char* kRateUsKey = "RateUsStatus";
+  static constexpr int kDrivingPreset = 3;
+  static constexpr float kRateUsDelay = 25.0f;
+  static constexpr float kXPLabelDelay = 0.5f;
+  static constexpr float kXPAwardDelay = 2.0f;
+  static constexpr float kWastedRestartDelay = 2.0f;
+
   GameManager() = default;
   GameManager(const GameManager&) = default;
 
@@ -16,23 +64,135 @@ class GameManager : public eng::Component {
   // before every use and skip the step without one.
   static GameManager* instance() { return instance_->get(); }
 
+  // --- world ---
+  eng::Ref<eng::GameObject> TrafficSpawner;             // follows the active view's camera
+  std::vector<eng::Ref<eng::GameObject>> PlayerCars;    // car templates, by SelectedCar
+  eng::Ref<eng::Transform> PlayerCarSpawnPoint;
+  eng::Ref<DummyVehicle> triggeredVehicle;              // the parked vehicle in reach
+  eng::Ref<PlayerVehicle> CurrentPlayerVehicle;         // the driven vehicle
+
+  // --- on foot ---
+  std::vector<PlayerThingsCivilianCheck> playerThings;
+  eng::Ref<eng::GameObject> PlayerCamera;  // carries the third-person camera
+  eng::Ref<eng::GameObject> PlayerControls;
+
+  // --- vehicle views ---
+  eng::Ref<eng::GameObject> MotrelCamera;
+  eng::Ref<eng::GameObject> MotrelControls;
+  eng::Ref<eng::GameObject> CarExitBtn;
+  eng::Ref<eng::GameObject> BikeCamera;
+  eng::Ref<eng::GameObject> BikeControls;
+  eng::Ref<eng::GameObject> BikeExitBtn;
   // The helicopter camera's scene object; it carries a FollowTargetCamera.
   eng::Ref<eng::GameObject> HelicopterCamera;
+  eng::Ref<eng::GameObject> HelicopterControls;
+  eng::Ref<eng::GameObject> HeliExitBtn;
 
-  // Asks the placement layer for an interstitial and restarts the automatic-ad countdown.
-  virtual void ShowInt() = 0;
+  // --- HUD ---
+  eng::Ref<eng::GameObject> SirenBtnOn;
+  eng::Ref<eng::GameObject> SirenBtnOff;
+  eng::Ref<eng::ui::Text> CashText;
+  eng::Ref<eng::GameObject> PausePanel;
+  eng::Ref<eng::GameObject> VehicleEnterRewardVideo;
+  eng::Ref<eng::GameObject> VehicleEnterBtn;
+  eng::Ref<eng::GameObject> VehicleExitBtn;  // the exit button of the current view
+  eng::Ref<eng::GameObject> VehicleFuelUI;
+  eng::Ref<eng::GameObject> VehicleRepairUI;
+
+  // --- results ---
+  eng::Ref<eng::GameObject> WastedAnimPanel;
+  eng::Ref<eng::ui::Text> XpIncreaseText;
+
+  // --- missions ---
+  std::vector<MissionThings> Missions;
+  int CurrentMission = 0;                       // index into Missions of the offered or running one
+  std::vector<eng::Ref<eng::GameObject>> HidenObject;  // hidden while a mission or check runs
+
+  // --- run state ---
+  // The player is busy (a mission, a civilian check or a ride): fuel and health stand still
+  // and the automatic interstitial waits.
+  bool isMissionStarted = false;
+  bool inWater = false;
+  bool anyPanelActive = false;  // set by Pause and panel triggers; nothing depends on it
+
+  // --- ad pacing: targets (replaced from remote configuration at start) and counters ---
+  int showAdAfterEnterCount = 3;
+  int showAdAfterExitCount = 3;
+  int showAdOnCarRespwnTarget = 3;
+  int showAdOnCarSirenTarget = 4;
+  bool isShowRemoveAd = false;
+  bool showAdOnNoThanks = false;
+  bool isShowAdOnMissionDecline = false;
+  int carEnterCount = 0;
+  int carExitCount = 0;
+  int carRespwnCount = 0;
+  int resetUseCount = 0;
+  int sirenUseCount = 0;
+  int swingEnterCount = 0;
+
+  int ActivePlayerIndex() const { return CurrentPlayerIndex; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
   // Adds amount (negative to spend) to the cash under "coins", read and written in place so
-  // no balance is cached. Unbounded except that it stops at the ends of the stored int rather
-  // than wrapping around.
+  // no balance is cached, then refreshes the cash label when a controller exists. Unbounded
+  // except that it stops at the ends of the stored int rather than wrapping around.
   static void AddCoins(int amount);
+  void UpdateCashText();
+
+  // Hands amount to the rank system after showing "+ amount XP" (0.5 s, then 2 s later).
+  void AddXP(int amount);
+
+  // Asks the placement layer for an interstitial and restarts the automatic-ad countdown.
+  virtual void ShowInt();
+  void ShowIntOnCarNoThanks();
+  // Each counts one use and shows an ad when the count reaches its target.
+  void ShowCarEnterInt();
+  void ShowCarExitInt();
+  void ShowRespwnInt();
+  void ShowSwingEnterInt();
+  void SirenCounter();
+  void ResetCounter();
+
+  void Pause();
+  void Resume();
+  void Home();
+  void Restart();
+  void ShowWastedPanel();
+  // Offers the rate-us prompt once per install; reached by a delayed call at start.
+  void ShowRateUs();
+  void PlayClickSound();
+  void OpenRemoveAds();
+
+  // The transform of the first active view camera: on foot, car, bike, helicopter; or null.
+  eng::Transform* GetActiveCamera() const;
 
   // Applies the stored "controls" scheme to the vehicle input: 0 touch-screen buttons,
   // 1 steering wheel, 2 gyroscope; any other stored value changes nothing.
   void SetMobileController();
 
+  // Switches the on-foot character and the views: the character, its camera and controls
+  // active exactly when activatePlayer; every vehicle view off; the enter buttons shown only
+  // when not on foot and the current exit button only when activateVehicle.
+  void TogglePlayerAndVehicle(bool activatePlayer, bool activateVehicle);
+
+  void HideObjectInMIssion(bool state);
+  void ActivateHiddenObjects() { HideObjectInMIssion(true); }
+
  protected:
   static eng::Static<eng::Ref<GameManager>> instance_;  // resets with the engine
+
+ private:
+  void FetchRemoteConfig();
+  void InitializePlayer();
+  eng::Routine XPRoutine(int amount);
+  // The interstitial of a counted use; the automatic-ad countdown restarts either way.
+  static void CountedInterstitial(bool withLoading, bool startTimer);
+  static void GoThroughLoading(const char* target);
+
+  int CurrentPlayerIndex = 0;
 };
 
 inline eng::Static<eng::Ref<GameManager>> GameManager::instance_;

@@ -1,0 +1,98 @@
+#include "content/gameplay/gameplay_scene.h"
+
+#include <string>
+
+#include "content/characters/player_content.h"
+#include "content/frontend/rank_ui.h"
+#include "content/vehicle/vehicle_camera_content.h"
+#include "content/vehicle/vehicle_content.h"
+#include "engine/core/component.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "gameplay/controller/game_manager.h"
+#include "services/ads/auto_ads_manager.h"
+
+namespace content {
+
+namespace {
+
+eng::GameObject& Panel(const char* name, eng::Transform& canvas, bool active = false) {
+  eng::GameObject& go = eng::ui::CreateRect(name, canvas);
+  go.SetActive(active);
+  return go;
+}
+
+eng::ui::Text& Label(const char* name, eng::Transform& canvas, eng::Vec2 at, bool active = true) {
+  eng::GameObject& go = eng::ui::CreateRect(name, canvas, at, {300, 60});
+  auto& text = go.AddComponentWith<eng::ui::Text>([](eng::ui::Text& t) { t.fontSize = 32; });
+  go.SetActive(active);
+  return text;
+}
+
+}  // namespace
+
+GameManager& BuildGameplayScene() {
+  BuildVehicleTestGround(500.0f);
+
+  eng::GameObject& officer = SpawnPlayerOfficer({0, 0, 0});
+  eng::GameObject& playerCamera = BuildPlayerCamera(officer);
+  AddVehicleCameraToScene();
+  eng::GameObject* motrelCamera = eng::GameObject::Find(kVehicleCameraTemplate);
+
+  eng::GameObject& spawnPoint = eng::GameObject::Create("PlayerCarSpawnPoint");
+  spawnPoint.transform().SetPosition({4, 0.6f, 6});
+
+  eng::GameObject& traffic = eng::GameObject::Create("TrafficSpawner");
+
+  BuildRankUi();
+  eng::GameObject::Create("AutoAdsManager").AddComponent<AutoAdsManager>();
+
+  eng::ui::EventSystem::FindOrCreate();
+  eng::Transform& hud = eng::ui::CreateCanvas("GameplayCanvas").transform();
+  eng::GameObject& playerControls = Panel("PlayerControls", hud, true);
+  eng::GameObject& motrelControls = Panel("MotrelControls", hud);
+  eng::GameObject& carExit = Panel("CarExitBtn", hud);
+  eng::GameObject& enterBtn = Panel("VehicleEnterBtn", hud);
+  eng::GameObject& enterRewarded = Panel("VehicleEnterRewardVideo", hud);
+  eng::GameObject& sirenOn = Panel("SirenBtnOn", hud);
+  eng::GameObject& sirenOff = Panel("SirenBtnOff", hud);
+  eng::GameObject& fuelUi = Panel("VehicleFuelUI", hud);
+  eng::GameObject& repairUi = Panel("VehicleRepairUI", hud);
+  eng::GameObject& pause = Panel("PausePanel", hud);
+  eng::GameObject& wasted = Panel("WastedAnimPanel", hud);
+  eng::ui::Text& cash = Label("CashText", hud, {-400, 300});
+  eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
+
+  eng::GameObject& root = eng::GameObject::Create("GameManager");
+  return root.AddComponentWith<GameManager>([&](GameManager& gm) {
+    gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
+    gm.PlayerCamera = &playerCamera;
+    gm.PlayerControls = &playerControls;
+    gm.MotrelCamera = motrelCamera;
+    gm.MotrelControls = &motrelControls;
+    gm.CarExitBtn = &carExit;
+    gm.VehicleExitBtn = &carExit;
+    gm.VehicleEnterBtn = &enterBtn;
+    gm.VehicleEnterRewardVideo = &enterRewarded;
+    gm.SirenBtnOn = &sirenOn;
+    gm.SirenBtnOff = &sirenOff;
+    gm.VehicleFuelUI = &fuelUi;
+    gm.VehicleRepairUI = &repairUi;
+    gm.PausePanel = &pause;
+    gm.WastedAnimPanel = &wasted;
+    gm.CashText = &cash;
+    gm.XpIncreaseText = &xp;
+    gm.TrafficSpawner = &traffic;
+    gm.PlayerCarSpawnPoint = &spawnPoint.transform();
+    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
+  });
+}
+
+void RegisterGameplayScene() {
+  eng::SceneManager::Register(kGameplayScene, kGameplayBuildIndex, [] { BuildGameplayScene(); });
+}
+
+}  // namespace content

@@ -1,0 +1,20 @@
+#pragma once
+// The scene "Gameplay": ground, the on-foot officer with the third-person camera, the vehicle
+// camera, the spawn point of the chosen police car, the rank canvas that takes the XP, the
+// automatic-interstitial timer and the gameplay controller with its HUD and panels.
+namespace eng {
+class GameObject;
+}
+class GameManager;
+
+namespace content {
+
+inline constexpr const char* kGameplayScene = "Gameplay";
+// After the front end's scenes: menu (3), car, character and mode selection (4 to 6).
+inline constexpr int kGameplayBuildIndex = 7;
+
+// Builds the scene's objects in the active scene and returns its controller.
+GameManager& BuildGameplayScene();
+void RegisterGameplayScene();
+
+}  // namespace content
