@@ -48,10 +48,15 @@ GameManager& BuildGameplayScene() {
   eng::GameObject& traffic = eng::GameObject::Create("TrafficSpawner");
 
   BuildRankUi();
-  eng::GameObject::Create("AutoAdsManager").AddComponent<AutoAdsManager>();
-
   eng::ui::EventSystem::FindOrCreate();
   eng::Transform& hud = eng::ui::CreateCanvas("GameplayCanvas").transform();
+  // The automatic interstitial's 5 s countdown ("Ad Starting in Ns").
+  eng::GameObject& countdown = Panel("AdCountdownPanel", hud);
+  eng::ui::Text& counter = Label("AdCountdownText", countdown.transform(), {0, 0});
+  eng::GameObject::Create("AutoAdsManager").AddComponentWith<AutoAdsManager>([&](AutoAdsManager& a) {
+    a.countdownPanel = &countdown;
+    a.Counter = &counter;
+  });
   eng::GameObject& playerControls = Panel("PlayerControls", hud, true);
   eng::GameObject& motrelControls = Panel("MotrelControls", hud);
   eng::GameObject& carExit = Panel("CarExitBtn", hud);

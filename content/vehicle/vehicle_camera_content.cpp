@@ -39,11 +39,12 @@ class VehicleCameraReporter : public eng::Component {
     Motrel_Camera* rig = manager ? manager->activePlayerCamera.get() : nullptr;
     Motrel_CarController* car = rig ? rig->cameraTarget->playerVehicle.get() : nullptr;
     if (!car) {
-      eng::Log::Warning("[VehicleTest] the vehicle camera follows no vehicle");
+      // Normal on foot: the camera waits until the player takes a vehicle.
+      eng::Log::Info("[VehicleCamera] no vehicle to follow yet");
       co_return;
     }
     const eng::Vec3 local = car->transform().InverseTransformPoint(rig->transform().position());
-    eng::Log::Infof("[VehicleTest] vehicle camera in mode {} at {:.2f} m behind and {:.2f} m above '{}' "
+    eng::Log::Infof("[VehicleCamera] in mode {} at {:.2f} m behind and {:.2f} m above '{}' "
                     "(distance {:.2f}, height {:.2f})",
                     static_cast<int>(rig->cameraMode), -local.z, local.y, car->gameObject().name(), rig->TPSDistance,
                     rig->TPSHeight);
