@@ -5,6 +5,7 @@
 #include "engine/physics/collision.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/core/parts/motrel_aero_dynamics.h"
+#include "vehicle/core/motrel_settings.h"
 #include "vehicle/core/parts/motrel_stability.h"
 
 namespace dt {
@@ -290,6 +291,64 @@ TEST_F(DrivetrainTest, LandingFromAboveDampsTheSpinOnce) {
   EXPECT_FLOAT_EQ(rb.angularVelocity().y, once) << "one damping at a time";
   Steps(2);
   EXPECT_FALSE(s.dampingAngularVelocity);
+}
+
+TEST_F(DrivetrainTest, DriftForcesPushTheRearOnlyWithADriftPresetAndForwardSlip) {
+  // Two cars at rest in the same state; one gets one extra assist step with made-up rear slips.
+  // The difference after the next physics step is that step's drift push.
+  Motrel_CarController& a = SpawnCar({-5, 0.6f, 0});
+  Motrel_CarController& b = SpawnCar({5, 0.6f, 0}, false);
+  Drive(2.5);
+  Motrel_Stability& s = Assists(a);
+  s.ABS = s.ESP = s.TCS = false;
+  Motrel_Settings& settings = *s.MotrelSettings();
+  settings.overrideBehavior = true;
+  ASSERT_NE(settings.SelectedBehaviorType(), nullptr);
+  const float m = a.Rigid()->mass();
+  float scale = -1;
+  struct Case {
+    bool drift;
+    float forwardSlip, sidewaysSlip, steerThrottle;
+    float forwardPush, sidePush, yawAccel;  // N, N, rad/s²
+  } cases[] = {
+      {true, 0.5f, 0.5f, 0, 2500 * 0.25f, 1500 * 0.25f, 0},
+      {true, -0.5f, 0.5f, 0, 2500 * 0.25f, 0, 0},
+      {true, 0, 0.5f, 0, 0, 0, 0},
+      {true, 0, 0, 1, 0, 0, 1},
+      {false, 0.5f, 0.5f, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const_cast<Motrel_Settings::BehaviorType*>(settings.SelectedBehaviorType())->driftMode = c.drift;
+    for (Motrel_CarController* x : {&a, &b}) {
+      x->Rigid()->SetVelocity({0, 0, 0});
+      x->Rigid()->SetAngularVelocity({0, 0, 0});
+    }
+    Motrel_Axle& rear = *a.RearAxle();
+    for (Motrel_WheelCollider* w : {rear.leftWheelCollider.get(), rear.rightWheelCollider.get()}) {
+      w->wheelSlipAmountForward = c.forwardSlip;
+      w->wheelSlipAmountSideways = c.sidewaysSlip;
+    }
+    a.steerInput_P = a.throttleInput_P = c.steerThrottle;
+    s.FixedUpdate();
+    a.steerInput_P = a.throttleInput_P = 0;
+    Steps(1);
+    const eng::Vec3 dv = a.transform().InverseTransformDirection(a.Rigid()->velocity()) -
+                         b.transform().InverseTransformDirection(b.Rigid()->velocity());
+    const float dw = a.Rigid()->angularVelocity().y - b.Rigid()->angularVelocity().y;
+    SCOPED_TRACE(testing::Message() << "drift " << c.drift << " f " << c.forwardSlip << " s " << c.sidewaysSlip);
+    // The tyres answer within the same step, so the body's response is the push times a
+    // factor of the contact solver: found in the first case, the same in every other.
+    const float forward = dv.z * m / kStep, side = dv.x * m / kStep;
+    if (scale < 0) scale = forward / c.forwardPush;
+    EXPECT_GT(scale, 0.5f);
+    EXPECT_LT(scale, 2.5f);
+    EXPECT_NEAR(forward, scale * c.forwardPush, 0.1f * scale * c.forwardPush + 40);
+    EXPECT_NEAR(side, scale * c.sidePush, 0.1f * scale * c.sidePush + 40);
+    if (c.yawAccel > 0)
+      EXPECT_GT(dw / kStep, 0.03f) << "turned into the steer";
+    else
+      EXPECT_NEAR(dw / kStep, 0, 0.02f);
+  }
 }
 
 // --- aerodynamics ---
