@@ -4,6 +4,7 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 #include "content/vehicle/vehicle_test_driver.h"
@@ -249,6 +250,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarCameraMounts(root);
   AddPoliceCarDrivetrain(root);
   AddPoliceCarAssists(root);
+  AddPoliceCarLightBar(root);
   return root;
 }
 
