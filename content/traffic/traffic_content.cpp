@@ -6,9 +6,12 @@
 
 #include "aircraft_traffic/traffic/lanix.h"
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
+#include "aircraft_traffic/traffic/lanix_dont_spawn_around.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_settings.h"
+#include "aircraft_traffic/traffic/lanix_traffic_light.h"
+#include "aircraft_traffic/traffic/lanix_traffic_spawner.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
@@ -20,7 +23,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/renderer.h"
 
 namespace content {
 namespace {
@@ -233,6 +238,70 @@ std::vector<Lanix_Lane*> BuildTrafficTestLoop() {
   return {&a, &b, &c};
 }
 
+eng::GameObject& BuildTrafficTestCamera() {
+  // High above the middle of the loop, looking north along it.
+  eng::GameObject& go = eng::GameObject::Create("TrafficTestCamera");
+  go.SetTag("MainCamera");
+  go.transform().SetPosition(kTrafficTestCameraPosition);
+  go.transform().SetRotation(eng::AngleAxis(30, eng::vec3::right));
+  go.AddComponent<eng::Camera>();
+  return go;
+}
+
+Lanix_TrafficLight& BuildTrafficTestLight() {
+  // At the side of the north straight; its stop line spans that lane only.
+  eng::GameObject& light = eng::GameObject::Create("TrafficLight");
+  light.transform().SetPosition({3, 0, kTrafficTestStopLineZ});
+  eng::GameObject& line = Child(light, "StopLine", {-3, 1, 0});
+  eng::BoxCollider& box = line.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) {
+    b.size = {5, 2, 0.5f};
+    b.isTrigger = true;
+  });
+  eng::Renderer* lamps[3] = {};
+  eng::Light* sources[3] = {};
+  const char* names[3] = {"Red", "Yellow", "Green"};
+  for (int i = 0; i < 3; ++i) {
+    eng::GameObject& lamp = Child(light, names[i], {0, 3.2f - 0.4f * i, 0});
+    lamps[i] = &lamp.AddComponentWith<eng::MeshRenderer>([](eng::MeshRenderer& r) {
+      r.SetSharedMaterial(&eng::Material::Create("TrafficLamp"));
+    });
+    sources[i] = &lamp.AddComponentWith<eng::Light>([](eng::Light& l) {
+      l.type = eng::LightType::Point;
+      l.range = 4;
+      l.intensity = 0;
+    });
+  }
+  return light.AddComponentWith<Lanix_TrafficLight>([&](Lanix_TrafficLight& t) {
+    t.triggerCollider = &box;
+    t.redLight = lamps[0];
+    t.yellowLight = lamps[1];
+    t.greenLight = lamps[2];
+    t.redLightSource = sources[0];
+    t.yellowLightSource = sources[1];
+    t.greenLightSource = sources[2];
+    t.redTimer = 15;  // a short cycle, so a run of the scene sees every phase
+    t.greenTimer = 12;
+    t.yellowTimer = 2;
+  });
+}
+
+Lanix_DontSpawnAround& BuildTrafficTestNoSpawnZone() {
+  // Over the bottom bend: nothing appears where the south straight turns back north.
+  eng::GameObject& go = eng::GameObject::Create("NoTrafficAtBottomBend");
+  go.transform().SetPosition(kTrafficTestNoSpawnCentre);
+  return go.AddComponentWith<Lanix_DontSpawnAround>([](Lanix_DontSpawnAround& z) { z.radius = kTrafficTestNoSpawnRadius; });
+}
+
+Lanix_TrafficSpawner& BuildTrafficTestSpawner(eng::GameObject& carTemplate) {
+  eng::GameObject& go = eng::GameObject::Create("Lanix_TrafficSpawner");
+  return go.AddComponentWith<Lanix_TrafficSpawner>([&](Lanix_TrafficSpawner& s) {
+    s.trafficVehicles.push_back({carTemplate.GetComponent<Lanix_CarController>(), kTrafficTestPoolSize});
+    s.maximumActiveVehicles = kTrafficTestMaxActive;
+    s.radius = 160;  // the whole loop lies within 120 m of the camera's ground point
+    s.checkMainCameraRuntime = true;
+  });
+}
+
 void BuildTrafficTestScene() {
   BuildTrafficTestGround();
   BuildTrafficTestLoop();
@@ -241,8 +310,11 @@ void BuildTrafficTestScene() {
     eng::Log::Error("[TrafficTest] the traffic car template is missing");
     return;
   }
-  eng::Instantiate(*tpl, Vec3{0, 0, -60}, eng::QuatIdentity()).SetName("TrafficCar_1");
-  eng::Instantiate(*tpl, Vec3{60, 0, 40}, eng::AngleAxis(180, eng::vec3::up)).SetName("TrafficCar_2");
+  // The cars come from the spawner's pool: a car placed outside it could be placed on.
+  BuildTrafficTestCamera();
+  BuildTrafficTestLight();
+  BuildTrafficTestNoSpawnZone();
+  BuildTrafficTestSpawner(*tpl);
   eng::GameObject::Create("TrafficTestReporter").AddComponent<TrafficTestReporter>();
 }
 
