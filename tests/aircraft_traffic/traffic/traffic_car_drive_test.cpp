@@ -13,6 +13,7 @@
 #include "aircraft_traffic/traffic/lanix_scene_manager.h"
 #include "aircraft_traffic/traffic/lanix_waypoint.h"
 #include "content/traffic/traffic_content.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "tests/support/engine_test.h"
@@ -231,6 +232,16 @@ TEST_F(TrafficCarDriveTest, TheTestSceneKeepsTwoCarsLappingItsLoop) {
   eng::Engine::Reset();
   content::RegisterTrafficContent();
   eng::SceneManager::LoadSceneNow("TrafficTest");
+  // Two cars of our own on the loop; the scene's spawner and light would add and hold others.
+  for (const char* name : {"Lanix_TrafficSpawner", "TrafficLight"}) {
+    eng::GameObject* go = eng::GameObject::Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    go->SetActive(false);
+  }
+  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kTrafficCarTemplate);
+  ASSERT_NE(tpl, nullptr);
+  eng::Instantiate(*tpl, eng::Vec3{0, 0, -60}, eng::QuatIdentity());
+  eng::Instantiate(*tpl, eng::Vec3{60, 0, 40}, eng::AngleAxis(180, eng::vec3::up));
   Lanix_SceneManager* registry = Lanix_SceneManager::Instance();
   ASSERT_EQ(registry->allLanes.size(), 3u);
   ASSERT_EQ(registry->allVehicles.size(), 2u);
