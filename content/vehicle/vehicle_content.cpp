@@ -4,6 +4,7 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/police_car_lamps.h"
 #include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
@@ -251,6 +252,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarDrivetrain(root);
   AddPoliceCarAssists(root);
   AddPoliceCarLightBar(root);
+  AddPoliceCarLamps(root);
   return root;
 }
 

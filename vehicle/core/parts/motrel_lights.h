@@ -1,11 +1,26 @@
 #pragma once
-// The lights manager and its lamps, as far as registration and the hub's summary use them.
-// The lights Part completes both classes.
+// The vehicle's lamps.
+//
+//  - Motrel_Lights: the per-vehicle manager. It holds the switches (low and high beam,
+//    indicators, set by the input handling and the HUD) and derives the brake and reverse
+//    lamps from the controller's brake input and gear each frame. While any indicator is on,
+//    indicatorTimer runs from 0 to 1 s and wraps; a lamp blinks lit in the first half.
+//  - Motrel_Light: one lamp. Each frame it picks a target intensity from its kind and the
+//    manager's state, eases its light source toward it (dark while broken), makes its lamp
+//    materials glow with that intensity and scales an optional lens flare by the view angle
+//    and distance to the main camera.
+#include <string>
 #include <vector>
 
+#include "engine/core/math.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "vehicle/core/motrel_component.h"
 
 class Motrel_Light : public Motrel_Component {
+  ENG_COMPONENT(Motrel_Light)
  public:
   enum class LightType {
     Headlight_LowBeam = 0,
@@ -16,13 +31,88 @@ class Motrel_Light : public Motrel_Component {
     IndicatorLeftLight = 5,
     IndicatorRightLight = 6,
   };
+
+  // Another renderer that glows with this lamp (a lens cover, a second bulb mesh).
+  struct Motrel_EmissiveRenderer {
+    eng::Ref<eng::MeshRenderer> emissiveRenderer;
+    int emissiveMaterialIndex = 0;
+    eng::Transient<eng::Ref<eng::Material>> emissiveMaterial;  // instance, taken on first use
+    eng::Color emissiveColor = eng::Color::white();
+    std::string shaderKeywordEmissionEnable = "_EMISSION";
+    std::string shaderKeywordEmissionColor = "_EmissionColor";
+  };
+
+  Motrel_Light() = default;
+  Motrel_Light(const Motrel_Light&) = default;
+
+  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
   LightType lightType = LightType::Headlight_LowBeam;
+  eng::LightRenderMode lightRendererMode = eng::LightRenderMode::ForcePixel;
+  bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
+  float intensity = 1;
+  float smoothness = 0.5f;  // easing: fraction dt * smoothness * 100 of the gap per frame
+  eng::Ref<eng::MeshRenderer> emissiveRenderer;
+  int emissiveMaterialIndex = 0;
+  eng::Transient<eng::Ref<eng::Material>> emissiveMaterial;
+  eng::Color emissiveColor = eng::Color::white();
+  std::string shaderKeywordEmissionEnable = "_EMISSION";
+  std::string shaderKeywordEmissionColor = "_EmissionColor";
+  std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
+  bool useLensFlares = true;
+  eng::Ref<eng::LensFlare> lensFlare;
+  float flareBrightness = 1.5f;
+  float finalFlareBrightness = 0;
+  bool isBreakable = true;
+  float strength = 100;
+  int breakPoint = 35;
+  float orgStrength = 100;
+  bool broken = false;
+  eng::Transient<eng::Ref<eng::Camera>> mainCam;
+
+  eng::Light* LightSource();
+  eng::Color GetLightColor();
+  void SetLightColor(const eng::Color& color);
+
+  // A hit of (scaled) impulse x: strength falls by 20 x; at or below breakPoint the lamp breaks.
+  void OnCollision(float impulse);
+  void OnRepair();
+
+  void Start() override;
+  void Update() override;
+  void Reload() override;
+
+ private:
+  float TargetIntensity();
+  void Glow(float lit);
+  void Flare(eng::Light& light);
+
+  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
 };
 
 class Motrel_Lights : public Motrel_Component {
+  ENG_COMPONENT(Motrel_Lights)
  public:
+  Motrel_Lights() = default;
+  Motrel_Lights(const Motrel_Lights&) = default;
+
   std::vector<eng::Ref<Motrel_Light>> lights;
   bool lowBeamHeadlights = false, highBeamHeadlights = false;
+  bool brakeLights = false, reverseLights = false;
   bool indicatorsLeft = false, indicatorsRight = false, indicatorsAll = false;
+  float indicatorTimer = 0;
   bool tailLightFound = false, highBeamLightFound = false;
+  bool highBeamWithLowBeamOnly = false;  // high beams light only together with the low beams
+
+  // Adds a lamp once; notes high-beam and tail lamps.
+  void RegisterLight(Motrel_Light* light);
+  // Replaces the list with every lamp below the manager, inactive ones included.
+  void GetAllLights();
+
+  std::vector<Motrel_Light*> Headlights() const;
+  std::vector<Motrel_Light*> Brakelights() const;   // brake and tail lamps
+  std::vector<Motrel_Light*> Reverselights() const;
+  std::vector<Motrel_Light*> Indicatorlights() const;
+
+  void Update() override;
+  void Reload() override;
 };
