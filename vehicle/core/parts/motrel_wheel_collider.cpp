@@ -35,18 +35,8 @@ namespace {
 
 using GroundRecord = Motrel_GroundMaterials::GroundMaterialFrictions;
 
-// The skidmarks manager is a scene singleton of its own module; wheels only use one that exists.
-// The search runs at most once per physics step while there is none.
-Motrel_SkidmarksManager* SkidmarksManager() {
-  static eng::Static<eng::Ref<Motrel_SkidmarksManager>> cache;
-  static eng::Static<uint64_t> searchedAt{~uint64_t(0)};
-  if (Motrel_SkidmarksManager* m = cache->get(); m && !m->destroyRequested()) return m;
-  const uint64_t step = eng::Time::physicsStepCount();
-  if (*searchedAt == step) return nullptr;
-  *searchedAt = step;
-  *cache = eng::FindObjectOfType<Motrel_SkidmarksManager>();
-  return cache->get();
-}
+// The scene's skidmarks manager, found or made on first use.
+Motrel_SkidmarksManager* SkidmarksManager() { return Motrel_SkidmarksManager::Instance(); }
 
 bool CurveDiffers(const eng::WheelFrictionCurve& a, const eng::WheelFrictionCurve& b) {
   auto d = [](float x, float y) { return std::fabs(x - y) >= 0.0001f; };

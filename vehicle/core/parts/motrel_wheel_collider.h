@@ -13,7 +13,7 @@
 // splat map (clamped to the map); when no layer has weight there or the layer has no mapping,
 // the previous index is kept.
 //
-// Skid marks go to the scene's skidmarks manager when one exists (it is not created here).
+// Skid marks go to the scene's skidmarks manager, made on the first mark when there is none.
 #include <string>
 
 #include "engine/audio/audio.h"

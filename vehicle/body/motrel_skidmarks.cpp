@@ -1,0 +1,244 @@
+#include "vehicle/body/motrel_skidmarks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/tasks.h"
+#include "engine/physics/physic_material.h"
+#include "vehicle/core/motrel_scene_manager.h"
+#include "vehicle/core/motrel_settings.h"
+
+using eng::Vec3;
+using eng::Vec4;
+
+namespace {
+
+bool IsZero(const Vec3& v) { return eng::SqrMagnitude(v) < 1e-10f; }
+
+// Segments longer than this are a wheel that jumped, not a ribbon.
+constexpr float kMaxSegment = 10.0f;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Motrel_Skidmarks
+
+void Motrel_Skidmarks::Awake() {
+  transform().SetPosition(Vec3(0));
+  maxMarks = std::max(1, maxMarks);
+  skidmarks.assign(static_cast<size_t>(maxMarks), MarkSection{});
+  numMarks = 0;
+  *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
+  eng::MeshFilter* filter = gameObject().GetComponent<eng::MeshFilter>();
+  if (!filter) filter = &gameObject().AddComponent<eng::MeshFilter>();
+  if (!filter->sharedMesh()) filter->SetMesh(&eng::Mesh::Create(gameObject().name()));
+  *meshFilter = filter;
+  *mesh = filter->mesh();
+  if (eng::Mesh* m = mesh->get()) m->MarkDynamic();
+  updated = false;
+  asyncDrawing = false;
+}
+
+void Motrel_Skidmarks::OnEnable() {
+  updated = false;
+  asyncDrawing = false;
+}
+
+void Motrel_Skidmarks::OnDisable() {
+  updated = false;
+  asyncDrawing = false;
+}
+
+void Motrel_Skidmarks::OnDestroy() {
+  if (*cancellationTokenSource) (*cancellationTokenSource)->store(true);
+}
+
+int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float intensity, float width,
+                                  int lastIndex) {
+  if (skidmarks.empty()) return -1;  // not awake yet
+  if (intensity > 1) intensity = 1;
+  else if (!(intensity >= 0)) return -1;
+  if (IsZero(pos) || IsZero(normal)) return -1;
+  // An index from before the last Clean (or garbage) would chain to a wiped mark.
+  if (lastIndex < -1 || lastIndex >= numMarks) lastIndex = -1;
+  const int ring = static_cast<int>(skidmarks.size());
+  if (lastIndex > 0 && eng::SqrMagnitude(pos - skidmarks[lastIndex % ring].pos) < minDistance) return lastIndex;
+
+  MarkSection& cur = skidmarks[numMarks % ring];
+  cur.pos = pos + groundOffset * normal;
+  cur.normal = normal;
+  cur.intensity = intensity;
+  cur.lastIndex = lastIndex;
+  if (lastIndex != -1) {
+    MarkSection& last = skidmarks[lastIndex % ring];
+    Vec3 dir = glm::cross(cur.pos - last.pos, normal);
+    const float len = eng::Magnitude(dir);
+    dir = len > 1e-5f ? dir / len : Vec3(0);
+    cur.tangent = Vec4(dir, 1);
+    cur.posl = cur.pos + dir * (width * 0.5f);
+    cur.posr = cur.pos - dir * (width * 0.5f);
+    // The strip's first mark has no direction of its own: it takes this one's edges.
+    if (last.lastIndex == -1) {
+      last.tangent = cur.tangent;
+      last.posl = cur.posl;
+      last.posr = cur.posr;
+    }
+  } else {
+    // Keeps a reused slot from carrying the edges of the mark it replaced.
+    cur.tangent = Vec4(0);
+    cur.posl = cur.posr = cur.pos;
+  }
+  updated = true;
+  return numMarks++;
+}
+
+void Motrel_Skidmarks::Clean() {
+  numMarks = 0;
+  updated = true;
+}
+
+Motrel_Skidmarks::MeshArrays Motrel_Skidmarks::BuildMesh(const std::vector<MarkSection>& ring, int numMarks,
+                                                         int maxMarks, const std::atomic<bool>* cancel) {
+  MeshArrays a;
+  const int ringSize = static_cast<int>(ring.size());
+  if (ringSize == 0 || maxMarks <= 0) return a;
+  const int slots = std::min({numMarks, maxMarks, ringSize});
+  const int oldest = numMarks - maxMarks;
+  auto counted = [oldest](const MarkSection& s) { return s.lastIndex != -1 && s.lastIndex > oldest; };
+  int n = 0;
+  for (int i = 0; i < slots; ++i)
+    if (counted(ring[i])) ++n;
+  a.vertices.assign(4 * n, Vec3(0));
+  a.normals.assign(4 * n, Vec3(0));
+  a.tangents.assign(4 * n, Vec4(0));
+  a.colors.assign(4 * n, eng::Color(0, 0, 0, 0));
+  a.uvs.assign(4 * n, eng::Vec2(0));
+  a.triangles.assign(6 * n, 0);
+  int q = 0;
+  for (int i = 0; i < slots; ++i) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return a;
+    const MarkSection& cur = ring[i];
+    if (!counted(cur)) continue;
+    const MarkSection& prev = ring[cur.lastIndex % ringSize];
+    const int b = 4 * q++;
+    if (IsZero(prev.pos) || IsZero(prev.normal) || eng::Distance(cur.pos, prev.pos) >= kMaxSegment) continue;
+    a.vertices[b] = prev.posl;
+    a.vertices[b + 1] = prev.posr;
+    a.vertices[b + 2] = cur.posl;
+    a.vertices[b + 3] = cur.posr;
+    a.normals[b] = a.normals[b + 1] = prev.normal;
+    a.normals[b + 2] = a.normals[b + 3] = cur.normal;
+    a.tangents[b] = a.tangents[b + 1] = prev.tangent;
+    a.tangents[b + 2] = a.tangents[b + 3] = cur.tangent;
+    a.colors[b] = a.colors[b + 1] = eng::Color(0, 0, 0, prev.intensity);
+    a.colors[b + 2] = a.colors[b + 3] = eng::Color(0, 0, 0, cur.intensity);
+    a.uvs[b] = {0, 0};
+    a.uvs[b + 1] = {1, 0};
+    a.uvs[b + 2] = {0, 1};
+    a.uvs[b + 3] = {1, 1};
+    const int t = 6 * (b / 4);
+    a.triangles[t] = b;
+    a.triangles[t + 1] = b + 2;
+    a.triangles[t + 2] = b + 1;
+    a.triangles[t + 3] = b + 2;
+    a.triangles[t + 4] = b + 3;
+    a.triangles[t + 5] = b + 1;
+  }
+  return a;
+}
+
+void Motrel_Skidmarks::ApplyMesh(const MeshArrays& a) {
+  eng::Mesh* m = mesh->get();
+  if (!m) return;
+  m->Clear();
+  m->SetVertices(a.vertices);
+  m->SetNormals(a.normals);
+  m->SetTangents(a.tangents);
+  m->SetTriangles(a.triangles);
+  m->SetColors(a.colors);
+  m->SetUVs(0, a.uvs);
+}
+
+void Motrel_Skidmarks::StartAsyncBuild() {
+  asyncDrawing = true;
+  // The task works on a copy: wheels keep adding marks on the main thread meanwhile.
+  auto ring = std::make_shared<std::vector<MarkSection>>(
+      skidmarks.begin(), skidmarks.begin() + std::min<size_t>(skidmarks.size(), static_cast<size_t>(std::max(0, numMarks))));
+  const int count = numMarks, capacity = static_cast<int>(skidmarks.size());
+  std::shared_ptr<std::atomic<bool>> cancel = *cancellationTokenSource;
+  eng::Ref<Motrel_Skidmarks> self(this);
+  eng::Tasks::Run<MeshArrays>(
+      [ring, count, capacity, cancel] { return BuildMesh(*ring, count, capacity, cancel.get()); },
+      [self, cancel](MeshArrays a) {
+        Motrel_Skidmarks* s = self.get();
+        if (!s || cancel->load()) return;
+        s->ApplyMesh(a);
+        s->asyncDrawing = false;
+      });
+}
+
+void Motrel_Skidmarks::LateUpdate() {
+  if (!updated) return;
+  if (!*Motrel_SceneManager::mutlithreadingSupported) {
+    updated = false;
+    ApplyMesh(BuildMesh(skidmarks, numMarks, static_cast<int>(skidmarks.size())));
+    return;
+  }
+  // A running build keeps the change pending, so the last marks of a skid still show.
+  if (asyncDrawing) return;
+  updated = false;
+  StartAsyncBuild();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Motrel_SkidmarksManager
+
+void Motrel_SkidmarksManager::Awake() {
+  skidmarks.clear();
+  Motrel_GroundMaterials* grounds = MotrelGroundMaterials();
+  const size_t n = grounds ? grounds->frictions.size() : 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Motrel_GroundMaterials::GroundMaterialFrictions& g = grounds->frictions[i];
+    eng::GameObject* go = nullptr;
+    if (eng::GameObject* tpl = g.skidmark.get()) {
+      go = &eng::Instantiate(*tpl, Vec3(0), eng::QuatIdentity());
+    } else {
+      // Without a template the marks still work, drawn with the default material.
+      go = &eng::GameObject::Create("Skidmarks");
+      go->AddComponent<eng::MeshFilter>();
+      go->AddComponent<eng::MeshRenderer>();
+    }
+    const eng::PhysicMaterial* material = g.groundMaterial.get();
+    go->SetName(go->name() + "_" + (material ? material->name() : std::string()));
+    go->transform().SetParent(&transform(), true);
+    Motrel_Skidmarks* marks = go->GetComponent<Motrel_Skidmarks>();
+    if (!marks) marks = &go->AddComponent<Motrel_Skidmarks>();
+    skidmarks.emplace_back(marks);
+  }
+  skidmarksIndexes.assign(skidmarks.size(), 0);
+}
+
+void Motrel_SkidmarksManager::CleanSkidmarks() {
+  for (eng::Ref<Motrel_Skidmarks>& m : skidmarks)
+    if (m) m->Clean();
+}
+
+void Motrel_SkidmarksManager::CleanSkidmarks(int groundIndex) {
+  if (groundIndex < 0 || groundIndex >= static_cast<int>(skidmarks.size())) return;
+  if (Motrel_Skidmarks* m = skidmarks[groundIndex].get()) m->Clean();
+}
+
+int Motrel_SkidmarksManager::AddSkidMark(const Vec3& pos, const Vec3& normal, float intensity, float width,
+                                         int lastIndex, int groundIndex) {
+  if (groundIndex < 0 || groundIndex >= static_cast<int>(skidmarks.size())) return -1;
+  if (groundIndex != _lastGroundIndex) {
+    _lastGroundIndex = groundIndex;
+    return -1;
+  }
+  Motrel_Skidmarks* m = skidmarks[groundIndex].get();
+  if (!m) return -1;
+  const int index = m->AddSkidMark(pos, normal, intensity, width, lastIndex);
+  skidmarksIndexes[groundIndex] = index;
+  return index;
+}
