@@ -120,6 +120,27 @@ void Value::SetSceneObject(const eng::GameObject* obj) { Object = obj; }
 eng::AudioClip* Value::AudioClip() const { return dynamic_cast<eng::AudioClip*>(Object.get()); }
 void Value::SetAudioClip(const eng::AudioClip* clip) { Object = clip; }
 
+// The kinds both equality rules compare alike (of the same type already).
+bool Value::SameNonNumeric(const Value& a, const Value& b) {
+  switch (a.Type) {
+    case ValueType::Boolean:
+      return a.Bool() == b.Bool();
+    case ValueType::SceneObject:
+    case ValueType::AudioClip:
+      return a.Object.get() == b.Object.get();
+    case ValueType::Text:
+      return a.Text == b.Text;
+    case ValueType::RelativeDirection:
+    case ValueType::Speed:
+    case ValueType::Facing:
+    case ValueType::Team:
+    case ValueType::Weapon:
+      return a.Int() == b.Int();
+    default:
+      return false;
+  }
+}
+
 bool Value::IsEqual(const Value& other) const {
   if (ID > 0) return other.ID == ID;
   if (Type != other.Type) return false;
@@ -132,23 +153,11 @@ bool Value::IsEqual(const Value& other) const {
       return CloseVectors2(Vector, other.Vector);
     case ValueType::Vector3:
       return CloseVectors(Vector, other.Vector);
-    case ValueType::Boolean:
-      return Bool() == other.Bool();
-    case ValueType::SceneObject:
-    case ValueType::AudioClip:
-      return Object.get() == other.Object.get();
-    case ValueType::Text:
-      return Text == other.Text;
     case ValueType::Array:
       return SameElements(*this, other, [](const Value& a, const Value& b) { return a.IsEqual(b); });
-    case ValueType::RelativeDirection:
-    case ValueType::Speed:
-    case ValueType::Facing:
-    case ValueType::Team:
-    case ValueType::Weapon:
-      return Int() == other.Int();
+    default:
+      return SameNonNumeric(*this, other);
   }
-  return false;
 }
 
 bool Value::Equals(const Value& other) const {
@@ -160,23 +169,12 @@ bool Value::Equals(const Value& other) const {
       return eq(Vector.x, other.Vector.x) && eq(Vector.y, other.Vector.y);
     case ValueType::Vector3:
       return eq(Vector.x, other.Vector.x) && eq(Vector.y, other.Vector.y) && eq(Vector.z, other.Vector.z);
-    case ValueType::Boolean:
-      return Bool() == other.Bool();
-    case ValueType::SceneObject:
-    case ValueType::AudioClip:
-      return Object.get() == other.Object.get();
-    case ValueType::Text:
-      return Text == other.Text;
     case ValueType::Array:
       return SameElements(*this, other, [](const Value& a, const Value& b) { return a.Equals(b); });
-    case ValueType::RelativeDirection:
-    case ValueType::Speed:
-    case ValueType::Facing:
-    case ValueType::Team:
-    case ValueType::Weapon:
-      return Int() == other.Int();
     case ValueType::Unknown:
       return false;
+    default:
+      return SameNonNumeric(*this, other);
   }
   return false;
 }

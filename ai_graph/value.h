@@ -153,6 +153,10 @@ struct Value {
   bool Equals(const Value& other) const;
   bool operator==(const Value& other) const { return Equals(other); }
 
+ private:
+  static bool SameNonNumeric(const Value& a, const Value& b);
+
+ public:
   static bool eq(float a, float b) { return a >= b - 0.001f && a <= b + 0.001f; }
 
   // Appends to a growable array whose used length is `count`: fills the next free slot, or

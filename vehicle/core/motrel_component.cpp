@@ -147,9 +147,7 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
   if (auto* p = As<Motrel_Lights>(c)) { *cc._lights = p; return; }
   if (auto* p = As<Motrel_Light>(c)) {
     if (Motrel_Lights* lights = cc.Lights()) {
-      AppendOnce(lights->lights, p);
-      if (p->lightType == Motrel_Light::LightType::Headlight_HighBeam) lights->highBeamLightFound = true;
-      if (p->lightType == Motrel_Light::LightType::Taillight) lights->tailLightFound = true;
+      lights->RegisterLight(p);
     } else {
       c.SetEnabled(false);
     }
