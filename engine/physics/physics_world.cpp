@@ -294,7 +294,9 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (BodyRec* b = rec->body) {
     std::erase(b->solids, rec.get());
     std::erase(b->triggers, rec.get());
-    if (rec->child >= 0) RebuildBody(*b);  // the compound still points at the shape
+    // The compound still points at the shape. At engine teardown the whole world goes next and
+    // the body's parents may already be gone, so there is nothing to rebuild.
+    if (rec->child >= 0 && !Engine::TearingDown()) RebuildBody(*b);
   }
   RemoveOwnObject(*rec);
   structureDirty = true;
