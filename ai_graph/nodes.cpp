@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "ai_graph/brain.h"
 #include "ai_graph/state.h"
 
 namespace Ostrim::AI {

@@ -6,6 +6,7 @@
 // any number of characters.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,22 @@ class LayerNode : public Editable {
   virtual bool IsUsingVariable(int32_t id) const;
   // Drops every reference to `id` from the attachment's parameters; values keep their payload.
   virtual void ClearValue(int32_t id);
+
+  // Parameter storage: the attachment's class and its parameters by field, as stored. An
+  // absent array (nullopt / null) differs from an empty one.
+  std::string _type;
+  std::optional<std::vector<std::string>> _fieldNames;
+  std::optional<ValueArray> _serializedValues;
+  std::shared_ptr<ValueArray> _serializedValueArray;
+  std::optional<std::vector<VariableReference>> _serializedVariableReferences;
+  std::optional<std::vector<TriggerReference>> _serializedTriggerReferences;
+  std::optional<std::vector<AIEvent>> _serializedEvents;
+
+  // Writes the attachment into the storage fields (before storing).
+  void OnBeforeSerialize();
+  // Rebuilds the attachment from the storage fields (after loading); false when `_type` names
+  // a class the program does not have (the node then has no attachment).
+  bool OnAfterDeserialize();
 
  private:
   Value* Slot(int index) const;
@@ -99,6 +116,11 @@ class ActionNode : public TriggeredNode {
   void Enter(State& state, int layer, int32_t id) const;
   AIResult Update(State& state, int layer, int32_t id, NodeState& nodeState) const;
   void Escape(State& state, int layer, int32_t id) const;
+
+  // Bring the result triggers in line with the marks of the action's class (or "Done" and
+  // "Failure" without parameters for a node without action).
+  void ManageSuccessTrigger(BrainBase& brain);
+  void ManageFailureTrigger(BrainBase& brain);
 
   void AddTimeOutTrigger(BrainBase& brain);
   void RemoveTimeOutTrigger(BrainBase& brain);

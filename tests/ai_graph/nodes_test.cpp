@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai_graph/state.h"
+#include "ai_graph/brain.h"
 #include "tests/ai_graph/fake_brain.h"
 
 namespace Ostrim::AI {
@@ -245,14 +246,14 @@ class RunningNodes : public ::testing::Test {
   void SetUp() override {
     probe = std::make_shared<Probe>();
     counter = std::make_shared<Counter>();
-    brain.ExtensionNodes[20].SetAttachment(counter);
-    brain.ExtensionNodes[21];  // an extension whose class is missing
+    brain.Extensions[20].SetAttachment(counter);
+    brain.Extensions[21];  // an extension whose class is missing
     node.SetAttachment(probe);
     node.Extensions = {20, 99, 21};  // 99 names nothing
-    state.SetBrain(&brain);
+    state.Setup(&brain, nullptr);
     state.Layers.resize(2);
   }
-  FakeBrain brain;
+  Brain brain;
   std::shared_ptr<Probe> probe;
   std::shared_ptr<Counter> counter;
   ActionNode node;
