@@ -532,6 +532,7 @@ void State::Feed(const EventDesc& desc, bool isHeard) {
       break;
   }
   for (int i = static_cast<int>(Layers.size()) - 1; i >= 0; --i) Layers[i].Add(desc);
+  if (OnFeed) OnFeed(desc);
 
   const eng::Vec3 self = _actor ? _actor->transform().position() : eng::Vec3(0.0f);
   switch (desc.Type) {

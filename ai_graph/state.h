@@ -5,6 +5,7 @@
 // and the countdowns of its periodic sensing. The driver component steps it once a frame;
 // outside events reach it through Feed.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -127,6 +128,8 @@ class State {
   using ArrayMap = std::unordered_map<int32_t, std::shared_ptr<ValueArray>>;
   ValueMap Values;
   ArrayMap Arrays;
+  // Told of every event delivered to the layers (reporters and logs listen here).
+  std::function<void(const EventDesc&)> OnFeed;
 
   State() = default;
   State(const State&) = default;

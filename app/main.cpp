@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
+#include "content/ai/ai_content.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;

@@ -1,5 +1,6 @@
 #include "content/registry.h"
 
+#include "content/ai/ai_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
@@ -29,6 +30,7 @@ void RegisterAll() {
   RegisterVehicleInputActions();
   RegisterTrafficContent();
   RegisterGameplayScene();
+  RegisterAIGraphContent();
 }
 
 }  // namespace content
