@@ -148,6 +148,8 @@ bool HitAction(const nlohmann::json& a, std::string& error) {
 }  // namespace
 
 eng::GameObject& SpawnAIHumanoid(const char* name, const char* brain, const eng::Vec3& position, int side, float yaw) {
+  // The copy wakes once its brain is set, as a character placed in a scene does.
+  eng::BuildBatch batch;
   eng::GameObject* tmpl = eng::Resources::Load<eng::GameObject>(kAIHumanoidTemplate);
   if (!tmpl) tmpl = &MakeAIHumanoidTemplate();
   auto& go = eng::Instantiate(*tmpl, position, eng::AngleAxis(yaw, eng::vec3::up));
