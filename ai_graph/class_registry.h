@@ -3,10 +3,10 @@
 // ("Ostrim.AI.<Class>") → a factory of a default instance, plus the marks the class carries
 // (its result triggers and their parameters, whether it finishes in one step, its folder).
 //
-// A class registers itself beside its definition, in its own .cpp:
+// A class registers itself beside its definition, in its own .cpp, at file scope:
 //
 //   OSTRIM_AI_CLASS(Wait, Action) {
-//     return Marks().Success("Done").Folder("");
+//     return Marks().Success("Done");
 //   }
 //
 // and names itself once in ai_graph/classes.def (OSTRIM_AI_CLASS_ENTRY(Wait)), which keeps its
@@ -100,12 +100,10 @@ class ClassRegistry {
 
 }  // namespace Ostrim::AI
 
-#define OSTRIM_AI_CLASS(Class, Kind)                                                              \
-  static ::Ostrim::AI::Marks ostrim_ai_marks_##Class();                                          \
-  namespace Ostrim::AI::classes {                                                                 \
-  void Register_##Class() {                                                                       \
-    ::Ostrim::AI::ClassRegistry::Register<Class>(#Class, ::Ostrim::AI::BehaviourKind::Kind,      \
-                                                 ostrim_ai_marks_##Class());                      \
-  }                                                                                               \
-  }                                                                                               \
-  static ::Ostrim::AI::Marks ostrim_ai_marks_##Class()
+// Used at file scope (outside any namespace), after the class is declared.
+#define OSTRIM_AI_CLASS(Class, Kind)                                                            \
+  namespace Ostrim::AI::classes {                                                               \
+  static Marks Marks_##Class();                                                                 \
+  void Register_##Class() { ClassRegistry::Register<Class>(#Class, BehaviourKind::Kind, Marks_##Class()); } \
+  }                                                                                             \
+  ::Ostrim::AI::Marks Ostrim::AI::classes::Marks_##Class()
