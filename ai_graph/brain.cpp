@@ -32,7 +32,7 @@ const ClassInfo* InfoOf(const ActionNode& node) {
 
 // One side of the fix-up: the trigger in `field` takes `name` and the parameters, or goes
 // away when the class declares no such trigger.
-void ManageResult(BrainBase& brain, int32_t& field, const std::optional<std::string>& name,
+void ManageResult(Brain& brain, int32_t& field, const std::optional<std::string>& name,
                   const std::vector<ResultParameter>& parameters) {
   if (!name || name->empty()) {
     const int32_t id = field;
@@ -71,7 +71,7 @@ void ManageResult(BrainBase& brain, int32_t& field, const std::optional<std::str
 
 // ---- fix-up of result triggers (lives with the asset that drives it)
 
-void ActionNode::ManageSuccessTrigger(BrainBase& brain) {
+void ActionNode::ManageSuccessTrigger(Brain& brain) {
   if (const ClassInfo* info = InfoOf(*this)) {
     ManageResult(brain, SuccessTrigger, info->Success, info->SuccessParameters);
   } else if (Action()) {
@@ -82,7 +82,7 @@ void ActionNode::ManageSuccessTrigger(BrainBase& brain) {
   }
 }
 
-void ActionNode::ManageFailureTrigger(BrainBase& brain) {
+void ActionNode::ManageFailureTrigger(Brain& brain) {
   if (const ClassInfo* info = InfoOf(*this)) {
     ManageResult(brain, FailureTrigger, info->Failure, info->FailureParameters);
   } else if (Action()) {

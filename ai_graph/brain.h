@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ai_graph/brain_base.h"
 #include "ai_graph/nodes.h"
 #include "ai_graph/serializable_dictionary.h"
 #include "engine/core/engine.h"
 
 namespace Ostrim::AI {
 
-class Brain final : public eng::Asset, public BrainBase {
+class Brain final : public eng::Asset {
   ENG_ASSET(Brain)
 
   // --- reaction switches (the interpreter's automatic reactions) ---
@@ -72,14 +71,14 @@ class Brain final : public eng::Asset, public BrainBase {
   int32_t _id = 0;  // the last id given out
 
   // --- lookups; nullptr when absent ---
-  ActionNode* GetAction(int32_t id) const override;
-  Variable* GetVariable(int32_t id) const override;
-  ExpressionNode* GetExpression(int32_t id) const override;
-  ExtensionNode* GetExtension(int32_t id) const override;
+  ActionNode* GetAction(int32_t id) const;
+  Variable* GetVariable(int32_t id) const;
+  ExpressionNode* GetExpression(int32_t id) const;
+  ExtensionNode* GetExtension(int32_t id) const;
   CommentNode* GetComment(int32_t id) const;
   Ostrim::AI::Trigger* GetTrigger(int32_t id) const;
-  NodeTrigger* GetNodeTrigger(int32_t id) const override;
-  std::vector<NodeTrigger*> AllNodeTriggers() const override;
+  NodeTrigger* GetNodeTrigger(int32_t id) const;
+  std::vector<NodeTrigger*> AllNodeTriggers() const;
   const Layer* GetLayer(int index) const;
   Layer* GetLayer(int index);
   // The entry / any node of super action `superNode`, or of the layer's top level.
@@ -92,7 +91,7 @@ class Brain final : public eng::Asset, public BrainBase {
   // The ancestor of `id` (or id) whose parent is `till`; 0 when none.
   int32_t GetRootActionIdTill(int32_t id, int32_t till) const;
   ValueType GetValueType(const Value& value) const;
-  std::string GetText(int32_t id) const override;
+  std::string GetText(int32_t id) const;
   // The index-th value slot (0 … 3) of an event: its name and kind; false for a slot the event lacks.
   static bool GetInfo(AIEvent event, int index, std::string& name, ValueType& type);
   int32_t generateId() { return ++_id; }
@@ -113,20 +112,20 @@ class Brain final : public eng::Asset, public BrainBase {
                         eng::Vec2 editorPosition = {});
   int32_t AddComment(int layerIndex, int32_t parent, eng::Vec2 editorPosition = {});
   int32_t AddExtension(int layerIndex, int32_t parent, std::shared_ptr<BaseExtension> extension);
-  int32_t AddNodeTrigger(const std::string& name) override;
+  int32_t AddNodeTrigger(const std::string& name);
   int32_t AddNodeTrigger(const std::string& name, NodeTriggerType type);
   int32_t AddNodeCustomTrigger(const std::string& name, int32_t id);
   int32_t AddNodeTrigger(const std::string& name, AIEvent eventType);
   int32_t AddNodeExpressionTrigger(const std::string& name, const Value& value);
-  int32_t AddVariable(ValueType type, const std::string& name, VariableClass cls) override;
+  int32_t AddVariable(ValueType type, const std::string& name, VariableClass cls);
   int32_t AddTrigger(const std::string& name);
   void RemoveAction(int32_t id);
   void RemoveExpression(int32_t id);
   void RemoveComment(int32_t id);
   void RemoveExtension(int32_t id);
-  void RemoveVariable(int32_t id) override;
+  void RemoveVariable(int32_t id);
   void RemoveTrigger(int32_t id);
-  void RemoveNodeTrigger(int32_t id) override;
+  void RemoveNodeTrigger(int32_t id);
   void ClearValue(int32_t id);
   bool IsActionPlaced(int32_t id) const;
   bool IsExpressionPlaced(int32_t id) const;

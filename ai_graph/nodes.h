@@ -12,11 +12,11 @@
 
 #include "ai_graph/ai_event.h"
 #include "ai_graph/behaviour.h"
-#include "ai_graph/brain_base.h"
 #include "ai_graph/value.h"
 
 namespace Ostrim::AI {
 
+class Brain;
 class State;
 struct NodeState;
 
@@ -26,7 +26,7 @@ class Editable {
   virtual ~Editable() = default;
   float LabelWidth = 100;
   float PropertyWidth = 200;
-  virtual void AdjustPropertyWidth(BrainBase& /*brain*/) {}
+  virtual void AdjustPropertyWidth(Brain& /*brain*/) {}
 };
 
 class LayerNode : public Editable {
@@ -78,7 +78,7 @@ class TriggeredNode : public LayerNode {
   std::vector<int32_t> Triggers;
 
   virtual bool ContainsTrigger(int32_t id) const;
-  virtual void ClearSaves(BrainBase& brain);
+  virtual void ClearSaves(Brain& brain);
   void ClearValue(int32_t id) override;
 };
 
@@ -89,7 +89,7 @@ class EntryNode : public TriggeredNode {
 
   EntryNode() = default;
   // Makes its "Init" trigger in the graph.
-  explicit EntryNode(BrainBase& brain);
+  explicit EntryNode(Brain& brain);
   bool ContainsTrigger(int32_t id) const override;
 };
 
@@ -119,17 +119,17 @@ class ActionNode : public TriggeredNode {
 
   // Bring the result triggers in line with the marks of the action's class (or "Done" and
   // "Failure" without parameters for a node without action).
-  void ManageSuccessTrigger(BrainBase& brain);
-  void ManageFailureTrigger(BrainBase& brain);
+  void ManageSuccessTrigger(Brain& brain);
+  void ManageFailureTrigger(Brain& brain);
 
-  void AddTimeOutTrigger(BrainBase& brain);
-  void RemoveTimeOutTrigger(BrainBase& brain);
+  void AddTimeOutTrigger(Brain& brain);
+  void RemoveTimeOutTrigger(Brain& brain);
   void AddExtension(int32_t id) { Extensions.push_back(id); }
   void RemoveExtensionAt(int index);
   bool ContainsExtension(int32_t id) const;
 
   bool ContainsTrigger(int32_t id) const override;
-  void ClearSaves(BrainBase& brain) override;
+  void ClearSaves(Brain& brain) override;
   void ClearValue(int32_t id) override;
 };
 
@@ -178,9 +178,9 @@ class NodeTrigger : public Editable {
 
   void ClearValue(int32_t id);
   bool IsUsingVariable(int32_t id) const;
-  void AddValue(BrainBase& brain, const std::string& name, ValueType type);
-  void RemoveValueAt(BrainBase& brain, int index);
-  void ClearValues(BrainBase& brain);
+  void AddValue(Brain& brain, const std::string& name, ValueType type);
+  void RemoveValueAt(Brain& brain, int index);
+  void ClearValues(Brain& brain);
   bool ContainsValue(int32_t id) const;
   void AddSave(int32_t id);
   void ClearSaves() { Saves.clear(); }
@@ -222,7 +222,7 @@ class Layer {
 
   Layer() = default;
   // A new layer: its entry (with its "Init" trigger) at (0, -100), its any node at (0, -200).
-  Layer(BrainBase& brain, std::string name);
+  Layer(Brain& brain, std::string name);
 
   void AddAction(int32_t id) { Actions.push_back(id); }
   void AddComment(int32_t id) { Comments.push_back(id); }
@@ -236,7 +236,7 @@ class Layer {
 
   // Files every save expression under the transitions that deliver a value it reads, or
   // under GlobalSaves when no transition does.
-  void RebuildSaveDatabase(BrainBase& brain);
+  void RebuildSaveDatabase(Brain& brain);
 };
 
 }  // namespace Ostrim::AI

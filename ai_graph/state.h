@@ -13,7 +13,6 @@
 
 #include "ai_graph/ai_event.h"
 #include "ai_graph/behaviour.h"
-#include "ai_graph/brain_base.h"
 #include "ai_graph/value.h"
 #include "engine/core/object.h"
 

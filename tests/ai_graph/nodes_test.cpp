@@ -4,12 +4,10 @@
 
 #include "ai_graph/state.h"
 #include "ai_graph/brain.h"
-#include "tests/ai_graph/fake_brain.h"
 
 namespace Ostrim::AI {
 namespace {
 
-using test::FakeBrain;
 
 // An action with a Value, a Value list, both reference kinds and an unstored number.
 struct Probe : BaseAction {
@@ -65,7 +63,7 @@ struct Operand : BaseExpression {
 };
 
 TEST(LayerRecord, NewLayerGetsEntryWithInitTriggerAndPlacedNodes) {
-  FakeBrain brain;
+  Brain brain;
   Layer layer(brain, "Combat");
   EXPECT_EQ(layer.Name, "Combat");
   EXPECT_EQ(layer.Entry.Init, 1);
@@ -173,7 +171,7 @@ TEST(ReferenceMaintenance, ActionNodeContainsTriggersOfItsSubGraphAndResults) {
 }
 
 TEST(ReferenceMaintenance, NodeTriggerReferencesAndParameterVariables) {
-  FakeBrain brain;
+  Brain brain;
   NodeTrigger t;
   t.Target = 6;
   t.Expression = Value::Variable(ValueType::Boolean, 6);
@@ -219,7 +217,7 @@ TEST(ReferenceMaintenance, OnlyNodesAndExitsAreTargetsThatLeadSomewhere) {
 }
 
 TEST(ActionNodeRecords, TimeOutTriggerIsMadeOnceAndRemovedFromTheGraph) {
-  FakeBrain brain;
+  Brain brain;
   ActionNode node;
   node.AddTimeOutTrigger(brain);
   const int32_t id = node.TimeOutTrigger;
@@ -332,14 +330,14 @@ class SaveDatabase : public ::testing::Test {
     layer.AddAction(4);
   }
   int32_t AddExpression(Value in, bool save) {
-    const int32_t id = brain.Next();
+    const int32_t id = brain.generateId();
     brain.Expressions[id].SetAttachment(std::make_shared<Operand>(std::move(in), save));
     layer.AddExpression(id, save);
     return id;
   }
   NodeTrigger& Success() { return brain.NodeTriggers[brain.Actions[4].SuccessTrigger]; }
 
-  FakeBrain brain;
+  Brain brain;
   Layer layer;
   int32_t param = 0;
   int32_t ordinary = 0;
@@ -375,7 +373,7 @@ TEST_F(SaveDatabase, ListOperandsAreWalkedAndInitKeepsItsSaves) {
 }
 
 TEST_F(SaveDatabase, ExpressionsThatReferToEachOtherInACycleEndTheWalk) {
-  const int32_t a = brain.LastId + 1, b = brain.LastId + 2;
+  const int32_t a = brain._id + 1, b = brain._id + 2;
   AddExpression(Value::Variable(ValueType::Float, b), true);
   AddExpression(Value::Variable(ValueType::Float, a), false);
   layer.RebuildSaveDatabase(brain);
