@@ -191,7 +191,14 @@ TEST_F(Driver, TargetBookkeeping) {
   // SetTarget with the current target feeds no second NewTarget.
   d.State->SetTarget(&near.gameObject());
   EXPECT_EQ(Count("D NewTarget"), 1);
-  (void)far;
+  // A target destroyed while in sight is seen no more, and its last position stays known.
+  d.State->SetTarget(&far.gameObject());
+  Frames(2);
+  ASSERT_TRUE(d.State->IsTargetVisible);
+  eng::Destroy(far.gameObject());
+  Frames(2);
+  EXPECT_FALSE(d.State->Target);
+  EXPECT_FALSE(d.State->IsTargetVisible);
 }
 
 TEST_F(Driver, BrainSwitchKeepsListedNodesAndNoneStops) {

@@ -226,6 +226,23 @@ TEST_F(Interpreter, EventsOfAnUpdateWaitForTheNextAndQueuesAreBounded) {
   EXPECT_EQ(s.Layers[0].CurrentEvents.size(), LayerState::kMaxQueuedEvents);
 }
 
+TEST_F(Interpreter, PassesRepeatingOnAnUnconsumedEventAreBounded) {
+  // An Any transition that always holds, with an event nobody takes waiting in the layer:
+  // every pass fires it and leaves the event, so passes would repeat without end.
+  const int32_t a = Step(AIResultType::Nothing);
+  auto always = std::make_shared<TestConst>();
+  always->Answer = Value(true);
+  const int32_t e = b.AddExpression(0, 0, always);
+  const int32_t t = b.AddNodeExpressionTrigger("Always", Value::Variable(ValueType::Boolean, e));
+  b.GetNodeTrigger(t)->ExpressionValue = true;
+  b.Connect(0, 0, State::AnyID, t, a);
+  Start(a);
+  s.Feed(AIEvent::Trigger, false);
+  s.Update();
+  EXPECT_GE(always->evaluations, 2);
+  EXPECT_LE(always->evaluations, State::kMaxPassesPerFrame);
+}
+
 TEST_F(Interpreter, FreezingLayersAbove) {
   b.AddLayer("Top");  // index 1, runs first
   b.Layers[1].IsFreezingLayersAbove = true;
