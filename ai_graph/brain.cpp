@@ -71,26 +71,24 @@ void ManageResult(Brain& brain, int32_t& field, const std::optional<std::string>
 
 // ---- fix-up of result triggers (lives with the asset that drives it)
 
-void ActionNode::ManageSuccessTrigger(Brain& brain) {
-  if (const ClassInfo* info = InfoOf(*this)) {
-    ManageResult(brain, SuccessTrigger, info->Success, info->SuccessParameters);
-  } else if (Action()) {
+namespace {
+// The success side or the failure side of the fix-up for one node.
+void ManageSide(ActionNode& node, Brain& brain, bool success) {
+  int32_t& field = success ? node.SuccessTrigger : node.FailureTrigger;
+  if (const ClassInfo* info = InfoOf(node)) {
+    ManageResult(brain, field, success ? info->Success : info->Failure,
+                 success ? info->SuccessParameters : info->FailureParameters);
+  } else if (node.Action()) {
     // An action of a class the registry does not know declares nothing.
-    ManageResult(brain, SuccessTrigger, std::nullopt, {});
+    ManageResult(brain, field, std::nullopt, {});
   } else {
-    ManageResult(brain, SuccessTrigger, std::string("Done"), {});
+    ManageResult(brain, field, std::string(success ? "Done" : "Failure"), {});
   }
 }
+}  // namespace
 
-void ActionNode::ManageFailureTrigger(Brain& brain) {
-  if (const ClassInfo* info = InfoOf(*this)) {
-    ManageResult(brain, FailureTrigger, info->Failure, info->FailureParameters);
-  } else if (Action()) {
-    ManageResult(brain, FailureTrigger, std::nullopt, {});
-  } else {
-    ManageResult(brain, FailureTrigger, std::string("Failure"), {});
-  }
-}
+void ActionNode::ManageSuccessTrigger(Brain& brain) { ManageSide(*this, brain, true); }
+void ActionNode::ManageFailureTrigger(Brain& brain) { ManageSide(*this, brain, false); }
 
 void Brain::OnAfterDeserialize() {
   // Visit in stored order; the list is copied since the fix-up adds node triggers, not actions.

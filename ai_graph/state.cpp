@@ -306,7 +306,9 @@ void State::searchForTarget() {
 
 // ---- target
 
-void State::SetTarget(eng::GameObject* obj) {
+// Steps shared by SetTarget and SetTargetAt: take the new target (or drop it) and re-arm the
+// alerts. Answers the visibility to compare against: true for a new target.
+bool State::takeTarget(eng::GameObject* obj) {
   bool previous = IsTargetVisible;
   if (obj && obj != Target.get()) {
     Target = obj;
@@ -324,6 +326,11 @@ void State::SetTarget(eng::GameObject* obj) {
   }
   WasInvestigationTriggered = false;
   if (obj) WasSearchTriggered = false;
+  return previous;
+}
+
+void State::SetTarget(eng::GameObject* obj) {
+  const bool previous = takeTarget(obj);
   if (obj && Distance(PositionOf(obj), TargetPosition) > 0.1f) {
     Feed(AIEvent::NewTargetPosition, false);
     TargetPosition = PositionOf(obj);
@@ -333,23 +340,7 @@ void State::SetTarget(eng::GameObject* obj) {
 }
 
 void State::SetTargetAt(eng::GameObject* obj, const eng::Vec3& position) {
-  bool previous = IsTargetVisible;
-  if (obj && obj != Target.get()) {
-    Target = obj;
-    TargetActor = obj->GetComponent<BaseActor>();
-    WasTargetTooClose = false;
-    IsTargetVisible = false;
-    Feed(AIEvent::NewTarget, false);
-    previous = true;
-  } else if (!obj && Target) {
-    WasTargetTooClose = false;
-    Target = nullptr;
-    TargetActor = nullptr;
-    IsTargetVisible = false;
-    Feed(AIEvent::NoTarget, false);
-  }
-  WasInvestigationTriggered = false;
-  if (obj) WasSearchTriggered = false;
+  const bool previous = takeTarget(obj);
   if (Distance(position, TargetPosition) > 0.01f) {
     Feed(AIEvent::NewTargetPosition, false);
     TargetPosition = position;

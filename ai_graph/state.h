@@ -203,6 +203,7 @@ class State {
 
  private:
   void searchForTarget();
+  bool takeTarget(eng::GameObject* obj);
   const ActionNode* ParentOf(const ActionNode* node) const;
   static LayerState FreshLayer();
 
