@@ -21,6 +21,21 @@ struct Refusal {
   std::string path, reason;
 };
 
+// "Root/Child/Leaf": a root object of the loaded scenes, then children by name.
+eng::GameObject* FindScenePath(const std::string& path) {
+  const size_t slash = path.find('/');
+  eng::GameObject* root = eng::GameObject::Find(path.substr(0, slash));
+  if (!root || slash == std::string::npos) return root;
+  eng::Transform* t = root->transform().Find(std::string_view(path).substr(slash + 1));
+  return t ? &t->gameObject() : nullptr;
+}
+
+std::string ScenePath(const eng::GameObject& go) {
+  std::string path = go.name();
+  for (const eng::Transform* t = go.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+  return path;
+}
+
 class Reader {
  public:
   explicit Reader(std::string file) : file_(std::move(file)) {}
@@ -98,7 +113,7 @@ class Reader {
     const std::string n = name.get<std::string>();
     if (kind == "clip") return eng::Resources::Load<eng::AudioClip>(n);
     if (kind == "template") return eng::Resources::Load<eng::GameObject>(n);
-    if (kind == "scene") return eng::GameObject::Find(n);
+    if (kind == "scene") return FindScenePath(n);
     Fail(path, "unknown object kind \"" + kind + "\"");
   }
 
@@ -313,7 +328,7 @@ json WriteValue(const Value& v) {
   j["Vector"] = {v.Vector.x, v.Vector.y, v.Vector.z};
   if (eng::GameObject* go = v.SceneObject()) {
     j["Object"] = go->isTemplate() ? json{{"template", go->name()}}
-                                                                  : json{{"scene", go->name()}};
+                                                                  : json{{"scene", ScenePath(*go)}};
   } else if (eng::AudioClip* clip = v.AudioClip()) {
     j["Object"] = {{"clip", clip->name()}};
   } else {

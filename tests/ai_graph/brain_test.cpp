@@ -357,6 +357,26 @@ TEST_F(BrainTest, FuzzedFilesLoadOrRefuseWithoutCrashing) {
   EXPECT_GT(loaded, 0);
 }
 
+TEST_F(BrainTest, ObjectsResolveByKindAndScenePath) {
+  auto& root = eng::GameObject::Create("Yard");
+  auto& post = eng::GameObject::Create("Post");
+  post.transform().SetParent(&root.transform());
+  Brain b;
+  const int32_t v = b.AddVariable(ValueType::SceneObject, "Where", VariableClass::Listed);
+  b.GetVariable(v)->Value = Value(&post);
+  json doc = WriteBrain(b);
+  EXPECT_EQ(doc["Variables"]["values"][0]["Value"]["Object"]["scene"], "Yard/Post");
+  std::string error;
+  auto loaded = ReadBrain(doc, "objects.json", error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->GetVariable(v)->Value.SceneObject(), &post);
+  // A name that resolves to nothing loads as none.
+  doc["Variables"]["values"][0]["Value"]["Object"] = {{"scene", "Yard/Gone"}};
+  loaded = ReadBrain(doc, "objects.json", error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->GetVariable(v)->Value.SceneObject(), nullptr);
+}
+
 TEST_F(BrainTest, EditingRemovesEveryReference) {
   Brain b;
   b.AddLayer("L");
