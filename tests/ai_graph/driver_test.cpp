@@ -166,6 +166,29 @@ TEST_F(Driver, DeathOutOfSightWaitsUntilTheBodyIsSeen) {
   EXPECT_TRUE(watcher.State->DeathCheck().empty());
 }
 
+TEST_F(Driver, DeathSeenLowButNotAtBodyHeightKeepsWaiting) {
+  AIController& watcher = Spawn("W", {0, 0, 0}, 0, 0);
+  AIController& victim = Spawn("V", {0, 0, 10}, 0, 180);
+  // A beam just above the line to the body's point at 1.0 and across the line at 1.25.
+  const eng::Vec3 top = watcher.GetComponent<Actor>()->StandingTopPosition();
+  // The lines fall from the watcher's eyes towards the body; the beam spans z 8.5 to 9.5.
+  const float low = 1.0f + (top.y - 1.0f) * 0.15f, high = 1.25f + (top.y - 1.25f) * 0.05f;
+  ASSERT_LT(low + 0.03f, high);
+  auto& beam = content::BuildStaticBox("Beam", {0, low + 0.03f + 0.6f, 9}, {4, 1.2f, 1});
+  Frames(2);
+  ASSERT_TRUE(watcher.State->isVisible(&victim.gameObject(), 1.0f));
+  ASSERT_FALSE(watcher.State->isVisible(&victim.gameObject(), 1.25f));
+  log.clear();
+  Kill(victim);
+  Seconds(2.0);  // several checks see it at 1.0, and each holds the death back again
+  EXPECT_EQ(Count("W Dead V"), 0);
+  EXPECT_EQ(watcher.State->DeathCheck().size(), 1u);
+  eng::Destroy(beam);
+  Seconds(1.0);
+  EXPECT_EQ(Count("W Dead V"), 1);
+  EXPECT_TRUE(watcher.State->DeathCheck().empty());
+}
+
 TEST_F(Driver, TargetBookkeeping) {
   brain->UncoveredInvestigationTimer = 1;
   AIController& d = Spawn("D", {0, 0, 0}, 0, 0);
