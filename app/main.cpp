@@ -10,6 +10,7 @@
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
+#include "content/ai/ai_content.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};

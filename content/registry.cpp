@@ -1,5 +1,6 @@
 #include "content/registry.h"
 
+#include "content/ai/ai_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
@@ -31,6 +32,7 @@ void RegisterAll() {
   RegisterVehicleAIContent();
   RegisterTrafficContent();
   RegisterGameplayScene();
+  RegisterAIGraphContent();
 }
 
 }  // namespace content
