@@ -4,6 +4,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/checks_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -28,6 +29,7 @@ void RegisterAll() {
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
   RegisterTrafficContent();
+  RegisterChecksContent();
   RegisterGameplayScene();
 }
 
