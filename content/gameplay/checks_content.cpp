@@ -81,8 +81,10 @@ class ChecksReporter : public eng::Component {
                         : shown(gm->CheckUpPanelBtn)      ? "check button"
                         : shown(gm->CheckUpCarPanelBtn)   ? "car-check button"
                                                           : "patrol";
-    eng::Log::Infof("[Checks] civilians {}/{} | {} | near {} | busy {}", spawner ? spawner->currentHumans : 0,
-                    spawner ? spawner->maxHumans : 0, state,
+    eng::Vec3 at{0};
+    if (!gm->playerThings.empty() && gm->playerThings[0].Player) at = gm->playerThings[0].Player->position();
+    eng::Log::Infof("[Checks] civilians {}/{} | officer ({:.1f}, {:.1f}) | {} | near {} | busy {}",
+                    spawner ? spawner->currentHumans : 0, spawner ? spawner->maxHumans : 0, at.x, at.z, state,
                     gm->aIController ? gm->aIController->gameObject().name() : std::string("-"),
                     gm->isMissionStarted ? "yes" : "no");
   }
@@ -426,8 +428,8 @@ void BuildChecks(GameManager& gm, eng::Transform& hud) {
 
   GameObject& parent = GameObject::Create("CheckCivilianParent");
   gm.CheckCivilianParent = &parent;
-  PlaceCivilian(CivilianKind::Drugged, true, "CivilianDrugged", {0, 0, 14}, 180, parent.transform());
-  PlaceCivilian(CivilianKind::Clean, false, "CivilianClean", {-12, 0, 10}, 90, parent.transform());
+  PlaceCivilian(CivilianKind::Drugged, true, "CivilianDrugged", {0, 0, 8}, 180, parent.transform());
+  PlaceCivilian(CivilianKind::Clean, false, "CivilianClean", {-8, 0, 10}, 90, parent.transform());
 
   GameObject& spawnerGo = GameObject::Create("CivilianAIManager");
   gm.CivilianAIManager = &spawnerGo.AddComponentWith<CreateAI>([&](CreateAI& s) {
@@ -438,7 +440,7 @@ void BuildChecks(GameManager& gm, eng::Transform& hud) {
     s.player = gm.PlayerCamera ? &gm.PlayerCamera->transform() : nullptr;
   });
 
-  BuildParkedCar("ParkedCarNoParking", {14, 0, 8}, 90, true, false, true);
+  BuildParkedCar("ParkedCarNoParking", {8, 0, 12}, 90, true, false, true);
   BuildParkedCar("ParkedCarValid", {22, 0, -8}, 0, false, false, false);
   GameObject::Create("ChecksReporter").AddComponent<ChecksReporter>();
 }
