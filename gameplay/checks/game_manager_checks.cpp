@@ -293,10 +293,9 @@ void GameManager::LetGoCar() {
   GeneralCarCheck* car = aiParkedCar.get();
   if (!car) return;
   eng::Log::Infof("[CarCheck] {} let go", car->gameObject().name());
-  if (car->IsValidParking()) {
-    ShowVerdict(true);
-    SetActive(DecisionPanel, true);
-  }
+  // Letting the car go is right exactly when it is parked validly.
+  ShowVerdict(car->IsValidParking());
+  SetActive(DecisionPanel, true);
   CloseCarCheckPanel();
   car->isCheckedCompletely = true;
 }
