@@ -74,9 +74,17 @@ class ChecksReporter : public eng::Component {
     CreateAI* spawner = CreateAI::Instance();
     if (!gm) return;
     auto shown = [](const eng::Ref<GameObject>& go) { return go && go->activeInHierarchy(); };
-    std::string state = shown(gm->CheckUpPanel)           ? "check panel"
+    const PlayerThingsCivilianCheck* p = gm->playerThings.empty() ? nullptr : &gm->playerThings[0];
+    const bool testing = p && (shown(p->SearchAnim) || shown(p->DrugTestAnim));
+    std::string state = testing                           ? "test running"
+                        : shown(gm->CheckUpPanel)         ? "check panel"
                         : shown(gm->CheckUpActionPanel)   ? "decision buttons"
                         : shown(gm->IDCard)               ? "ID scan"
+                        : shown(gm->SearchResultCard)     ? "search result"
+                        : shown(gm->DrugTestResultCard)   ? "drug test result"
+                        : shown(gm->AlcoholTestResultCard) ? "alcohol test result"
+                        : shown(gm->IDCardResultCard)     ? "ID result"
+                        : shown(gm->DecisionPanel)        ? "verdict: " + (gm->DecisionText ? gm->DecisionText->text : std::string())
                         : shown(gm->CheckUpCarPanel)      ? "car check"
                         : shown(gm->CheckUpPanelBtn)      ? "check button"
                         : shown(gm->CheckUpCarPanelBtn)   ? "car-check button"
@@ -437,7 +445,6 @@ void BuildChecks(GameManager& gm, eng::Transform& hud) {
       if (GameObject* t = eng::Resources::Load<GameObject>(name)) s.humansPrefabs.push_back(t);
     s.maxHumans = 8;
     s.spawnRadius = 60;
-    s.player = gm.PlayerCamera ? &gm.PlayerCamera->transform() : nullptr;
   });
 
   BuildParkedCar("ParkedCarNoParking", {8, 0, 12}, 90, true, false, true);
