@@ -119,37 +119,32 @@ void GameManager::CivilianDrugTest() { StartRoutine(DrugTest()); }
 void GameManager::CivilianAlcoholTest() { StartRoutine(AlcoholTest()); }
 
 eng::Routine GameManager::Search() {
-  SetActive(SearchResultCard, false);
-  SetActive(CheckUpPanel, false);
   PlayerThingsCivilianCheck* p = CurrentPlayerThings();
-  eng::Ref<eng::GameObject> anim = p ? p->SearchAnim : eng::Ref<eng::GameObject>{};
-  SetActive(anim, true);
-  co_await eng::Wait(kTestAnimTime);
-  SetActive(anim, false);
-  if (GeneralAIController* civilian = aIController.get()) civilian->PerformSearchAndDisplay();
-  SetActive(SearchResultCard, true);
+  return RunTest(SearchResultCard, p ? p->SearchAnim : eng::Ref<eng::GameObject>{}, SearchResultCard,
+                 &GeneralAIController::PerformSearchAndDisplay);
 }
 
 eng::Routine GameManager::DrugTest() {
-  SetActive(CheckUpPanel, false);
   PlayerThingsCivilianCheck* p = CurrentPlayerThings();
-  eng::Ref<eng::GameObject> anim = p ? p->DrugTestAnim : eng::Ref<eng::GameObject>{};
-  SetActive(anim, true);
-  co_await eng::Wait(kTestAnimTime);
-  SetActive(anim, false);
-  if (GeneralAIController* civilian = aIController.get()) civilian->PerformDrugTest();
-  SetActive(DrugTestResultCard, true);
+  return RunTest({}, p ? p->DrugTestAnim : eng::Ref<eng::GameObject>{}, DrugTestResultCard,
+                 &GeneralAIController::PerformDrugTest);
 }
 
 eng::Routine GameManager::AlcoholTest() {
-  SetActive(CheckUpPanel, false);
   PlayerThingsCivilianCheck* p = CurrentPlayerThings();
-  eng::Ref<eng::GameObject> anim = p ? p->DrugTestAnim : eng::Ref<eng::GameObject>{};
+  return RunTest({}, p ? p->DrugTestAnim : eng::Ref<eng::GameObject>{}, AlcoholTestResultCard,
+                 &GeneralAIController::PerformAlcoholTest);
+}
+
+eng::Routine GameManager::RunTest(eng::Ref<eng::GameObject> hideFirst, eng::Ref<eng::GameObject> anim,
+                                  eng::Ref<eng::GameObject> card, void (GeneralAIController::*perform)()) {
+  SetActive(hideFirst, false);
+  SetActive(CheckUpPanel, false);
   SetActive(anim, true);
   co_await eng::Wait(kTestAnimTime);
   SetActive(anim, false);
-  if (GeneralAIController* civilian = aIController.get()) civilian->PerformAlcoholTest();
-  SetActive(AlcoholTestResultCard, true);
+  if (GeneralAIController* civilian = aIController.get()) (civilian->*perform)();
+  SetActive(card, true);
 }
 
 void GameManager::CivilianIDCheck() {
@@ -181,26 +176,23 @@ void GameManager::ArrestCivilian() { StartRoutine(Arrest(aIController)); }
 void GameManager::IssueFineCivilian() { StartRoutine(IssueFine(aIController)); }
 
 eng::Routine GameManager::VerbalWarning(eng::Ref<GeneralAIController> civilian) {
-  if (!civilian) co_return;
-  isPunishedByUser = true;
-  CloseCheckUpPanel();
-  PlayerThingsCivilianCheck* p = CurrentPlayerThings();
-  eng::Ref<eng::Transform> officer = p ? p->Player : eng::Ref<eng::Transform>{};
-  Trigger(officer.get(), "Pointing");
-  co_await eng::Wait(0.5f);
-  Trigger(civilian.get(), "Sad");
-  Judge(civilian.get());
+  return Exchange(civilian, "Pointing", 0.5f, "Sad");
 }
 
 eng::Routine GameManager::Arrest(eng::Ref<GeneralAIController> civilian) {
+  return Exchange(civilian, "Arrest", 1.0f, "Arrested");
+}
+
+eng::Routine GameManager::Exchange(eng::Ref<GeneralAIController> civilian, const char* officerTrigger, float wait,
+                                   const char* civilianTrigger) {
   if (!civilian) co_return;
   isPunishedByUser = true;
   CloseCheckUpPanel();
   PlayerThingsCivilianCheck* p = CurrentPlayerThings();
   eng::Ref<eng::Transform> officer = p ? p->Player : eng::Ref<eng::Transform>{};
-  Trigger(officer.get(), "Arrest");
-  co_await eng::Wait(1.0f);
-  Trigger(civilian.get(), "Arrested");
+  Trigger(officer.get(), officerTrigger);
+  co_await eng::Wait(wait);
+  Trigger(civilian.get(), civilianTrigger);
   Judge(civilian.get());
 }
 

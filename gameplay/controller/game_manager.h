@@ -275,9 +275,15 @@ class GameManager : public eng::Component {
   void ReleasePlayer(bool idle);
   void Judge(GeneralAIController* civilian);
   void ShowVerdict(bool right);
+  // A test: the officer's animation for 2 s, then the civilian's result on its card.
+  eng::Routine RunTest(eng::Ref<eng::GameObject> hideFirst, eng::Ref<eng::GameObject> anim,
+                       eng::Ref<eng::GameObject> card, void (GeneralAIController::*perform)());
   eng::Routine Arrest(eng::Ref<GeneralAIController> civilian);
   eng::Routine VerbalWarning(eng::Ref<GeneralAIController> civilian);
   eng::Routine IssueFine(eng::Ref<GeneralAIController> civilian);
+  // A punishing decision: the officer's gesture, the wait, the civilian's answer, the verdict.
+  eng::Routine Exchange(eng::Ref<GeneralAIController> civilian, const char* officerTrigger, float wait,
+                        const char* civilianTrigger);
   // The interstitial of a counted use; the automatic-ad countdown restarts either way.
   static void CountedInterstitial(bool withLoading, bool startTimer);
   static void GoThroughLoading(const char* target);

@@ -37,6 +37,9 @@ TEST_P(Decisions, EachDecisionJudgesAfterItsExchange) {
   EXPECT_FALSE(Shown(c.Marker));
   EXPECT_FALSE(Shown(gm.CheckUpPanelBtn));
   EXPECT_EQ(gm.isAIGuilty, k.guilty);
+  gm.isAIGuilty = !k.guilty;
+  EXPECT_EQ(gm.CheckIfAIGuilty(), k.guilty);
+  EXPECT_EQ(gm.isAIGuilty, k.guilty);
   Seconds(2.6);
   EXPECT_EQ(eng::SettingsStore::GetInt("PlayerXP", 0), k.right ? GameManager::kDecisionXP : 0);
   EXPECT_EQ(Shown(gm.IssueVoilationText), std::string(k.decision) == "IssueFineCivilian");
