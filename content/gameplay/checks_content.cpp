@@ -37,7 +37,7 @@ using eng::Vec3;
 class CivilianWander : public eng::Component {
   ENG_COMPONENT(CivilianWander)
 
-  float wanderRadius = 4;
+  float wanderRadius = 3;
   float pause = 3;
 
   void Start() override { home_ = transform().position(); }

@@ -101,6 +101,9 @@ TEST_F(ChecksScene, DrugReadingsAreFlaggedStrictlyAboveFive) {
   EXPECT_EQ(gm.DrugTestValue2->text, "5.0 mg/L");
   EXPECT_EQ(gm.DrugTestValue2->color, eng::Color::green());
   EXPECT_EQ(gm.DrugTestResultText->color, eng::Color::green());
+  c.cleanComments.clear();  // scene data may leave a list empty: the verdict stays empty
+  c.DisplayDrugTestResult(1.0f, 1.0f);
+  EXPECT_EQ(gm.DrugTestResultText->text, "");
   c.DisplayDrugTestResult(5.06f, 0.0f);
   EXPECT_EQ(gm.DrugTestValue1->text, "5.1 mg/L");
   EXPECT_EQ(gm.DrugTestValue1->color, eng::Color::red());
