@@ -19,6 +19,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/device/application.h"
+#include "frontend/rank/rank_system.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
               eng::Time::realtimeSinceStartup(), eng::Time::time());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  if (RankSystem* rank = RankSystem::instance())
+    std::printf("rank:    %s (level %d)\n", rank->GetRankName(rank->GetCurrentLevel()).c_str(), rank->GetCurrentLevel());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

@@ -5,6 +5,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/checks_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -31,6 +32,7 @@ void RegisterAll() {
   RegisterVehicleInputActions();
   RegisterVehicleAIContent();
   RegisterTrafficContent();
+  RegisterChecksContent();
   RegisterGameplayScene();
   RegisterAIGraphContent();
 }

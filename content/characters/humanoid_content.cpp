@@ -44,7 +44,7 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   for (const char* i : {"MeleeType", "GetHitType", "GunType", "Tool"}) c.AddInt(i);
   for (const char* t : {"Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
                         "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade",
-                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb"})
+                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb", "Arrest", "Pointing"})
     c.AddTrigger(t);
 
   struct Loco {
