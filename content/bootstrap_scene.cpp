@@ -1,6 +1,7 @@
 #include "content/bootstrap_scene.h"
 
 #include "content/frontend/sound_content.h"
+#include "content/services/shop_review_content.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -134,6 +135,9 @@ BootstrapServices BuildBootstrapServices() {
   BuildSoundManager();
 
   s.ads = BuildAdsServices(s.firebaseData);
+  // The shop and the analytics objects, for the whole process from here.
+  BuildShop();
+  BuildAnalytics();
   return s;
 }
 

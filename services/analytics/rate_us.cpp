@@ -68,6 +68,7 @@ void ReviewHandling::FillStars(float fillAmount) {
     for (size_t i = 0; i < lit; ++i)
       if (AllStars[i]) AllStars[i]->SetActive(true);
   }
+  eng::Log::Infof("[RateUs] {} stars", fillAmount >= 0 ? static_cast<int>(fillAmount) + 1 : 0);
   if (fillAmount < 3) {
     eng::SettingsStore::SetInt(kStatusKey, kAnswered);
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowAppOpenWithMediation();
