@@ -39,10 +39,7 @@ void ButtonSlideAnimation::OnEnable() {
   endedAnimation = false;
 }
 
-void ButtonSlideAnimation::Animate() {
-  actNow = true;
-  endedAnimation = false;
-}
+void ButtonSlideAnimation::Animate() { actNow = true; }
 
 void ButtonSlideAnimation::Update() {
   if (!actNow || endedAnimation || !getRect) return;

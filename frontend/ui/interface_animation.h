@@ -3,8 +3,8 @@
 //
 // ButtonSlideAnimation: an element that slides in from a screen edge to where the scene put
 // it, on unscaled time (so it also runs in a pause), optionally after another slide-in ended.
-// Elements with actWhenEnabled clear wait for Animate() and switch this component off once
-// they arrive.
+// Elements with actWhenEnabled clear (and actNow clear in their scene data) wait off-screen for
+// Animate() and switch this component off once they arrive.
 //
 // CarColorAnimation: the dissolve that swaps a placeholder model for the real car when the
 // object is enabled, and the reverse dissolve that hides the object afterwards.
