@@ -1,8 +1,9 @@
 #include "frontend/render/outline_shader_custom.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -23,6 +24,21 @@ eng::Material* MakeInstance(const char* resource, const char* name) {
   copy.SetName(name);
   return &copy;
 }
+
+// A position compared exactly, as the floats stand (0 and -0 are the same place).
+struct PositionKey {
+  float x, y, z;
+  bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct PositionHash {
+  static uint32_t Bits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
+  size_t operator()(const PositionKey& k) const {
+    uint64_t h = Bits(k.x);
+    h = h * 0x9E3779B97F4A7C15ull ^ Bits(k.y);
+    h = h * 0x9E3779B97F4A7C15ull ^ Bits(k.z);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
 
 }  // namespace
 
@@ -138,17 +154,30 @@ std::vector<eng::Vec3> OutlineShaderCustom::SmoothNormals(const eng::Mesh& mesh)
   const std::vector<eng::Vec3> vertices = mesh.vertices();
   std::vector<eng::Vec3> normals = mesh.normals();
   normals.resize(vertices.size(), eng::Vec3(0));
-  // Exactly equal positions, compared bit for bit as the floats stand.
-  std::map<std::tuple<float, float, float>, std::vector<size_t>> groups;
-  for (size_t i = 0; i < vertices.size(); ++i) groups[{vertices[i].x, vertices[i].y, vertices[i].z}].push_back(i);
+  // Each distinct position gets a group; members are chained through next[] so no group
+  // needs its own allocation.
+  std::unordered_map<PositionKey, size_t, PositionHash> first;
+  first.reserve(vertices.size());
+  constexpr size_t kEnd = static_cast<size_t>(-1);
+  std::vector<size_t> next(vertices.size(), kEnd);
+  std::vector<size_t> heads;
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    auto [it, added] = first.try_emplace({vertices[i].x, vertices[i].y, vertices[i].z}, i);
+    if (added) {
+      heads.push_back(i);
+    } else {
+      next[i] = next[it->second];
+      next[it->second] = i;
+    }
+  }
   std::vector<eng::Vec3> smooth = normals;
-  for (const auto& [pos, members] : groups) {
-    if (members.size() < 2) continue;
+  for (size_t head : heads) {
+    if (next[head] == kEnd) continue;  // a single vertex keeps its own normal
     eng::Vec3 sum(0);
-    for (size_t i : members) sum += normals[i];
+    for (size_t i = head; i != kEnd; i = next[i]) sum += normals[i];
     const float len = glm::length(sum);
     const eng::Vec3 n = len > 1e-5f ? sum / len : eng::Vec3(0);
-    for (size_t i : members) smooth[i] = n;
+    for (size_t i = head; i != kEnd; i = next[i]) smooth[i] = n;
   }
   return smooth;
 }
