@@ -35,6 +35,10 @@ int AttributionAdType(AdKind kind) {
 }  // namespace
 
 ENG_OP(AdsManager, ShowTopBannerWithMediation);
+ENG_OP(AdsManager, WatchReward);
+ENG_OP(AdsManager, ShowRewardedExample);
+ENG_OP(AdsManager, ShowRewardedInterstitialExample);
+ENG_OP(AdsManager, ShowAdMobRewardedWithLoadingExample);
 ENG_OP(AdsManager, ShowMediumRect);
 ENG_OP(AdsManager, HideAllBanners);
 ENG_OP(AdsManager, LoadMaxInterstitial);
