@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "services/ads/ads_manager.h"
 #include "services/check_internet_connection.h"
 #include "services/remote_config/firebase_data.h"
 #include "services/remote_config/my_firebase.h"
@@ -127,14 +128,15 @@ BootstrapServices BuildBootstrapServices() {
   Label(panel, "Message", "No internet connection. Connect to watch videos.", {0, 200}, {900, 200});
   s.internetCheck = &check.AddComponentWith<CheckInternetConnection>(
       [&](CheckInternetConnection& c) { c.CheckInternetPanel = &panel; });
-  s.wifiPanel = &check.AddComponentWith<WiFiSettingsPanel>([&](WiFiSettingsPanel& w) { w.NoInternetPanel = &panel; });
-  MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.wifiPanel, "OpenWiFiSettings");
-  MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.wifiPanel, "HideNoInternetPanel");
 
   // Kept for the whole process from here: music and interface sounds for every scene.
   BuildSoundManager();
 
   s.ads = BuildAdsServices(s.firebaseData);
+  // The ad manager's no-internet panel is the connectivity check's, with the Wi-Fi button.
+  s.ads.adsManager->NoInternetPanel = &panel;
+  MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.ads.adsManager, "OpenWiFiSettings");
+  MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.ads.adsManager, "HideNoInternetPanel");
   // The shop and the analytics objects, for the whole process from here.
   BuildShop();
   BuildAnalytics();

@@ -230,6 +230,17 @@ class AdsManager : public eng::Component {
   void StopShowingAppOpenAtInApp();
   void ForceStopAppOpen();
 
+  // --- the no-internet panel with its Wi-Fi button ---
+  eng::Ref<eng::GameObject> NoInternetPanel;
+  void ShowNoInternetPanel();
+  // Hides the panel and lets time run again.
+  void HideNoInternetPanel();
+  // Opens the system's Wi-Fi settings screen (a failure is logged), then hides the panel as
+  // HideNoInternetPanel does. Bound to the panel's button.
+  void OpenWiFiSettings();
+  // Always true; the rewarded buttons ask the connectivity check instead.
+  bool HasInternet() const { return true; }
+
   // --- ad removal (usable without a manager: the shop writes the removal either way) ---
   static void BuyRemoveAds();
   static bool AreAdsRemoved();
