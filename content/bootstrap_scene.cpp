@@ -122,6 +122,8 @@ BootstrapServices BuildBootstrapServices() {
     f.remoteIds = eng::Resources::Load<RemoteIds>("RemoteIds");
     f.updateDialogueBox = &dialog;
   });
+  MakeButton(dialog, "UpdateButton", "Update", {0, -150}, *s.myFirebase, "OpenStorePage");
+  MakeButton(dialog, "QuitButton", "Quit", {0, -300}, *s.myFirebase, "QuitGame");
 
   auto& check = eng::GameObject::Create("CheckInternetConnection");
   auto& panel = Overlay(check, "CheckInternetPanel", 150);
