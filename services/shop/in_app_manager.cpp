@@ -159,6 +159,7 @@ void InAppManager::ClosePanel() {
   BtnSound();
   for (auto* go : {&Canvas, &UnlockEverythingPanel, &RemoveAdsPanel, &UnlockAllCarsPanel, &UnlockAllCharactersPanel})
     Show(*go, false);
+  eng::Log::Info("[InAppManager] shop closed");
 }
 
 void InAppManager::BtnSound() {
