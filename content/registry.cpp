@@ -6,6 +6,7 @@
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -35,6 +36,7 @@ void RegisterAll() {
   RegisterChecksContent();
   RegisterGameplayScene();
   RegisterAIGraphContent();
+  RegisterInterfaceContent();
 }
 
 }  // namespace content
