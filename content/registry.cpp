@@ -4,6 +4,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/bike_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -29,6 +30,7 @@ void RegisterAll() {
   RegisterVehicleInputActions();
   RegisterTrafficContent();
   RegisterGameplayScene();
+  RegisterBikeContent();
 }
 
 }  // namespace content
