@@ -5,6 +5,7 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/bike_content.h"
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
@@ -37,6 +38,7 @@ void RegisterAll() {
   RegisterGameplayScene();
   RegisterAIGraphContent();
   RegisterInterfaceContent();
+  RegisterBikeContent();
 }
 
 }  // namespace content

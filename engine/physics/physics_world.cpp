@@ -787,6 +787,15 @@ void BodyRec::ApplyFreezes() {
     if (c & RigidbodyConstraints::FreezeRotationZ) inv[2] = 0;
     bt->setInvInertiaDiagLocal(inv);
     bt->updateInertiaTensor();
+    // The gyroscopic term divides by the inertia, which a frozen axis sets to zero: left on, it
+    // spins the body about the frozen axis within the step (the freeze only clears the rate
+    // afterwards, so the pose keeps the turn).
+    constexpr int kGyro = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                          BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (gyroFlags < 0) gyroFlags = bt->getFlags() & kGyro;
+    int flags = bt->getFlags() & ~kGyro;
+    if (!(c & RigidbodyConstraints::FreezeRotation)) flags |= gyroFlags;
+    bt->setFlags(flags);
   }
 }
 
