@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "content/autoplay/controls_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::ControlsAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
