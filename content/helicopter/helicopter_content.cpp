@@ -263,6 +263,7 @@ void BuildRadar(eng::GameObject& root, HudParts& hud, eng::Transform& player) {
     r.PlayerTarget = &player;
     r.RadarDistance = kRadarDistance;
     r.Background = hud.radarFace;
+    r.RadarTarget = hud.radarFace->rectTransform();
     r.PlayerView = hud.playerView;
     r.RadarPoint = &blip;
     r.Root = hud.radarRoot;

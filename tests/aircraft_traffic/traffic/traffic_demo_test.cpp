@@ -136,6 +136,13 @@ TEST_F(TrafficDemoTest, SceneFillsThePoolAfterTheStressButtonAndChangeSwitchesTh
 
   eng::ui::FindWidget("Optimization")->GetComponent<eng::ui::Toggle>()->SetIsOn(false);
   for (const auto& car : Lanix_SceneManager::Instance()->allVehicles) EXPECT_FALSE(car->optimization);
+
+  eng::Ref<Lanix_Demo> before = demo;
+  ASSERT_TRUE(eng::ui::Click("Reset"));
+  Frame(0.02f);
+  EXPECT_FALSE(before) << "the scene reloads";
+  ASSERT_NE(eng::FindObjectOfType<Lanix_Demo>(), nullptr);
+  EXPECT_EQ(eng::SceneManager::GetActiveScene().name, content::kTrafficDemoScene);
 }
 
 }  // namespace
