@@ -268,3 +268,23 @@ TEST_F(HeliPickups, ADeadHelicopterTakesNothingSoFuelCannotReviveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeliPickupsAlone : public ht::HeliTest {};
+
+TEST_F(HeliPickupsAlone, WithoutWeaponsOrTankThePickupStaysForLater) {
+  Ground();
+  eng::GameObject& probe = eng::GameObject::Create("Probe");
+  probe.SetTag("Helicopter");
+  probe.transform().SetPosition({0, 20, 0});
+  probe.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) { b.size = {1, 1, 1}; });
+  probe.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& r) { r.SetUseGravity(false); });
+  eng::Ref<eng::GameObject> gun = &content::PlaceHelicopterPickup("Gun", Rotavel::CollactableType::AmmoMachinegun, {0, 20, 0});
+  eng::Ref<eng::GameObject> fuel = &content::PlaceHelicopterPickup("Fuel", Rotavel::CollactableType::Gasoline, {0, 20, 0});
+  Steps(3);
+  EXPECT_TRUE(gun);
+  EXPECT_TRUE(fuel);
+}
+
+}  // namespace

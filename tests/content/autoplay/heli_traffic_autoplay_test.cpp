@@ -68,6 +68,8 @@ class ControlsAutoplayTest : public patrol::test::EngineTest {
         ASSERT_TRUE(handlers[kind](a, err)) << kind << ": " << err;
       }
       Frame(1.0f / 30.0f);
+      std::string failure;
+      ASSERT_FALSE(content::TakeAutoplayFailure(failure)) << failure;
       check();
     }
     EXPECT_EQ(next, actions.size());
