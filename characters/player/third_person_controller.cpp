@@ -240,8 +240,18 @@ void ThirdPersonController::UpdateAim(float dt) {
   m->SetAimTarget(AimTargetInput);
   if (ImmediateTurns) m->InputPossibleImmediateTurn();
   m->InputAim();
-  if (IsWeaponReady() && FireInput) m->InputFire();
-  if (IsWeaponReady() && ZoomInput && m->ActiveWeapon().Gun()) m->InputZoom();
+  if (m->IsInCover()) m->InputAimWhenLeavingCover();
+  BaseGun* gun = m->ActiveWeapon().Gun();
+  if (IsWeaponReady() && FireInput) {
+    if (gun && gun->LoadedBulletsLeft < 1) m->InputReload();
+    else m->InputFire();
+  }
+  if (m->IsWeaponScopeReady() && ZoomInput) {
+    if (IsScoping()) m->InputScope();
+    else m->InputZoom();
+  } else if (IsWeaponReady() && ZoomInput && gun) {
+    m->InputZoom();
+  }
 }
 
 void ThirdPersonController::UpdateMeleeMode() {
@@ -312,8 +322,8 @@ void ThirdPersonController::CheckRoll() {
 }
 
 void ThirdPersonController::CheckClimb() {
-  // Climbing and vaulting belong to the motor's cover module; a wish without it is dropped.
-  climbWish_ = nullptr;
+  // The motor decides between a climb and a vault by the obstacle's height.
+  if (Cover* cover = climbWish_.get()) Motor()->InputClimbOrVault(cover);
 }
 
 void ThirdPersonController::CheckCrouch() {
@@ -325,9 +335,19 @@ void ThirdPersonController::CheckCrouch() {
 
 void ThirdPersonController::CheckCover() {
   CharacterMotor* m = Motor();
+  const bool sprinting = CheckSprinting();
   if (AutoTakeCover) m->InputImmediateCoverSearch();
   if (wantsToTakeCover_) m->InputTakeCover();
-  if (CheckSprinting() && m->IsInCover()) m->InputLeaveCover();
+  if (AutoTakeCover && !m->IsInCover()) {
+    // Walking up to a cover takes it once the cover has been in reach for a moment.
+    if (m->PotentialCover()) coverDelay_ += eng::Time::deltaTime();
+    else coverDelay_ = 0;
+    if (coverDelay_ >= CoverEnterDelay && !sprinting) m->InputTakeCover();
+  } else {
+    coverDelay_ = 0;
+  }
+  if (sprinting && m->IsInCover()) m->InputLeaveCover();
+  if (AutoTakeCover && CrouchNearCovers) m->InputCrouchNearCover();
 }
 
 void ThirdPersonController::CheckGrenade() {

@@ -134,6 +134,7 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   eng::Ref<Cover> climbWish_;
 
   // timers
+  float coverDelay_ = 0;
   float aimSustain_ = 0;
   float noAimSustain_ = 0;
   float postSprintNoAutoAim_ = 0;

@@ -136,6 +136,7 @@ void BaseGun::Shoot(const eng::Vec3& origin, const eng::Vec3& direction) {
     hit.WeaponType = static_cast<int>(Type);
     eng::GameObject& target = h.collider->gameObject();
     eng::Ref<eng::GameObject> targetRef = &target;
+    hit.Target = &target;
     const bool isCharacter = target.GetComponentInParent<CharacterMotor>() != nullptr;
     DeliverHit(target, hit);
     Alerts::Broadcast(h.point, ImpactAlertRange, AlertType::Hit, true, targetRef.get(),
@@ -151,6 +152,55 @@ void BaseGun::ManualUpdate(float dt) {
   triggerHeld_ = false;
   addedError_ = 0;
   hasRay_ = false;
+}
+
+// ---------------------------------------------------------------- melee
+
+void MeleeWeapon::Moment() {
+  *lastTarget_ = nullptr;
+  CharacterMotor* holder = GetComponentInParent<CharacterMotor>(true);
+  const eng::Transform& from = holder ? holder->transform() : transform();
+  // The strike follows the holder's pitch (the camera's, for the player) up and down.
+  const float pitch = holder ? eng::Clamp(holder->VerticalMeleeAngle(), -45.0f, 45.0f) : 0.0f;
+  const eng::Vec3 forward = eng::AngleAxis(pitch, from.right()) * from.forward();
+  const eng::Vec3 origin = from.position() + eng::vec3::up * 1.2f;
+  const eng::Vec3 point = origin + forward * Reach;
+  BaseActor* self = holder ? Actors::Get(&holder->gameObject()) : nullptr;
+
+  auto colliders = Util::Colliders();
+  const int n = eng::Physics::OverlapSphereNonAlloc(point, Radius, colliders, Layers::Mask(Layers::Character),
+                                                    eng::QueryTriggerInteraction::Ignore);
+  CharacterMotor* best = nullptr;
+  float bestDistance = 0;
+  for (int i = 0; i < n; ++i) {
+    auto* motor = colliders[static_cast<size_t>(i)]->gameObject().GetComponentInParent<CharacterMotor>();
+    if (!motor || motor == holder || !motor->IsAlive) continue;
+    if (self && holder && !holder->FriendlyMeleeDamage)
+      if (BaseActor* other = Actors::Get(&motor->gameObject()); other && other->Side == self->Side) continue;
+    const float d = eng::Distance(motor->transform().position(), from.position());
+    if (!best || d < bestDistance) {
+      best = motor;
+      bestDistance = d;
+    }
+  }
+  ++strikes_;
+  Alerts::Broadcast(point, AlertRange, AlertType::Melee, true, holder ? &holder->gameObject() : &gameObject(), self,
+                    true);
+  if (!best) return;
+  eng::GameObject& target = best->gameObject();
+  Hit hit;
+  hit.Position = target.transform().position() + eng::vec3::up * 1.2f;
+  hit.Normal = -forward;
+  hit.Direction = forward;
+  hit.Damage = Damage;
+  hit.Attacker = holder ? &holder->gameObject() : &gameObject();
+  hit.Target = &target;
+  hit.Type = HitType::Melee;
+  hit.WeaponType = static_cast<int>(Type);
+  *lastTarget_ = &target;
+  eng::Ref<CharacterMotor> holderRef = holder;
+  DeliverHit(target, hit);
+  if (CharacterMotor* h = holderRef.get()) h->ReportSuccessfulHit(hit, target);
 }
 
 // ---------------------------------------------------------------- grenades

@@ -35,6 +35,7 @@ class BaseGun : public BaseWeapon {
   float Distance = 60;
   float Error = 0.5f;         // spread of a shot in degrees, before movement error
   bool HasScope = false;
+  float ScopeZoom = 20;       // field of view through the scope, degrees
   // Loads a whole magazine at once (else bullet by bullet; pistols always by magazine).
   bool ReloadWithMagazines = true;
   bool PumpAfterFire = false;
@@ -108,6 +109,29 @@ class BaseMelee : public BaseWeapon {
   virtual void EndScan() {}
   virtual void Moment() {}
   virtual void OnBlock() {}
+};
+
+// A hand-held melee weapon (a fist, a baton, a machete): each attack's moment strikes the
+// nearest other character within Radius of the point Reach ahead of the holder's chest, once.
+class MeleeWeapon final : public BaseMelee {
+  ENG_COMPONENT(MeleeWeapon)
+  MeleeWeapon() = default;
+  MeleeWeapon(const MeleeWeapon&) = default;
+
+  float Damage = 25;
+  float Reach = 0.9f;
+  float Radius = 0.6f;
+  float AlertRange = 6;  // how far a strike is heard
+
+  bool Request() override { return true; }
+  void Moment() override;
+  int Strikes() const { return strikes_; }
+  // What the last strike hit (none when it met nobody).
+  eng::GameObject* LastTarget() const { return lastTarget_->get(); }
+
+ private:
+  int strikes_ = 0;
+  eng::Transient<eng::Ref<eng::GameObject>> lastTarget_;
 };
 
 enum class ToolType { None = 0, Radio = 1, Phone = 2, Flashlight = 3 };

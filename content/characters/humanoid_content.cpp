@@ -8,6 +8,7 @@
 #include "characters/health/character_health.h"
 #include "characters/cover/cover.h"
 #include "characters/motor/character_motor.h"
+#include "characters/player/character_inventory.h"
 #include "characters/weapons/weapons.h"
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
@@ -123,6 +124,24 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   roll.rootVelocity = {0, 0, 3.5f};
   roll.events.push_back({0.95f, "InputEndRoll", {}});
   roll.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.1f});
+  // Melee: a punch, and a second one chained in its combo window. Each strike's events carry
+  // its id (scan and moment events: id × 10 + hand, the right hand being 0).
+  struct Strike {
+    const char* name;
+    const char* start;
+    int id;
+  };
+  for (const Strike& k : {Strike{"Punch", "InputMeleeAttackStart", 1}, Strike{"ComboPunch", "InputMeleeComboStart", 2}}) {
+    auto& st = c.AddState(k.name, kHumanoidPunchDuration, false);
+    st.tag = "Melee";
+    st.events.push_back({0.02f, k.start, k.id});
+    st.events.push_back({0.25f, "InputBeginMeleeScan", k.id * 10});
+    st.events.push_back({0.4f, "InputMeleeMoment", k.id * 10});
+    st.events.push_back({0.5f, "InputMeleeComboCheck", {}});
+    st.events.push_back({0.6f, "InputEndMeleeScan", k.id * 10});
+    st.events.push_back({0.95f, "InputMeleeAttackEnd", {}});
+    st.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.05f});
+  }
   c.AddState("Dead", 1.0f, false).transitions.push_back(
       {"Idle", {cond(AnimatorConditionMode::IfNot, "IsDead")}, false, 1, true, 0.2f});
 
@@ -137,6 +156,9 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   any("Dead", {cond(AnimatorConditionMode::If, "IsDead")}, 0.2f);
   any("Jump", {cond(AnimatorConditionMode::If, "Jump")}, 0.1f);
   any("Fall", {cond(AnimatorConditionMode::If, "Fall")}, 0.2f);
+  any("Punch", {cond(AnimatorConditionMode::If, "Hit")}, 0.05f);
+  any("ComboPunch", {cond(AnimatorConditionMode::If, "ComboHit")}, 0.05f);
+  any("Idle", {cond(AnimatorConditionMode::If, "EndMelee")}, 0.05f);
   any("Roll", {cond(AnimatorConditionMode::If, "Roll")}, 0.1f);
   any("Climb", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::IfNot, "IsVault")}, 0.05f);
   any("Vault", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::If, "IsVault")}, 0.05f);
@@ -210,6 +232,25 @@ eng::GameObject& BuildHumanoidTemplate() {
   Ostrim::WeaponDescription holstered;
   holstered.RightItem = &pistol;
   motor.Weapons.push_back(holstered);
+  auto& rifle = BuildRifle();
+  rifle.transform().SetParent(&go.transform(), false);
+  rifle.transform().SetLocalPosition({0.2f, 1.3f, 0.45f});
+  rifle.SetActive(false);
+  Ostrim::WeaponDescription slung;
+  slung.RightItem = &rifle;
+  motor.Weapons.push_back(slung);
+  auto& fist = eng::GameObject::Create("Fist");
+  fist.transform().SetParent(&go.transform(), false);
+  fist.transform().SetLocalPosition({0.3f, 1.2f, 0.3f});
+  fist.SetActive(false);
+  fist.AddComponentWith<Ostrim::MeleeWeapon>([](Ostrim::MeleeWeapon& m) {
+    m.Type = Ostrim::WeaponType::Fist;
+    m.Damage = kFistDamage;
+  });
+  Ostrim::WeaponDescription bare;
+  bare.RightItem = &fist;
+  motor.Weapons.push_back(bare);
+  go.AddComponent<Ostrim::CharacterInventory>().Weapons = motor.Weapons;
   motor.Grenade.Right = motor.Grenade.Left = &BuildGrenadeTemplate();
   go.AddComponent<Ostrim::Actor>();
   return go;
@@ -245,6 +286,22 @@ eng::GameObject& BuildPistol() {
   gun.Damage = 25;
   gun.Distance = 50;
   gun.Error = 0.5f;
+  return go;
+}
+
+eng::GameObject& BuildRifle() {
+  auto& go = eng::GameObject::Create("Rifle");
+  auto& gun = go.AddComponent<Ostrim::Gun>();
+  gun.Type = Ostrim::WeaponType::Rifle;
+  gun.Rate = kRifleRate;
+  gun.IsAutomatic = true;
+  gun.MagazineSize = kRifleMagazine;
+  gun.LoadedBulletsLeft = kRifleMagazine;
+  gun.BulletInventory = 90;
+  gun.Damage = 30;
+  gun.Distance = 80;
+  gun.Error = 1.0f;
+  gun.AlertRange = 45;
   return go;
 }
 

@@ -17,7 +17,7 @@ eng::GameObject& BuildPlayerOfficerTemplate() {
   eng::GameObject& go = BuildHumanoidTemplate();
   go.SetName(kPlayerOfficerTemplate);
   go.SetTag("Player");
-  go.AddComponent<Ostrim::CharacterInventory>();
+  if (!go.GetComponent<Ostrim::CharacterInventory>()) go.AddComponent<Ostrim::CharacterInventory>();
   go.AddComponent<Ostrim::ThirdPersonController>();
   go.AddComponentWith<Ostrim::ThirdPersonInput>([](Ostrim::ThirdPersonInput& in) {
     // Phones have no cursor to lock: the touch pad and a mouse turn the camera all the time.
