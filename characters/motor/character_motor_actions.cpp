@@ -330,12 +330,16 @@ void CharacterMotor::InputPump(float wait) {
 void CharacterMotor::StartPump() {
   if (!ActiveWeapon().Gun()) return;
   isPumping_ = true;
+  ActiveWeapon().Gun()->OnPumpStart();
   SetTrigger("Pump");
   if (!Anim()) InputEndPump();
 }
 
 void CharacterMotor::InputEndPump() {
   if (!isPumping_) return;
+  // A pump that follows a shot does not top the gun up: loading after every pumped shot
+  // would keep the gun busy and cut its fire rate. Pumps inside a bullet-by-bullet reload
+  // (EndPump(true) from the bullet load) go on loading.
   EndPump(false);
 }
 

@@ -54,13 +54,15 @@ class BaseGun : public BaseWeapon {
   // Whether a reload can start now: not full and bullets to load.
   virtual bool CanLoad() const;
   bool IsFullyLoaded() const { return LoadedBulletsLeft >= MagazineSize; }
-  virtual void OnMagazineLoadStart() {}
-  virtual void OnBulletLoadStart() {}
+  // Each of these also tells the gun listeners (IGunListener) on the gun's own object.
+  virtual void OnMagazineLoadStart();
+  virtual void OnBulletLoadStart();
+  virtual void OnPumpStart();
   // Fills the magazine from the inventory; false when nothing was loaded.
   virtual bool LoadMagazine();
   // Loads one bullet from the inventory; false when none was loaded.
   virtual bool LoadBullet();
-  virtual void OnPumpEnd() {}
+  virtual void OnPumpEnd();
   virtual void CancelFire();
 
   // The character holding the gun this frame.
@@ -82,6 +84,8 @@ class BaseGun : public BaseWeapon {
 
  private:
   bool LineHasSide(const eng::Vec3& origin, const eng::Vec3& direction, int side) const;
+  template <class F>
+  void TellListeners(F&& call);
   void Shoot(const eng::Vec3& origin, const eng::Vec3& direction);
 
   eng::Transient<eng::Ref<CharacterMotor>> character_;

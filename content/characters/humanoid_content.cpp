@@ -5,6 +5,8 @@
 
 #include "characters/actors/actor.h"
 #include "characters/actors/layers.h"
+#include "characters/effects/character_effects.h"
+#include "characters/effects/gun_effects.h"
 #include "characters/health/character_health.h"
 #include "characters/cover/cover.h"
 #include "characters/motor/character_motor.h"
@@ -19,6 +21,29 @@
 #include "engine/physics/physics.h"
 
 namespace content {
+
+namespace {
+// A short-lived effect (flash, shell, dust, sound) the effect pool copies; named so a run's
+// object list shows what was spawned.
+eng::GameObject& EffectTemplate(const char* name) {
+  if (auto* existing = eng::Resources::Load<eng::GameObject>(name)) return *existing;
+  return eng::GameObject::CreateTemplate(name);
+}
+
+void AddGunEffects(eng::GameObject& gun, float muzzleForward) {
+  auto& muzzle = eng::GameObject::Create("Muzzle");
+  muzzle.transform().SetParent(&gun.transform(), false);
+  muzzle.transform().SetLocalPosition({0, 0.05f, muzzleForward});
+  gun.AddComponentWith<Ostrim::GunEffects>([&](Ostrim::GunEffects& fx) {
+    fx.Aim = &muzzle;
+    fx.Fire = &EffectTemplate("FxMuzzleFlash");
+    fx.Shell = &EffectTemplate("FxShell");
+    fx.Eject = &EffectTemplate("FxEject");
+    fx.EmptyFire = &EffectTemplate("FxEmptyClick");
+    fx.Pump = &EffectTemplate("FxPump");
+  });
+}
+}  // namespace
 
 void DefineActorLayers() {
   // Layer numbers are fixed by the actor package; a name is only given to an unnamed layer.
@@ -251,6 +276,17 @@ eng::GameObject& BuildHumanoidTemplate() {
   bare.RightItem = &fist;
   motor.Weapons.push_back(bare);
   go.AddComponent<Ostrim::CharacterInventory>().Weapons = motor.Weapons;
+  go.AddComponentWith<Ostrim::CharacterEffects>([](Ostrim::CharacterEffects& fx) {
+    fx.Step = &EffectTemplate("FxStep");
+    fx.Land = &EffectTemplate("FxLand");
+    fx.Jump = &EffectTemplate("FxJump");
+    fx.Hurt = &EffectTemplate("FxHurt");
+    fx.Hit = &EffectTemplate("FxBloodHit");
+    fx.BigHit = &EffectTemplate("FxBigBloodHit");
+    fx.Block = &EffectTemplate("FxBlock");
+    fx.Death = &EffectTemplate("FxDeath");
+    fx.Resurrection = &EffectTemplate("FxResurrection");
+  });
   motor.Grenade.Right = motor.Grenade.Left = &BuildGrenadeTemplate();
   go.AddComponent<Ostrim::Actor>();
   return go;
@@ -274,6 +310,7 @@ eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const
   return go;
 }
 
+
 eng::GameObject& BuildPistol() {
   auto& go = eng::GameObject::Create("Pistol");
   auto& gun = go.AddComponent<Ostrim::Gun>();
@@ -286,6 +323,7 @@ eng::GameObject& BuildPistol() {
   gun.Damage = 25;
   gun.Distance = 50;
   gun.Error = 0.5f;
+  AddGunEffects(go, 0.2f);
   return go;
 }
 
@@ -302,6 +340,7 @@ eng::GameObject& BuildRifle() {
   gun.Distance = 80;
   gun.Error = 1.0f;
   gun.AlertRange = 45;
+  AddGunEffects(go, 0.6f);
   return go;
 }
 
