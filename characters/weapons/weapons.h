@@ -123,7 +123,7 @@ class MeleeWeapon final : public BaseMelee {
   MeleeWeapon(const MeleeWeapon&) = default;
 
   float Damage = 25;
-  float Reach = 0.9f;
+  float Reach = 1.1f;  // a strike lands at the distance the player keeps in melee (MinMeleeDistance)
   float Radius = 0.6f;
   float AlertRange = 6;  // how far a strike is heard
 

@@ -1,5 +1,9 @@
 #include "content/characters/humanoid_content.h"
 
+#include "characters/actors/waypoints.h"
+#include "content/characters/actors_drill.h"
+#include "content/characters/character_reporter.h"
+
 #include <string>
 #include <vector>
 
@@ -311,37 +315,41 @@ eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const
 }
 
 
-eng::GameObject& BuildPistol() {
-  auto& go = eng::GameObject::Create("Pistol");
-  auto& gun = go.AddComponent<Ostrim::Gun>();
-  gun.Type = Ostrim::WeaponType::Pistol;
-  gun.Rate = kPistolRate;
-  gun.IsAutomatic = false;
-  gun.MagazineSize = kPistolMagazine;
-  gun.LoadedBulletsLeft = kPistolMagazine;
-  gun.BulletInventory = 48;
-  gun.Damage = 25;
-  gun.Distance = 50;
-  gun.Error = 0.5f;
-  AddGunEffects(go, 0.2f);
+namespace {
+struct GunSpec {
+  const char* name;
+  Ostrim::WeaponType type;
+  float rate;
+  bool automatic;
+  int magazine, spare;
+  float damage, distance, error, alertRange, muzzle;
+};
+
+eng::GameObject& BuildGun(const GunSpec& g) {
+  auto& go = eng::GameObject::Create(g.name);
+  go.AddComponentWith<Ostrim::Gun>([&](Ostrim::Gun& gun) {
+    gun.Type = g.type;
+    gun.Rate = g.rate;
+    gun.IsAutomatic = g.automatic;
+    gun.MagazineSize = g.magazine;
+    gun.LoadedBulletsLeft = g.magazine;
+    gun.BulletInventory = g.spare;
+    gun.Damage = g.damage;
+    gun.Distance = g.distance;
+    gun.Error = g.error;
+    gun.AlertRange = g.alertRange;
+  });
+  AddGunEffects(go, g.muzzle);
   return go;
+}
+}  // namespace
+
+eng::GameObject& BuildPistol() {
+  return BuildGun({"Pistol", Ostrim::WeaponType::Pistol, kPistolRate, false, kPistolMagazine, 48, 25, 50, 0.5f, 30, 0.2f});
 }
 
 eng::GameObject& BuildRifle() {
-  auto& go = eng::GameObject::Create("Rifle");
-  auto& gun = go.AddComponent<Ostrim::Gun>();
-  gun.Type = Ostrim::WeaponType::Rifle;
-  gun.Rate = kRifleRate;
-  gun.IsAutomatic = true;
-  gun.MagazineSize = kRifleMagazine;
-  gun.LoadedBulletsLeft = kRifleMagazine;
-  gun.BulletInventory = 90;
-  gun.Damage = 30;
-  gun.Distance = 80;
-  gun.Error = 1.0f;
-  gun.AlertRange = 45;
-  AddGunEffects(go, 0.6f);
-  return go;
+  return BuildGun({"Rifle", Ostrim::WeaponType::Rifle, kRifleRate, true, kRifleMagazine, 90, 30, 80, 1.0f, 45, 0.6f});
 }
 
 namespace {
@@ -392,10 +400,27 @@ void BuildActorsTestScene() {
   BuildCover("Crate West", {-5, 0, -3}, 2, 1, 0.5f, 0, true);
   BuildCover("Crate East", {5, 0, 3}, 2, 1, 0.5f, 180, true);
   BuildCover("Platform", {8, 0, -4}, 3, 1.6f, 3, 0, true);
+  Ostrim::Cover& north = BuildCover("Crate North", {-5, 0, 3}, 2, 1, 0.5f, 180, true);
+  Ostrim::Cover* west = nullptr;
+  for (auto* c : eng::FindObjectsOfType<Ostrim::Cover>())
+    if (c->gameObject().name() == "Crate West Cover") west = c;
   auto& officer = SpawnHumanoid({0, 0, -6}, 0);
   officer.SetName("Officer");
   auto& suspect = SpawnHumanoid({0, 0, 6}, 1, 180);
   suspect.SetName("Suspect");
+  // Each walks out from behind the wall and turns toward the other's side; whoever sees the
+  // other runs for the crate on its side and aims over it.
+  auto drill = [](eng::GameObject& self, eng::GameObject& enemy, Ostrim::Cover* cover,
+                  std::vector<Ostrim::Waypoint> route) {
+    self.AddComponent<Ostrim::Waypoints>().Points = std::move(route);
+    self.AddComponentWith<ActorsDrill>([&](ActorsDrill& d) {
+      d.Enemy = enemy.GetComponent<Ostrim::BaseActor>();
+      d.CoverTarget = cover;
+    });
+    self.AddComponent<CharacterReporter>();
+  };
+  drill(officer, suspect, west, {{{-6, 0, -7}, false, 0.5f}, {{-6, 0, -4}, false, 0}});
+  drill(suspect, officer, &north, {{{-6, 0, 7}, false, 0.5f}, {{-6, 0, 5}, false, 0}});
 }
 
 void RegisterCharacterContent() {
