@@ -19,7 +19,14 @@ eng::GameObject& BuildPlayerOfficerTemplate() {
   go.SetName(kPlayerOfficerTemplate);
   go.SetTag("Player");
   if (!go.GetComponent<Ostrim::CharacterInventory>()) go.AddComponent<Ostrim::CharacterInventory>();
-  go.AddComponent<Ostrim::ThirdPersonController>();
+  go.AddComponentWith<Ostrim::ThirdPersonController>([](Ostrim::ThirdPersonController& c) {
+    // Markers of a grenade's predicted flight and landing while one is in hand.
+    for (auto [field, name] : {std::pair{&c.PathPreview, "GrenadePathPreview"},
+                               std::pair{&c.ExplosionPreview, "GrenadeExplosionPreview"}}) {
+      eng::GameObject* t = eng::Resources::Load<eng::GameObject>(name);
+      *field = t ? t : &eng::GameObject::CreateTemplate(name);
+    }
+  });
   go.AddComponentWith<Ostrim::ThirdPersonInput>([](Ostrim::ThirdPersonInput& in) {
     // Phones have no cursor to lock: the touch pad and a mouse turn the camera all the time.
     in.RotateWhenUnlocked = true;

@@ -171,6 +171,41 @@ TEST_F(PlayerActionTest, AimingFiresUntilEmptyAndThenReloads) {
   EXPECT_EQ(gun->TotalBulletsLeft(), spare + 2 - 2) << "the magazine came out of the spare bullets";
 }
 
+TEST_F(PlayerActionTest, AGrenadeInHandShowsItsFlightAndIsThrownAlongIt) {
+  Ground(30);
+  Rig r = Officer({0, 0, 0}, 0, [](eng::GameObject& t) {
+    auto* c = t.GetComponent<Ostrim::ThirdPersonController>();
+    c->PathPreview = &eng::GameObject::CreateTemplate("PathMarker");
+    c->ExplosionPreview = &eng::GameObject::CreateTemplate("BlastMarker");
+  });
+  Frames(10);
+  r.camera->Horizontal = 0;
+  struct Angle {
+    float pitch, expect;
+  };
+  for (const Angle& a : {Angle{15, 15}, Angle{-40, 45}, Angle{80, -45}}) {
+    r.controller->GrenadeVerticalAngleInput = a.pitch;
+    EXPECT_FLOAT_EQ(r.controller->ThrowAngle(), a.expect) << "camera pitch " << a.pitch;
+  }
+  TouchKit::SetButton("Grenade", true);
+  ASSERT_GE(Until([&] { return r.controller->CurrentMode() == Mode::Grenade; }, 10), 0);
+  TouchKit::SetButton("Grenade", false);
+  Frames(3);
+  const auto path = r.controller->GrenadePathPoints();
+  ASSERT_GE(path.size(), 2u);
+  const eng::Vec3 landing = path.back();
+  EXPECT_GT(landing.z, 3) << "thrown ahead, along the camera";
+  ASSERT_NE(r.controller->ExplosionPreviewInstance(), nullptr);
+  EXPECT_NEAR(eng::Distance(r.controller->ExplosionPreviewInstance()->transform().position(), landing), 0, 1e-3f);
+  ASSERT_NE(r.controller->PathPreviewInstance(), nullptr);
+
+  TouchKit::TapButton("Fire");
+  ASSERT_GE(Until([&] { return r.motor->HasThrown(); }, 90), 0);
+  Frames(2);
+  EXPECT_EQ(r.controller->ExplosionPreviewInstance(), nullptr) << "the previews go with the grenade";
+  EXPECT_NEAR(r.motor->GrenadeTarget().z, landing.z, 0.5f) << "the throw follows the previewed flight";
+}
+
 TEST_F(PlayerActionTest, AWishGivenWhilePausedDoesNotFireOnResume) {
   Ground();
   Rig r = Officer({0, 0, 0}, 0);
