@@ -455,6 +455,7 @@ void CharacterMotor::LateUpdate() {
 
   if (!IsAlive) {
     isCrouching_ = false;
+    isWeaponBlocked_ = false;
     if (eng::Rigidbody* b = Body(); b && !b->isKinematic()) b->SetVelocity(eng::vec3::zero);
     UpdateGround(dt);
     MoveAndRotate(dt);
@@ -462,6 +463,7 @@ void CharacterMotor::LateUpdate() {
     Prepare(dt);
     UpdateGravity(dt);
     UpdateWeapons();
+    UpdateWeaponBlock();
     UpdateGrenade();
     if (isInProcess_ && !process_.CanMove) potentialCover_->Reset();
     if (isPerformingCustomAction_) potentialCover_->Reset();
@@ -550,6 +552,8 @@ void CharacterMotor::UpdateCommon(float dt) {
         (cover_.In() && isMoving_) || coverSearchTimer_ <= 0)
       UpdateCover(dt);
   }
+  // A gun pushed against a wall cannot aim from the crouch; the character stands up to it.
+  if (isWeaponBlocked_ && hasCrouchCover_ && wantsToAim_) hasCrouchCover_ = false;
   if (climbCover_->get()) {
     if (ActiveWeapon().PreventClimbing) {
       climbCover_->Reset();
@@ -1042,6 +1046,30 @@ void CharacterMotor::EndFrame(float dt) {
     wasAlive_ = IsAlive;
     if (IsAlive) Resurrected->Invoke();
     else Died->Invoke();
+  }
+}
+
+void CharacterMotor::UpdateWeaponBlock() {
+  isWeaponBlocked_ = false;
+  if (equipState_ != Ostrim::WeaponEquipState::Equipped || !equippedWeapon_->Gun() || isClimbing_) return;
+  // In a cover the character aims over or around it; the cover's own obstacle blocks nothing.
+  if (cover_.In()) return;
+  // The gun is blocked when the line from the shoulder toward the aim, as long as the arm and
+  // barrel reach, runs into static geometry.
+  const eng::Vec3 shoulder = transform().position() + transform().rotation() * (IsLow() ? ShoulderSettings.Crouching
+                                                                                         : ShoulderSettings.Standing);
+  eng::Vec3 toAim = (hasAimTarget_ ? aimTarget_ : shoulder + transform().forward()) - shoulder;
+  toAim.y = 0;
+  if (eng::SqrMagnitude(toAim) < 1e-6f) return;
+  const eng::Vec3 direction = eng::Normalized(toAim);
+  auto hits = Util::Hits();
+  const int n = eng::Physics::RaycastNonAlloc(shoulder, direction, hits, kWeaponReach, Layers::Mask(Layers::Geometry),
+                                              eng::QueryTriggerInteraction::Ignore);
+  for (int i = 0; i < n; ++i) {
+    const eng::RaycastHit& h = hits[static_cast<size_t>(i)];
+    if (!h.collider || h.collider->isTrigger || h.collider->transform().IsChildOf(transform())) continue;
+    isWeaponBlocked_ = true;
+    return;
   }
 }
 

@@ -341,6 +341,10 @@ class CharacterMotor final : public eng::Component {
   // The same, for a gun with a scope.
   bool IsWeaponScopeReady() const;
   bool IsGoingToGrabWeapon() const { return isGoingToGrab_; }
+  // The gun in hand points into a wall within kWeaponReach of the shoulder: it is lowered and
+  // holds its fire.
+  bool IsWeaponBlocked() const { return isWeaponBlocked_; }
+  static constexpr float kWeaponReach = 0.8f;
   float WeaponGrabTimer() const { return weaponGrabTimer_; }
 
   // The gun in hand hit a character.
@@ -394,6 +398,7 @@ class CharacterMotor final : public eng::Component {
   void UpdateAnimator(float dt);
   void EndFrame(float dt);
   void ClearFrameWishes();
+  void UpdateWeaponBlock();
   void UpdateFeet();
   void Turn(float speed);
   void TurnImmediately();
@@ -493,6 +498,7 @@ class CharacterMotor final : public eng::Component {
   mutable eng::Transient<WeaponDescription> pendingWeapon_;
   bool isGoingToGrab_ = false, weaponWasUsed_ = false, keepUsingWeapon_ = false, unequippedThisFrame_ = false;
   float weaponGrabTimer_ = 0, pumpTimer_ = 0;
+  bool isWeaponBlocked_ = false;
   bool isFiring_ = false, isZoomed_ = false, isScoped_ = false, wasZooming_ = false;
   bool wantsToScope_ = false, wantsBloom_ = false, wantsToMirror_ = false, isMirrored_ = false;
   bool isThrowingLeft_ = false, throwAnimationBegun_ = false, sawGrenadeAnimation_ = false;

@@ -54,7 +54,7 @@ float CharacterMotor::CapsuleRadius() const {
 bool CharacterMotor::IsWeaponReady() const {
   return equipState_ == Ostrim::WeaponEquipState::Equipped && equippedWeapon_->Gun() && !isPumping_ &&
          postPumpDelay_ <= 0 && !isLoadingBullet_ && !isLoadingMagazine_ && !HasGrenadeInHand() &&
-         !IsInGrenadeAnimation() && !isClimbing_ && !isRolling_ && !isPerformingMelee_;
+         !IsInGrenadeAnimation() && !isClimbing_ && !isRolling_ && !isPerformingMelee_ && !isWeaponBlocked_;
 }
 
 bool CharacterMotor::IsWeaponScopeReady() const { return IsWeaponReady() && equippedWeapon_->Gun()->HasScope; }

@@ -221,3 +221,31 @@ TEST_F(PlayerActionTest, AWishGivenWhilePausedDoesNotFireOnResume) {
 
 }  // namespace
 }  // namespace patrol::test
+
+namespace patrol::test {
+namespace {
+
+TEST_F(PlayerActionTest, AGunAgainstAWallHoldsItsFire) {
+  Ground();
+  content::BuildStaticBox("Wall", {0, 1.5f, 0.7f}, {4, 3, 0.2f});
+  Rig r = Officer({0, 0, 0}, 0);
+  Frames(10);
+  r.controller->InputEquip(Slot(r, Ostrim::WeaponType::Pistol));
+  ASSERT_GE(Until([&] { return r.motor->WeaponEquipState() == Ostrim::WeaponEquipState::Equipped; }, 120), 0);
+  auto* gun = r.motor->ActiveWeapon().Gun();
+  const int loaded = gun->LoadedBulletsLeft;
+  Frames(3);
+  EXPECT_TRUE(r.motor->IsWeaponBlocked());
+  EXPECT_FALSE(r.motor->IsWeaponReady());
+  r.motor->SetAimTarget({0, 1.4f, 10});
+  r.motor->InputFire();
+  Frame();
+  EXPECT_EQ(gun->LoadedBulletsLeft, loaded) << "no shot into the wall";
+
+  r.object->transform().SetPosition({0, 0, -2});
+  Frames(3);
+  EXPECT_FALSE(r.motor->IsWeaponBlocked()) << "free once stepped back";
+}
+
+}  // namespace
+}  // namespace patrol::test
