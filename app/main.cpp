@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "content/autoplay/officer_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::OfficerAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
