@@ -4,6 +4,7 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/police_car_body.h"
 #include "content/vehicle/police_car_lamps.h"
 #include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -253,6 +254,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarAssists(root);
   AddPoliceCarLightBar(root);
   AddPoliceCarLamps(root);
+  AddPoliceCarBody(root);
   return root;
 }
 
