@@ -130,6 +130,10 @@ class Motrel_Damage : public Motrel_Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Switching the component off and on (the level of detail does) keeps pending work: unlike
+  // the other parts it does not Reload there.
+  void OnEnable() override {}
+  void OnDisable() override {}
 
   void Initialize();
   virtual void OnCollision(const eng::Collision& collision);

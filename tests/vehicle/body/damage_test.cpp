@@ -88,6 +88,23 @@ TEST_F(DamageTest, ImpulseBelowTheMinimumChangesNothingAndAboveTenActsAsTen) {
       << "no contact point, no dent";
 }
 
+TEST_F(DamageTest, PendingDamageWaitsWhileSwitchedOff) {
+  Motrel_CarController& car = CarWithPanel();
+  Motrel_Damage& d = D(car);
+  d.SetEnabled(false);
+  d.OnCollision(Hit(panel_->transform().position(), 5));
+  EXPECT_FALSE(d.deformingNow) << "no damage while off";
+  d.SetEnabled(true);
+  d.OnCollision(Hit(panel_->transform().position(), 5));
+  d.SetEnabled(false);
+  Steps(3);
+  d.SetEnabled(true);
+  EXPECT_TRUE(d.deformingNow) << "still pending";
+  Steps(1);
+  EXPECT_TRUE(d.deformed);
+  EXPECT_NE(panel_->GetComponent<eng::MeshFilter>()->mesh()->vertices(), d.originalMeshData[PanelIndex(d)].meshVerts);
+}
+
 TEST_F(DamageTest, DentFallsOffToZeroAtTheRadiusAndIsClampedByMaximumDamage) {
   Motrel_CarController& car = CarWithPanel();
   Motrel_Damage& d = D(car);
@@ -213,6 +230,19 @@ TEST_F(DamageTest, RadiusRulesOfWheelsLampsAndParts) {
   d.contactPoint.point = lamp->transform().position() + Vec3(0, d.lightDamageRadius, 0);
   d.DamageLight(5);
   EXPECT_FLOAT_EQ(lamp->strength, 100) << "a lamp exactly at its radius is not hit";
+
+  // A part without colliders takes the raw impulse within the radius, no multiplier.
+  Motrel_DetachablePart* bare = d.parts.back().get();
+  const auto keep = bare->partColliders;
+  bare->partColliders.clear();
+  d.partDamageMultiplier = 3;
+  d.contactPoint.point = bare->transform().position() + eng::Vec3(0, 0.5f, 0);
+  const float wb2 = Motrel_DetachablePart::damageMultipliers().at(bare->partType);
+  d.DamagePart(2);
+  EXPECT_NEAR(bare->strength, 100 - 5 * wb2 * 2, 1e-3f);
+  bare->partColliders = keep;
+  bare->OnRepair();
+  d.partDamageMultiplier = 1;
 
   Motrel_DetachablePart* part = d.parts.front().get();
   eng::Collider* col = part->partColliders.front().get();
