@@ -13,6 +13,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
@@ -72,6 +73,7 @@ class BodyReporter : public eng::Component {
   ENG_COMPONENT(BodyReporter)
  public:
   const char* tag = "[Body]";
+  eng::Ref<eng::Transform> prop;  // a crash prop whose place the report shows too
 
   void Start() override {
     hitHandler_ = Motrel_Events::OnMotrelCollision.Add([this](Motrel_CarController* car, const eng::Collision& c) {
@@ -123,7 +125,10 @@ class BodyReporter : public eng::Component {
       eng::Log::Infof("{} t={:.0f}s at ({:.1f}, {:.1f}), {:.0f} km/h, worst offset {:.3f} m, parts loose {} off {}, "
                       "lamps broken {}, {}",
                       tag, eng::Time::time(), pos.x, pos.z, car->absoluteSpeed(), WorstOffset(*d), loose, off, lamps,
-                      d->deformed ? "damage applied" : (d->repaired ? "intact" : "damage pending"));
+                      d->repaired ? "intact" : (d->deformed ? "damage applied" : "damage pending"));
+      if (eng::Transform* t = prop.get())
+        eng::Log::Infof("{} {} at ({:.1f}, {:.1f}, {:.1f})", tag, t->gameObject().name(), t->position().x,
+                        t->position().y, t->position().z);
     }
   }
 
@@ -144,29 +149,52 @@ class BodyReporter : public eng::Component {
 class SnapshotDirector : public eng::Component {
   ENG_COMPONENT(SnapshotDirector)
  public:
-  float saveAt = 11, repairAt = 13, loadAt = 16;
+  float saveAt = 10, repairAt = 11.5f, loadAt = 13;
   eng::Ref<eng::Transform> station;
   void Start() override { StartRoutine(Run()); }
 
  private:
   eng::Routine Run() {
+    // A snapshot left by an earlier run must not stand in for this run's.
+    Act(Step::Clear);
     co_await eng::Wait(saveAt);
-    if (Motrel_CarController* car = PlayerCar(); car && car->Damage()) {
-      eng::Log::Info("[CrashTest] saving the damage snapshot");
-      car->Damage()->Save();
-    }
+    Act(Step::Save);
     co_await eng::Wait(repairAt - saveAt);
-    // The car stays at the wall, so the station is brought to it.
-    if (Motrel_CarController* car = PlayerCar(); car && station) {
-      eng::Log::Info("[CrashTest] repair station moved onto the car");
-      station->SetPosition(car->transform().position() + eng::Vec3(0, 1, 0));
-    }
+    Act(Step::Repair);
     co_await eng::Wait(loadAt - repairAt);
-    if (Motrel_CarController* car = PlayerCar(); car && car->Damage()) {
-      eng::Log::Info("[CrashTest] loading the damage snapshot");
-      car->Damage()->Load();
+    // Saving may still run as a background task.
+    co_await eng::Until([this] { return key_.empty() || eng::SettingsStore::HasKey(key_); });
+    Act(Step::Load);
+  }
+
+  enum class Step { Clear, Save, Repair, Load };
+  // Plain calls outside the routine body (locals across suspensions are kept out of it).
+  void Act(Step step) {
+    Motrel_CarController* car = PlayerCar();
+    Motrel_Damage* d = car ? car->Damage() : nullptr;
+    if (!d) return;
+    switch (step) {
+      case Step::Clear:
+        d->Delete();
+        break;
+      case Step::Save:
+        eng::Log::Info("[CrashTest] saving the damage snapshot");
+        key_ = d->saveName + "_DamageData";
+        d->Save();
+        break;
+      case Step::Repair:
+        // The car stays at the wall, so the station is brought to it.
+        if (!station) break;
+        eng::Log::Info("[CrashTest] repair station moved onto the car");
+        station->SetPosition(car->transform().position() + eng::Vec3(0, 1, 0));
+        break;
+      case Step::Load:
+        eng::Log::Info("[CrashTest] loading the damage snapshot");
+        d->Load();
+        break;
     }
   }
+  std::string key_;
 };
 
 // Reports the trailer each second: hitched or not, yaw to the towing car, speed.
@@ -316,10 +344,10 @@ void BuildCrashTestScene() {
   SceneBasics();
   SpawnPoliceCar({0, 0.6f, 0}, false);
   StaticBox("Wall", {0, 1.5f, 75}, {12, 3, 1});
-  // A hammer beside the wall: a 200 kg head on a 3 m arm that swings across the car's path.
+  // A hammer beside the wall: a 1.5 t head on a 3 m arm that swings across the car's path.
   eng::GameObject& hammer = eng::GameObject::Create("CrashHammer");
-  hammer.transform().SetPosition({2.2f, 1.2f, 71.5f});
-  hammer.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& rb) { rb.SetMass(200); });
+  hammer.transform().SetPosition({2.2f, 0.8f, 71.5f});
+  hammer.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& rb) { rb.SetMass(1500); });
   hammer.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& c) { c.size = {0.8f, 0.8f, 0.8f}; });
   eng::GameObject& hinge = Child(hammer.transform(), "Hinge Point", {0, 3, 0});
   hammer.AddComponentWith<eng::ConfigurableJoint>([](eng::ConfigurableJoint& j) {
@@ -331,7 +359,7 @@ void BuildCrashTestScene() {
   });
   hammer.AddComponentWith<Motrel_CrashHammer>([&](Motrel_CrashHammer& h) {
     h.hingePoint = &hinge.transform();
-    h.torque = {-9, 0, 0};
+    h.torque = {-6, 0, 0};
     h.length = 1;
     h.speed = 1.8f;
   });
@@ -348,7 +376,10 @@ void BuildCrashTestScene() {
     d.phases = {{10, 1, 0, 0, 0}, {15, 0, 1, 0, 0}};
     d.logInterval = 0;
   });
-  eng::GameObject::Create("CrashTestReporter").AddComponentWith<BodyReporter>([](BodyReporter& r) { r.tag = "[CrashTest]"; });
+  eng::GameObject::Create("CrashTestReporter").AddComponentWith<BodyReporter>([&](BodyReporter& r) {
+    r.tag = "[CrashTest]";
+    r.prop = &hammer.transform();
+  });
   eng::GameObject::Create("SnapshotDirector").AddComponentWith<SnapshotDirector>([&](SnapshotDirector& d) {
     d.station = &station.transform();
   });

@@ -22,6 +22,13 @@ namespace {
 
 bool MultiThreaded() { return *Motrel_SceneManager::mutlithreadingSupported; }
 
+// The cancellation source that every task of the component observes, made on first use.
+std::shared_ptr<std::atomic<bool>> Token(Motrel_Damage& d) {
+  if (!*d.cancellationTokenSource) *d.cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
+  return *d.cancellationTokenSource;
+}
+
+
 // Every vertex of src into dst (same length), stopping early on cancellation.
 bool CopyVertices(std::vector<Vec3>& dst, const std::vector<Vec3>& src, const std::atomic<bool>* cancel) {
   const size_t n = std::min(dst.size(), src.size());
@@ -193,10 +200,7 @@ void Motrel_Damage::Initialize() {
   initialized = true;
 }
 
-void Motrel_Damage::OnDestroy() {
-  if (!*cancellationTokenSource) *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
-  (*cancellationTokenSource)->store(true);
-}
+void Motrel_Damage::OnDestroy() { Token(*this)->store(true); }
 
 // ---------------------------------------------------------------------------------------------
 // Collisions
@@ -431,22 +435,26 @@ struct MeshPass {
 
 void RunMesh(std::shared_ptr<MeshPass> pass, size_t i);
 
+// Starts a task pass over the meshes; then (on the main thread) finish for wheels and the rest.
+void StartPass(Motrel_Damage& d, bool repair, void (Motrel_Damage::*finish)()) {
+  auto pass = std::make_shared<MeshPass>();
+  pass->self = &d;
+  pass->cancel = Token(d);
+  pass->repair = repair;
+  pass->finish = [self = eng::Ref<Motrel_Damage>(&d), finish] {
+    if (Motrel_Damage* x = self.get()) (x->*finish)();
+  };
+  *d.passRunning = true;
+  RunMesh(pass, 0);
+}
+
 }  // namespace
 
 void Motrel_Damage::CheckDamage() {
   if (!CarController() || !initialized || deformed || !deformingNow) return;
   deformingNow = false;
   deformed = true;
-  if (!*cancellationTokenSource) *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
-  auto pass = std::make_shared<MeshPass>();
-  pass->self = this;
-  pass->cancel = *cancellationTokenSource;
-  pass->repair = false;
-  pass->finish = [self = eng::Ref<Motrel_Damage>(this)] {
-    if (Motrel_Damage* d = self.get()) d->ApplyWheelPositions();
-  };
-  *passRunning = true;
-  RunMesh(pass, 0);
+  StartPass(*this, false, &Motrel_Damage::ApplyWheelPositions);
 }
 
 void Motrel_Damage::CheckRepairRaw() {
@@ -503,16 +511,7 @@ void Motrel_Damage::CheckRepair() {
   if (!CarController() || !initialized || repaired || !repairNow) return;
   repairNow = false;
   repaired = true;
-  if (!*cancellationTokenSource) *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
-  auto pass = std::make_shared<MeshPass>();
-  pass->self = this;
-  pass->cancel = *cancellationTokenSource;
-  pass->repair = true;
-  pass->finish = [self = eng::Ref<Motrel_Damage>(this)] {
-    if (Motrel_Damage* d = self.get()) d->RepairWheelsPartsLamps();
-  };
-  *passRunning = true;
-  RunMesh(pass, 0);
+  StartPass(*this, true, &Motrel_Damage::RepairWheelsPartsLamps);
 }
 
 namespace {

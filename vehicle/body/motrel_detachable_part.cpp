@@ -43,12 +43,7 @@ void Motrel_Joint::SetProperties(eng::ConfigurableJoint& j) {
   j.connectedBody = connectedBody;
   j.anchor = anchor;
   j.axis = axis;
-  j.angularXMotion = jointMotionAngularX;
-  j.angularYMotion = jointMotionAngularY;
-  j.angularZMotion = jointMotionAngularZ;
-  j.xMotion = jointMotionX;
-  j.yMotion = jointMotionY;
-  j.zMotion = jointMotionZ;
+  SetMotions(j);
   j.linearLimit = linearLimit;
   j.lowAngularXLimit = lowAngularXLimit;
   j.highAngularXLimit = highAngularXLimit;
@@ -59,6 +54,15 @@ void Motrel_Joint::SetProperties(eng::ConfigurableJoint& j) {
   j.projectionDistance = 0;
   // The pose and the connected body changed: take the rest pose again.
   j.Rebuild();
+}
+
+void Motrel_Joint::SetMotions(eng::ConfigurableJoint& j) const {
+  j.angularXMotion = jointMotionAngularX;
+  j.angularYMotion = jointMotionAngularY;
+  j.angularZMotion = jointMotionAngularZ;
+  j.xMotion = jointMotionX;
+  j.yMotion = jointMotionY;
+  j.zMotion = jointMotionZ;
 }
 
 void Motrel_Joint::LockPart(eng::ConfigurableJoint& j) {
@@ -181,14 +185,7 @@ void Motrel_DetachablePart::CheckJoint() {
     return;
   }
   if (strength <= loosePoint) {
-    if (j) {
-      j->angularXMotion = jointProperties.jointMotionAngularX;
-      j->angularYMotion = jointProperties.jointMotionAngularY;
-      j->angularZMotion = jointProperties.jointMotionAngularZ;
-      j->xMotion = jointProperties.jointMotionX;
-      j->yMotion = jointProperties.jointMotionY;
-      j->zMotion = jointProperties.jointMotionZ;
-    }
+    if (j) jointProperties.SetMotions(*j);
     if (pc) {
       pc->translationAxis = eng::Axis::Y;
       pc->rotationAxis = eng::Axis::None;

@@ -33,6 +33,8 @@ struct Motrel_Joint {
 
   void GetProperties(eng::ConfigurableJoint& joint);
   void SetProperties(eng::ConfigurableJoint& targetJoint);
+  // The six saved motions onto the joint (the freedoms it was configured with).
+  void SetMotions(eng::ConfigurableJoint& joint) const;
   static void LockPart(eng::ConfigurableJoint& joint);
   static void LoosePart(eng::ConfigurableJoint& joint);
 };
