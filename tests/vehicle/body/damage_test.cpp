@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/settings_store.h"
@@ -350,6 +351,45 @@ TEST_F(DamageTest, SnapshotRoundTripAndRefusedRecords) {
         << bad;
     EXPECT_EQ(d.meshFilters[0]->mesh()->vertices(), dented[0].meshVerts) << "nothing changes";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DamageTest, SnapshotSavesAndLoadsThroughTasks) {
+  *Motrel_SceneManager::mutlithreadingSupported = true;
+  Motrel_CarController& car = SpawnCar();
+  Steps(5);
+  Motrel_Damage& d = D(car);
+  d.Delete();
+  d.OnCollision(Hit(car.transform().TransformPoint({-0.5f, 0.7f, 2.3f}), 7));
+  auto settle = [&](const std::function<bool()>& done) {
+    for (int k = 0; k < 200 && !done(); ++k) {
+      eng::Tasks::WaitIdle();
+      Frame(0.02f);
+    }
+  };
+  settle([&] { return d.deformed && !*d.passRunning; });
+  const auto dented = d.damagedMeshData;
+  d.Save();
+  settle([&] { return eng::SettingsStore::HasKey("PoliceCar_DamageData"); });
+  ASSERT_TRUE(eng::SettingsStore::HasKey("PoliceCar_DamageData"));
+  d.repairNow = true;
+  settle([&] { return d.repaired && !*d.passRunning; });
+  EXPECT_EQ(d.meshFilters[0]->mesh()->vertices(), d.originalMeshData[0].meshVerts);
+  eng::Log::ClearCapture();
+  d.Load();
+  auto loaded = [] {
+    const auto& lines = eng::Log::Captured();
+    return std::any_of(lines.begin(), lines.end(), [](const eng::LogLine& l) {
+      return l.text.rfind("Damage data loaded on vehicle named: ", 0) == 0;
+    });
+  };
+  settle([&] { return loaded() && !*d.passRunning; });
+  ASSERT_TRUE(loaded());
+  for (size_t i = 0; i < d.meshFilters.size(); ++i)
+    EXPECT_EQ(d.meshFilters[i]->mesh()->vertices(), dented[i].meshVerts);
 }
 
 }  // namespace
