@@ -359,17 +359,35 @@ eng::Vec3 Motrel_Damage::NearestVertexWithOctree(int meshIndex, const Vec3& poin
   return (*octrees)[static_cast<size_t>(meshIndex)]->FindNearestVertex(point, mf, found);
 }
 
-eng::Vec3 Motrel_Damage::NearestVertexRaw(eng::Transform& trans, eng::MeshFilter& mf, const Vec3& point) {
-  const Vec3 local = trans.InverseTransformPoint(point);
+namespace {
+
+Vec3 NearestOf(const std::vector<Vec3>& verts, const Vec3& local) {
   Vec3 best{0};
   float bestSq = std::numeric_limits<float>::infinity();
-  if (eng::Mesh* mesh = mf.mesh())
-    for (const Vec3& v : mesh->vertices())
-      if (const float d = eng::SqrMagnitude(v - local); d < bestSq) {
-        bestSq = d;
-        best = v;
-      }
+  for (const Vec3& v : verts)
+    if (const float d = eng::SqrMagnitude(v - local); d < bestSq) {
+      bestSq = d;
+      best = v;
+    }
   return best;
+}
+
+}  // namespace
+
+eng::Vec3 Motrel_Damage::NearestVertexRaw(eng::Transform& trans, eng::MeshFilter& mf, const Vec3& point) {
+  eng::Mesh* mesh = mf.mesh();
+  return mesh ? NearestOf(mesh->vertices(), trans.InverseTransformPoint(point)) : Vec3{0};
+}
+
+std::shared_future<eng::Vec3> Motrel_Damage::NearestVertex(eng::Transform& trans, eng::MeshFilter& mf,
+                                                          const Vec3& point) {
+  auto promise = std::make_shared<std::promise<Vec3>>();
+  std::shared_future<Vec3> result = promise->get_future().share();
+  eng::Mesh* mesh = mf.mesh();
+  auto verts = std::make_shared<std::vector<Vec3>>(mesh ? mesh->vertices() : std::vector<Vec3>{});
+  const Vec3 local = trans.InverseTransformPoint(point);
+  eng::Tasks::Run([promise, verts, local] { promise->set_value(NearestOf(*verts, local)); });
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------

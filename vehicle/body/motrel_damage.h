@@ -16,6 +16,7 @@
 // damage pass, and only one pass runs at a time. Destroying the component cancels its tasks.
 #include <array>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,7 +153,10 @@ class Motrel_Damage : public Motrel_Component {
 
   eng::Vec3 NearestVertexWithOctree(int meshIndex, const eng::Vec3& contactPoint, eng::MeshFilter* meshFilter,
                                     bool* found = nullptr);
+  // Brute-force scans of every vertex of mf's mesh for the one nearest the world point (in
+  // trans's space); the second scans on a task over a copy of the vertices.
   eng::Vec3 NearestVertexRaw(eng::Transform& trans, eng::MeshFilter& mf, const eng::Vec3& point);
+  std::shared_future<eng::Vec3> NearestVertex(eng::Transform& trans, eng::MeshFilter& mf, const eng::Vec3& point);
 
   void Save();
   void Load();

@@ -137,6 +137,11 @@ TEST_F(DamageTest, OctreeSplitsPast5000AndItsSearchReachesEveryLevel) {
   m.RecalculateBounds();
   mf.SetSharedMesh(&m);
 
+  // The brute-force scans agree with each other.
+  Motrel_Damage& scans = go.AddComponent<Motrel_Damage>();
+  EXPECT_EQ(scans.NearestVertexRaw(go.transform(), mf, {0.9f, 0.8f, 1}), Vec3(1, 1, 1));
+  EXPECT_EQ(scans.NearestVertex(go.transform(), mf, {-0.9f, -0.8f, -1}).get(), Vec3(-1, -1, -1));
+
   Motrel_Octree empty(&mf);
   bool found = true;
   EXPECT_EQ(empty.FindNearestVertex({0.5f, 0.5f, 0.5f}, &mf, &found), Vec3(0));
