@@ -10,6 +10,7 @@
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
+#include "content/ai/ai_content.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -18,6 +19,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/device/application.h"
+#include "frontend/rank/rank_system.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
               eng::Time::realtimeSinceStartup(), eng::Time::time());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  if (RankSystem* rank = RankSystem::instance())
+    std::printf("rank:    %s (level %d)\n", rank->GetRankName(rank->GetCurrentLevel()).c_str(), rank->GetCurrentLevel());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

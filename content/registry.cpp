@@ -1,14 +1,17 @@
 #include "content/registry.h"
 
+#include "content/ai/ai_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/checks_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
 #include "content/test_scenes/physics_test_car.h"
+#include "content/vehicle/vehicle_ai_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 
@@ -27,8 +30,11 @@ void RegisterAll() {
   RegisterVehicleContent();
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
+  RegisterVehicleAIContent();
   RegisterTrafficContent();
+  RegisterChecksContent();
   RegisterGameplayScene();
+  RegisterAIGraphContent();
 }
 
 }  // namespace content

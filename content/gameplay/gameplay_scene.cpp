@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/characters/player_content.h"
+#include "content/gameplay/checks_content.h"
 #include "content/frontend/rank_ui.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
@@ -72,7 +73,7 @@ GameManager& BuildGameplayScene() {
   eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
 
   eng::GameObject& root = eng::GameObject::Create("GameManager");
-  return root.AddComponentWith<GameManager>([&](GameManager& gm) {
+  GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
     gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
@@ -94,6 +95,8 @@ GameManager& BuildGameplayScene() {
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
     if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
   });
+  BuildChecks(manager, hud);
+  return manager;
 }
 
 void RegisterGameplayScene() {

@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
 #include "frontend/rank/rank_system.h"
+#include "gameplay/checks/create_ai.h"
 #include "frontend/sound/sound_manager.h"
 #include "sdk/analytics/design_analytics.h"
 #include "services/ads/ads_calling.h"
@@ -165,6 +166,8 @@ void GameManager::TogglePlayerAndVehicle(bool activatePlayer, bool activateVehic
                      &HelicopterControls, &VehicleFuelUI, &VehicleRepairUI, &SirenBtnOff, &SirenBtnOn})
     SetActive(*view, false);
   // Turning a vehicle's view on by its kind comes with the parked vehicles that carry it.
+  // Civilians appear around whichever view is active.
+  if (CivilianAIManager) CivilianAIManager->player = GetActiveCamera();
 }
 
 void GameManager::AddCoins(int amount) {
