@@ -13,7 +13,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
-#include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joints.h"
@@ -162,8 +161,12 @@ class SnapshotDirector : public eng::Component {
     co_await eng::Wait(repairAt - saveAt);
     Act(Step::Repair);
     co_await eng::Wait(loadAt - repairAt);
-    // Saving may still run as a background task.
-    co_await eng::Until([this] { return key_.empty() || eng::SettingsStore::HasKey(key_); });
+    // The repair may still run as background tasks.
+    co_await eng::Until([] {
+      Motrel_CarController* car = PlayerCar();
+      Motrel_Damage* d = car ? car->Damage() : nullptr;
+      return !d || (d->repaired && !*d->passRunning);
+    });
     Act(Step::Load);
   }
 
@@ -179,8 +182,9 @@ class SnapshotDirector : public eng::Component {
         break;
       case Step::Save:
         eng::Log::Info("[CrashTest] saving the damage snapshot");
-        key_ = d->saveName + "_DamageData";
-        d->Save();
+        // The direct variant: the runner steps frames faster than real time, so a background
+        // save would land at a game time that depends on the machine.
+        Motrel_DamageData::SaveDamageRaw(car, d->saveName);
         break;
       case Step::Repair:
         // The car stays at the wall, so the station is brought to it.
@@ -190,11 +194,10 @@ class SnapshotDirector : public eng::Component {
         break;
       case Step::Load:
         eng::Log::Info("[CrashTest] loading the damage snapshot");
-        d->Load();
+        Motrel_DamageData::LoadDamageRaw(car, d->saveName);
         break;
     }
   }
-  std::string key_;
 };
 
 // Reports the trailer each second: hitched or not, yaw to the towing car, speed.

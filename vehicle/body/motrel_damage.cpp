@@ -470,6 +470,7 @@ void StartPass(Motrel_Damage& d, bool repair, void (Motrel_Damage::*finish)()) {
 
 void Motrel_Damage::CheckDamage() {
   if (!CarController() || !initialized || deformed || !deformingNow) return;
+  if (*passRunning) return;  // one pass at a time: the flags stay, the next frame starts it
   deformingNow = false;
   deformed = true;
   StartPass(*this, false, &Motrel_Damage::ApplyWheelPositions);
@@ -527,6 +528,7 @@ void Motrel_Damage::RepairWheelsPartsLamps() {
 
 void Motrel_Damage::CheckRepair() {
   if (!CarController() || !initialized || repaired || !repairNow) return;
+  if (*passRunning) return;
   repairNow = false;
   repaired = true;
   StartPass(*this, true, &Motrel_Damage::RepairWheelsPartsLamps);
