@@ -75,11 +75,18 @@ bool Autoplay::LoadText(const std::string& text, std::string& error) {
   return true;
 }
 
+void Autoplay::Fail(const std::string& reason) {
+  if (failed()) return;
+  failure_ = reason.empty() ? "failed" : reason;
+  eng::Log::Errorf("[Autoplay] {}", failure_);
+}
+
 void Autoplay::Tick(double t) {
-  while (next_ < actions_.size() && actions_[next_].at <= t) {
+  while (!failed() && next_ < actions_.size() && actions_[next_].at <= t) {
     const AutoplayAction& a = actions_[next_++];
     std::string err;
-    if (!Handlers()[a.kind](a.args, err)) eng::Log::Warningf("[Autoplay] '{}' at {:.2f}s failed: {}", a.kind, a.at, err);
+    if (!Handlers()[a.kind](a.args, err))
+      Fail(fmt::format("'{}' at {:.2f}s cannot be done: {}", a.kind, a.at, err.empty() ? "failed" : err));
   }
 }
 

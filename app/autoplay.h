@@ -27,14 +27,20 @@ class Autoplay {
   // Reads a script; false with a one-line reason on malformed input or unknown actions.
   bool Load(const std::string& path, std::string& error);
   bool LoadText(const std::string& text, std::string& error);
-  // Runs the actions that are due at time t (in order). Failures are logged, not fatal.
+  // Runs the actions that are due at time t (in order). The first action that cannot be done
+  // logs one error line and stops the script: failed() then answers true with its reason.
   void Tick(double t);
+  // Records a failure found after the action ran (a walk that never arrives); Tick stops on it.
+  void Fail(const std::string& reason);
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
   bool finished() const { return next_ >= actions_.size(); }
   size_t size() const { return actions_.size(); }
 
  private:
   std::vector<AutoplayAction> actions_;
   size_t next_ = 0;
+  std::string failure_;
 };
 
 }  // namespace patrol

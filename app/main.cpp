@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
+#include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
@@ -96,9 +98,11 @@ int main(int argc, char** argv) {
                   step, dataDir);
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
-  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9) {
+  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
     autoplay.Tick(eng::Time::realtimeSinceStartup());
+    if (autoplay.failed()) break;
     engine.Frame(static_cast<float>(step));
+    if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
   }
 
   std::printf("---- summary ----\n");
@@ -107,8 +111,10 @@ int main(int argc, char** argv) {
               eng::Time::realtimeSinceStartup(), eng::Time::time());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();
   eng::SettingsStore::Close();
-  return 0;
+  // An action the script asked for that could not be done is a failed run.
+  return autoplay.failed() ? 2 : 0;
 }

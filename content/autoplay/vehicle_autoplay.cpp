@@ -1,5 +1,7 @@
 #include "content/autoplay/vehicle_autoplay.h"
 
+#include "content/autoplay/ui_autoplay.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -160,6 +162,7 @@ bool Hold(const nlohmann::json& a, std::string& error) {
 }
 
 bool ReleaseAction(const nlohmann::json& a, std::string& error) {
+  if (a.contains("widget")) return ReleaseWidget(a, error);
   Control c;
   if (!ReadControl(a, c, error)) return false;
   eng::Engine::Get().GetSystem<TimedReleases>().Cancel(c);

@@ -7,7 +7,8 @@
 // "keyboard" (the default: W, S, A/D by the sign of the value, Space) or "gamepad" (right and
 // left trigger and South with the value, the left stick's x; a gamepad is plugged in on first
 // use). Without "for" a hold lasts until its release; a new hold of an input replaces the
-// previous one and its pending release. "release" lets go of the input on both devices.
+// previous one and its pending release. "release" lets go of the input on both devices (with
+// "widget" in place of "input" it lets go of a held widget instead).
 #include <functional>
 #include <string>
 #include <utility>

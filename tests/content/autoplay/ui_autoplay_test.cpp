@@ -1,0 +1,145 @@
+// The autoplay actions shared by every scene: widgets, keys, stored values, network and walking.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/autoplay.h"
+#include "content/autoplay/ui_autoplay.h"
+#include "content/autoplay/vehicle_autoplay.h"
+#include "content/registry.h"
+#include "engine/core/scene.h"
+#include "engine/core/settings_store.h"
+#include "engine/device/application.h"
+#include "engine/input/legacy.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+using namespace eng;
+using namespace eng::ui;
+
+class UiAutoplayTest : public patrol::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    content::RegisterAll();
+    for (auto& [kind, handler] : content::UiAutoplayActions()) handlers[kind] = handler;
+    for (auto& [kind, handler] : content::VehicleAutoplayActions()) handlers[kind] = handler;
+    std::string drop;
+    content::TakeAutoplayFailure(drop);
+  }
+  bool Run(const std::string& kind, const std::string& json, std::string* error = nullptr) {
+    std::string err;
+    bool ok = handlers.at(kind)(nlohmann::json::parse(json), err);
+    if (error) *error = err;
+    return ok;
+  }
+  std::map<std::string, content::AutoplayHandler> handlers;
+};
+
+TEST_F(UiAutoplayTest, WidgetActionsReachTheWidgetOrSayWhyNot) {
+  GameObject& canvas = CreateCanvas("Canvas");
+  GameObject& okGo = CreateRect("OK", canvas.transform(), {0, 0}, {200, 80});
+  okGo.AddComponent<Image>();
+  auto& ok = okGo.AddComponent<Button>();
+  int clicks = 0;
+  ok.onClick.AddListener([&] { ++clicks; });
+  GameObject& fieldGo = CreateRect("Name", canvas.transform(), {0, 200}, {200, 80});
+  fieldGo.AddComponent<Image>();
+  auto& field = fieldGo.AddComponent<InputField>();
+  std::string ended;
+  field.onEndEdit.AddListener([&](const std::string& t) { ended = t; });
+
+  EXPECT_TRUE(Run("click", R"({"widget": "Canvas/OK"})"));
+  EXPECT_EQ(clicks, 1);
+  std::string err;
+  ok.interactable = false;
+  EXPECT_FALSE(Run("click", R"({"widget": "OK"})", &err));
+  EXPECT_NE(err.find("cannot be used"), std::string::npos) << err;
+  EXPECT_FALSE(Run("click", R"({"widget": "Missing"})", &err));
+  EXPECT_NE(err.find("no active widget 'Missing'"), std::string::npos) << err;
+  EXPECT_FALSE(Run("click", R"({})", &err));
+
+  EXPECT_TRUE(Run("type", R"({"widget": "Name", "text": "Sam"})"));
+  EXPECT_EQ(field.text(), "Sam");
+  EXPECT_EQ(ended, "Sam");
+  EXPECT_FALSE(Run("type", R"({"widget": "OK", "text": "x"})", &err));
+  EXPECT_NE(err.find("not a text field"), std::string::npos);
+
+  // "release" with a widget lets go of the widget; with an input it keeps its vehicle meaning.
+  EXPECT_FALSE(Run("release", R"({"widget": "Name"})", &err));
+  EXPECT_TRUE(Run("release", R"({"input": "throttle"})"));
+}
+
+TEST_F(UiAutoplayTest, KeysStoredValuesAndNetwork) {
+  EXPECT_TRUE(Run("key", R"({"key": "e", "action": "press"})"));
+  Frame();
+  EXPECT_TRUE(input::Input::GetKey(input::KeyCode::E));
+  EXPECT_TRUE(Run("key", R"({"key": "e", "action": "release"})"));
+  Frame();
+  EXPECT_FALSE(input::Input::GetKey(input::KeyCode::E));
+  std::string err;
+  EXPECT_FALSE(Run("key", R"({"key": "nope"})", &err));
+  EXPECT_FALSE(Run("key", R"({"key": "e", "action": "hold"})", &err));
+
+  EXPECT_TRUE(Run("setint", R"({"key": "coins", "value": 5000})"));
+  EXPECT_EQ(SettingsStore::GetInt("coins"), 5000);
+  EXPECT_FALSE(Run("setint", R"({"key": "coins", "value": 1.5})"));
+  EXPECT_FALSE(Run("setint", R"({"key": "coins", "value": 99999999999})"));
+
+  EXPECT_TRUE(Run("network", R"({"state": "wifi"})"));
+  EXPECT_EQ(Application::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+  EXPECT_TRUE(Run("network", R"({"state": "offline"})"));
+  EXPECT_EQ(Application::internetReachability(), NetworkReachability::NotReachable);
+  EXPECT_FALSE(Run("network", R"({"state": "5g"})"));
+}
+
+TEST_F(UiAutoplayTest, WalkToReachesAnObjectAndFailsLateWhenItCannot) {
+  SceneManager::LoadSceneNow("OnFootTest");
+  Frames(5);
+  std::string err;
+  EXPECT_FALSE(Run("walkto", R"({"target": "Nowhere"})", &err));
+  ASSERT_TRUE(Run("walkto", R"({"point": [6, 0, -6], "radius": 1.5, "timeout": 20})"));
+  Seconds(20);
+  std::string why;
+  EXPECT_FALSE(content::TakeAutoplayFailure(why)) << why;
+  GameObject* officer = GameObject::Find("Officer");
+  ASSERT_NE(officer, nullptr);
+  Vec3 d = officer->transform().position() - Vec3(6, 0, -6);
+  d.y = 0;
+  EXPECT_LT(Magnitude(d), 2.0f);
+
+  // Behind the wall and far away: not reached in one second, reported once the time is up.
+  ASSERT_TRUE(Run("walkto", R"({"point": [0, 0, 25], "timeout": 1})"));
+  Seconds(1.5);
+  ASSERT_TRUE(content::TakeAutoplayFailure(why));
+  EXPECT_NE(why.find("not reached in time"), std::string::npos) << why;
+}
+
+TEST(AutoplayScript, TheFirstActionThatCannotBeDoneStopsTheScript) {
+  patrol::Autoplay::RegisterAction("fails", [](const nlohmann::json&, std::string& e) {
+    e = "no such thing";
+    return false;
+  });
+  int ran = 0;
+  patrol::Autoplay::RegisterAction("count", [&](const nlohmann::json&, std::string&) { return ++ran, true; });
+  patrol::Autoplay a;
+  std::string err;
+  ASSERT_TRUE(a.LoadText(R"({"actions": [{"at": 0, "do": "count"}, {"at": 1, "do": "fails"},
+                                          {"at": 1, "do": "count"}]})", err)) << err;
+  a.Tick(0.5);
+  EXPECT_FALSE(a.failed());
+  a.Tick(2);
+  EXPECT_TRUE(a.failed());
+  EXPECT_NE(a.failure().find("'fails' at 1.00s cannot be done: no such thing"), std::string::npos) << a.failure();
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(a.LoadText(R"({"actions": [{"at": 0, "do": "fly"}]})", err));
+  EXPECT_NE(err.find("unknown autoplay action \"fly\""), std::string::npos);
+}
+
+}  // namespace
