@@ -12,6 +12,9 @@ namespace content {
 
 // Builds the HUD's NOS bar and the mobile canvas with its holder; answers the holder.
 Motrel_MobileInputs& BuildMobileControls();
+// The rebinding screen (throttle, brake and steering rows, reset, gamepad icons, a button that
+// hands driving to the keyboard) and the informer label; answers the panel.
+eng::GameObject& BuildRebindPanel();
 void BuildVehicleTouchTestScene();
 void RegisterVehicleTouchContent();
 
