@@ -1,11 +1,15 @@
 // The drivetrain's parts on the police car: differential splits, torque hand-over to the
 // physics wheel, steering rate and geometry, park brake, fuel cut, gears, tyres.
 #include <cmath>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
+#include "vehicle/input/motrel_input.h"
+#include "vehicle/input/motrel_input_manager.h"
 #include "vehicle/core/parts/motrel_limiter.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
 
@@ -195,6 +199,16 @@ TEST_F(DrivetrainTest, IdleHoldsNearIdleSpeedAndAStoppedEngineWindsDown) {
   Drive(0.2);
   EXPECT_TRUE(engine.engineRunning);
   EXPECT_FALSE(engine.engineStarting);
+
+  // Disabled halfway through a start, it stays off.
+  engine.StopEngine();
+  Drive(1);
+  engine.StartEngine();
+  Drive(0.5);
+  engine.SetEnabled(false);
+  Drive(1.5);
+  EXPECT_FALSE(engine.engineRunning);
+  EXPECT_FALSE(engine.engineStarting);
 }
 
 TEST_F(DrivetrainTest, OverrideGearKeepsTheGearInsideTheRatioTable) {
@@ -244,6 +258,25 @@ TEST_F(DrivetrainTest, ReverseOnlyNearStandstillAndShiftUpLeavesIt) {
   ASSERT_GT(car.speed, 25);
   gearbox.ShiftReverse();
   EXPECT_FALSE(gearbox.shiftingNow) << "refused above 20 km/h";
+}
+
+TEST_F(DrivetrainTest, TheReverseKeyKeepsTheWalkingSpeedRule) {
+  Motrel_CarController& car = SpawnCar();
+  Motrel_Input& input = content::AddVehicleInput(car.gameObject());
+  input.overrideExternalInputs = true;
+  Steps(5);  // becomes the player's car first, which starts it from a zero record
+  auto record = std::make_shared<Motrel_Inputs>();
+  record->throttleInput = 1;
+  input.OverrideInputs(record);
+  car.StartEngine();
+  Drive(5);
+  ASSERT_GT(car.speed, 25);
+  const int gear = car.Gearbox()->currentGear;
+  Motrel_InputManager::OnGearShiftedTo.Invoke(-1);
+  Drive(1);
+  EXPECT_NE(car.Gearbox()->currentGearState.gearState, GearState::InReverseGear);
+  EXPECT_GE(car.Gearbox()->currentGear, gear) << "no drop to first gear at speed";
+  EXPECT_GT(car.speed, 25);
 }
 
 TEST_F(DrivetrainTest, NeutralAndParkPassNoTorqueAndTheAutomaticStaysPut) {
