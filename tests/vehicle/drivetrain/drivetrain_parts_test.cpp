@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "content/vehicle/vehicle_input_actions.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/input/motrel_input.h"
@@ -337,6 +338,14 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
   EXPECT_FLOAT_EQ(Physics(wheel).radius, radius);
 
   wheel.Deflate();
+  // The loose wheel's hull comes from the mesh with the longest bounds diagonal, not the one
+  // with the most vertices: a tiny dense plane loses to a coarse large cube.
+  eng::GameObject& dense = eng::CreatePrimitive(eng::PrimitiveType::Plane, "Dense");
+  dense.transform().SetParent(wheel.wheelModel.get(), false);
+  dense.transform().SetLocalScale(eng::Vec3(0.001f));
+  eng::GameObject& large = eng::CreatePrimitive(eng::PrimitiveType::Cube, "Large");
+  large.transform().SetParent(wheel.wheelModel.get(), false);
+  large.transform().SetLocalScale(eng::Vec3(3.0f));
   wheel.DetachWheel();
   EXPECT_FALSE(Physics(wheel).enabled());
   eng::GameObject* loose = nullptr;
@@ -345,7 +354,8 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
   ASSERT_NE(loose, nullptr) << "a loose wheel is left behind";
   eng::Transform* hull = loose->transform().Find("MeshCollider");
   ASSERT_NE(hull, nullptr);
-  EXPECT_NE(hull->gameObject().GetComponent<eng::MeshCollider>(), nullptr);
+  ASSERT_NE(hull->gameObject().GetComponent<eng::MeshCollider>(), nullptr);
+  EXPECT_EQ(hull->gameObject().GetComponent<eng::MeshCollider>()->vertices.size(), 24u);
   EXPECT_EQ(hull->gameObject().layer(), content::kLayerMotrelDetachablePart);
   Frames(1);
   EXPECT_FALSE(wheel.wheelModel->gameObject().activeSelf()) << "the car's own model hides";
