@@ -1,8 +1,9 @@
-// Scene zones acting on the police car: the speed-limit zone and the gas station.
+// Scene zones acting on the police car: the speed-limit zone, the gas station and the teleporter.
 #include "engine/physics/collider.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/core/motrel_gas_station.h"
 #include "vehicle/core/motrel_speed_limiter.h"
+#include "vehicle/core/motrel_teleporter.h"
 #include "vehicle/core/parts/motrel_aero_dynamics.h"
 #include "vehicle/core/parts/motrel_fuel_tank.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
@@ -65,6 +66,20 @@ TEST_F(DrivetrainTest, GasStationFillsTheTankWhileTheCarStandsInIt) {
   station.refillSpeed = 1000;
   Drive(1);
   EXPECT_NEAR(tank.fuelTankCapacity, tank.fuelTankCapacityDefault, 1e-3f) << "full, less this frame's burn";
+}
+
+TEST_F(DrivetrainTest, TeleporterMovesAnEnteringCarToTheSpawnPoint) {
+  Motrel_CarController& car = SpawnCar({0, 0.6f, 0});
+  eng::GameObject& spawn = eng::GameObject::Create("Spawn");
+  spawn.transform().SetPositionAndRotation({200, 0.6f, 50}, eng::FromEuler(0, 90, 0));
+  Motrel_Teleporter& pad = Zone<Motrel_Teleporter>({0, 1, 30}, {8, 4, 4});
+  pad.spawnPoint = &spawn.transform();
+  Steps(20);
+  car.throttleInput_P = 1;
+  Drive(6);
+  const eng::Vec3 p = car.transform().position();
+  EXPECT_GT(p.x, 150) << "moved to the spawn point on entering";
+  EXPECT_NEAR(eng::DeltaAngle(car.transform().eulerAngles().y, 90), 0, 15);
 }
 
 }  // namespace
