@@ -181,10 +181,21 @@ TEST_F(MobileControls, NosPressOnAnEmptyBarIsFreeAndMissionStartAddsUpToThree) {
   EXPECT_FALSE(nos.NosCheck);
   EXPECT_FALSE(nos.isPressing);
 
+  // After the video path countDecreased stays clear, so a charge added at mission start buys
+  // a full free run on the next press rather than one frame.
   nos.count = -1;
+  nos.countDecreased = false;
   nos.AddNosAtMissionStart();
   EXPECT_EQ(nos.count, 0);
   EXPECT_EQ(counter->text, "0");
+  bar->SetFillAmount(1);
+  Down(nos);
+  Frames(3, kDt);
+  EXPECT_EQ(nos.count, 0);
+  EXPECT_TRUE(nos.isPressing);
+  bar->SetFillAmount(0);
+  Frame(kDt);
+  EXPECT_FALSE(nos.isPressing);
   nos.count = 3;
   nos.AddNosAtMissionStart();
   EXPECT_EQ(nos.count, 3);
