@@ -1,6 +1,7 @@
 #pragma once
 // The police car from its template on flat asphalt, for the drivetrain's tests.
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/component.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
@@ -15,6 +16,7 @@
 #include "vehicle/core/parts/motrel_engine.h"
 #include "vehicle/core/parts/motrel_gearbox.h"
 #include "vehicle/core/parts/motrel_wheel_collider.h"
+#include "vehicle/input/motrel_inputs.h"
 
 namespace dt {
 
@@ -37,6 +39,16 @@ class DrivetrainTest : public patrol::test::EngineTest {
     eng::GameObject& go = eng::Instantiate(*tpl, at, eng::QuatIdentity());
     return *go.GetComponent<Motrel_CarController>();
   }
+
+  // The record the test drives the car with (through its input part, raw); its values reach
+  // the car's _P inputs one step after they are written.
+  static Motrel_Inputs& Pedals(Motrel_CarController& c) {
+    Motrel_Inputs* in = content::ExternalInputs(c);
+    EXPECT_NE(in, nullptr) << "the car has no input part";
+    static Motrel_Inputs none;
+    return in ? *in : none;
+  }
+  static Motrel_Inputs& Pedals(Motrel_CarController* c) { return Pedals(*c); }
 
   // One physics step per frame.
   void Steps(int n) { Frames(n, kStep); }

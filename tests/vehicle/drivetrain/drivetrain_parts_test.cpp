@@ -1,15 +1,12 @@
 // The drivetrain's parts on the police car: differential splits, torque hand-over to the
 // physics wheel, steering rate and geometry, park brake, fuel cut, gears, tyres.
 #include <cmath>
-#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
-#include "content/vehicle/vehicle_input_actions.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
-#include "vehicle/input/motrel_input.h"
 #include "vehicle/input/motrel_input_manager.h"
 #include "vehicle/core/parts/motrel_limiter.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
@@ -88,8 +85,8 @@ TEST_F(DrivetrainTest, FullLockTakesAbout027SecondsAndTheInnerWheelSteersMore) {
   Motrel_CarController& car = SpawnCar();
   Steps(10);
   Motrel_Axle& front = Front(car);
-  car.throttleInput_P = 0;
-  car.steerInput_P = 1;
+  Pedals(car).throttleInput = 0;
+  Pedals(car).steerInput = 1;
   int steps = 0;
   while (front.steerAngle < front.maxSteerAngle && steps < 100) {
     Steps(1);
@@ -104,11 +101,11 @@ TEST_F(DrivetrainTest, FullLockTakesAbout027SecondsAndTheInnerWheelSteersMore) {
   EXPECT_GT(left, 30);
   EXPECT_LT(right, 55);
 
-  car.steerInput_P = -1;
+  Pedals(car).steerInput = -1;
   Steps(40);
   EXPECT_FLOAT_EQ(front.steerAngle, -40);
   EXPECT_LT(Physics(*front.leftWheelCollider).steerAngle, Physics(*front.rightWheelCollider).steerAngle);
-  car.steerInput_P = 0;
+  Pedals(car).steerInput = 0;
   Steps(40);
   EXPECT_EQ(Physics(*front.leftWheelCollider).steerAngle, 0);
 }
@@ -118,8 +115,8 @@ TEST_F(DrivetrainTest, ParkHoldsFullBrakeWhateverThePedal) {
   Motrel_Gearbox& gearbox = *car.Gearbox();
   gearbox.transmissionType = Motrel_Gearbox::TransmissionType::Automatic_DNRP;
   gearbox.automaticGearSelector = Motrel_Gearbox::SemiAutomaticDNRPGear::P;
-  car.throttleInput_P = 1;
-  car.brakeInput_P = 0;
+  Pedals(car).throttleInput = 1;
+  Pedals(car).brakeInput = 0;
   Drive(3);
   for (Motrel_Axle* axle : {&Front(car), &Rear(car)}) {
     EXPECT_FLOAT_EQ(axle->producedBrakeTorqueNM, axle->maxBrakeTorque);
@@ -141,7 +138,7 @@ TEST_F(DrivetrainTest, RevLimiterCutHoldsWhileTheSpeedLimiterReleasesItsOwn) {
   Motrel_CarController& car = SpawnCar();
   Motrel_Engine& engine = *car.Engine();
   car.Gearbox()->forceToNGear = true;  // free revving
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   bool cutSeen = false;
   float maxWanted = 0;
   for (int i = 0; i < 200; ++i) {
@@ -163,13 +160,13 @@ TEST_F(DrivetrainTest, RevLimiterCutHoldsWhileTheSpeedLimiterReleasesItsOwn) {
   // car's limiter add-on, which would release it every step, switched off).
   if (Motrel_OtherAddons* hub = car.OtherAddonsManager())
     if (Motrel_Limiter* limiter = hub->Limiter()) limiter->SetEnabled(false);
-  car.throttleInput_P = 0;
+  Pedals(car).throttleInput = 0;
   Drive(3);
   ASSERT_FALSE(engine.revLimiterCutFuel);
   engine.SetSpeedLimiterCutFuel(true);
   Steps(5);
   EXPECT_TRUE(engine.cutFuel);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Steps(5);
   EXPECT_EQ(engine.fuelInput, 0);
   engine.SetSpeedLimiterCutFuel(false);
@@ -240,21 +237,21 @@ TEST_F(DrivetrainTest, ReverseOnlyNearStandstillAndShiftUpLeavesIt) {
   Drive(0.5);
   EXPECT_EQ(gearbox.currentGearState.gearState, GearState::InReverseGear);
   EXPECT_EQ(gearbox.currentGear, 0);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(3);
   EXPECT_LT(car.speed, -5) << "reverse drives backwards";
   EXPECT_EQ(car.direction, -1);
 
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;
   Drive(3);
-  car.brakeInput_P = 0;
+  Pedals(car).brakeInput = 0;
   gearbox.ShiftUp();
   Drive(0.5);
   EXPECT_EQ(gearbox.currentGearState.gearState, GearState::InForwardGear);
   EXPECT_EQ(gearbox.currentGear, 0);
 
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
   ASSERT_GT(car.speed, 25);
   gearbox.ShiftReverse();
@@ -263,12 +260,8 @@ TEST_F(DrivetrainTest, ReverseOnlyNearStandstillAndShiftUpLeavesIt) {
 
 TEST_F(DrivetrainTest, TheReverseKeyKeepsTheWalkingSpeedRule) {
   Motrel_CarController& car = SpawnCar();
-  Motrel_Input& input = content::AddVehicleInput(car.gameObject());
-  input.overrideExternalInputs = true;
-  Steps(5);  // becomes the player's car first, which starts it from a zero record
-  auto record = std::make_shared<Motrel_Inputs>();
-  record->throttleInput = 1;
-  input.OverrideInputs(record);
+  Steps(5);  // becomes the player's car first
+  Pedals(car).throttleInput = 1;
   car.StartEngine();
   Drive(5);
   ASSERT_GT(car.speed, 25);
@@ -285,7 +278,7 @@ TEST_F(DrivetrainTest, NeutralAndParkPassNoTorqueAndTheAutomaticStaysPut) {
   Motrel_Gearbox& gearbox = *car.Gearbox();
   gearbox.transmissionType = Motrel_Gearbox::TransmissionType::Automatic_DNRP;
   gearbox.automaticGearSelector = Motrel_Gearbox::SemiAutomaticDNRPGear::N;
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
   EXPECT_EQ(gearbox.producedTorqueAsNM, 0);
   EXPECT_EQ(gearbox.currentGear, 0);
@@ -298,8 +291,8 @@ TEST_F(DrivetrainTest, TyreTemperatureStaysWithinItsRange) {
   Steps(10);
   // A burnout: front brakes hold, the rear wheels spin.
   Rear(car).isBrake = false;
-  car.brakeInput_P = 1;
-  car.throttleInput_P = 1;
+  Pedals(car).brakeInput = 1;
+  Pedals(car).throttleInput = 1;
   Motrel_WheelCollider& rearLeft = *Rear(car).leftWheelCollider;
   Motrel_WheelCollider& frontLeft = *Front(car).leftWheelCollider;
   float hottest = 0, coolest = 1000;
@@ -312,7 +305,7 @@ TEST_F(DrivetrainTest, TyreTemperatureStaysWithinItsRange) {
   EXPECT_EQ(hottest, 125);
   EXPECT_GE(coolest, 20);
   EXPECT_EQ(frontLeft.totalWheelTemp, 20);
-  car.throttleInput_P = 0;
+  Pedals(car).throttleInput = 0;
   Drive(120);
   EXPECT_EQ(rearLeft.totalWheelTemp, 20);
 }
@@ -372,7 +365,7 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
 
 TEST_F(DrivetrainTest, ResetOnDisableAndEnable) {
   Motrel_CarController& car = SpawnCar();
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(6);
   Motrel_Engine& engine = *car.Engine();
   Motrel_Gearbox& gearbox = *car.Gearbox();

@@ -238,10 +238,10 @@ TEST_F(SkidmarksManagerTest, OneMarksObjectPerGroundAndRequestsRouteToIt) {
 TEST_F(SkidmarksManagerTest, LockedWheelsOfThePoliceCarLayRibbonsOnAsphalt) {
   Motrel_CarController& car = SpawnCar();
   Drive(1);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;  // locks the wheels at this speed
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;  // locks the wheels at this speed
   Drive(0.6);
   Motrel_SkidmarksManager* mgr = eng::FindObjectOfType<Motrel_SkidmarksManager>();
   ASSERT_NE(mgr, nullptr) << "the first mark makes the manager";
