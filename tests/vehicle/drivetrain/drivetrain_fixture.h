@@ -32,7 +32,8 @@ class DrivetrainTest : public patrol::test::EngineTest {
 
   // A scene manager, a big asphalt ground and one police car at rest on it.
   Motrel_CarController& SpawnCar(const eng::Vec3& at = {0, 0.6f, 0}, bool withGround = true) {
-    if (withGround) content::BuildVehicleTestGround(2500.0f);
+    // 20 km across: the longest runs (a minute at full throttle, then coasting) stay on it.
+    if (withGround) content::BuildVehicleTestGround(10000.0f);
     Motrel_SceneManager::Instance();
     eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
     EXPECT_NE(tpl, nullptr);

@@ -307,6 +307,7 @@ TEST_F(DrivetrainTest, TyreTemperatureStaysWithinItsRange) {
   EXPECT_EQ(frontLeft.totalWheelTemp, 20);
   Pedals(car).throttleInput = 0;
   Drive(120);
+  EXPECT_TRUE(car.IsGrounded()) << "still on the ground, cooling on the road";
   EXPECT_EQ(rearLeft.totalWheelTemp, 20);
 }
 
