@@ -1,9 +1,13 @@
 #include "content/registry.h"
 
+#include "content/ai/ai_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/bike_content.h"
+#include "content/gameplay/checks_content.h"
+#include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -32,7 +36,11 @@ void RegisterAll() {
   RegisterVehicleAIContent();
   RegisterVehicleTouchContent();
   RegisterTrafficContent();
+  RegisterChecksContent();
   RegisterGameplayScene();
+  RegisterAIGraphContent();
+  RegisterInterfaceContent();
+  RegisterBikeContent();
 }
 
 }  // namespace content

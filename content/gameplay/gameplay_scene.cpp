@@ -3,7 +3,9 @@
 #include <string>
 
 #include "content/characters/player_content.h"
+#include "content/gameplay/checks_content.h"
 #include "content/frontend/rank_ui.h"
+#include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/component.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
 #include "services/ads/auto_ads_manager.h"
+#include "services/shop/in_app_manager.h"
 
 namespace content {
 
@@ -48,6 +51,7 @@ GameManager& BuildGameplayScene() {
   eng::GameObject& traffic = eng::GameObject::Create("TrafficSpawner");
 
   BuildRankUi();
+  BuildRateUsPrompt();
   eng::ui::EventSystem::FindOrCreate();
   eng::Transform& hud = eng::ui::CreateCanvas("GameplayCanvas").transform();
   // The automatic interstitial's 5 s countdown ("Ad Starting in Ns").
@@ -72,7 +76,7 @@ GameManager& BuildGameplayScene() {
   eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
 
   eng::GameObject& root = eng::GameObject::Create("GameManager");
-  return root.AddComponentWith<GameManager>([&](GameManager& gm) {
+  GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
     gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
@@ -92,8 +96,12 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
+    // The garage sells ten cars; until each has its own template they all drive the police car.
+    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
+      gm.PlayerCars.assign(InAppManager::kCarCount, car);
   });
+  BuildChecks(manager, hud);
+  return manager;
 }
 
 void RegisterGameplayScene() {

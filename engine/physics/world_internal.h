@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -85,6 +86,7 @@ struct BodyRec {
   uint64_t writtenPose = 0;
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
+  int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
   // gathered until the next step
   Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
   Vec3 preVel{0}, preAngVel{0};
@@ -219,6 +221,9 @@ struct World {
                 LayerMask mask, QueryTriggerInteraction q, std::vector<RaycastHit>& out, bool closestOnly);
   void Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
                QueryTriggerInteraction q, std::vector<Collider*>& out, bool firstOnly);
+  // The same into a caller's buffer, allocating nothing; answers the number written.
+  int Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, QueryTriggerInteraction q,
+              std::span<Collider*> out);
 };
 
 // Pair filtering shared by the broadphase and the narrowphase.
