@@ -15,6 +15,7 @@
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_ai_content.h"
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_touch_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 
 namespace content {
@@ -33,6 +34,7 @@ void RegisterAll() {
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
   RegisterVehicleAIContent();
+  RegisterVehicleTouchContent();
   RegisterTrafficContent();
   RegisterChecksContent();
   RegisterGameplayScene();
