@@ -5,6 +5,7 @@
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/gameplay/gameplay_scene.h"
+#include "content/gameplay/missions_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
@@ -28,6 +29,7 @@ void RegisterAll() {
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
   RegisterTrafficContent();
+  RegisterMissionsContent();
   RegisterGameplayScene();
 }
 

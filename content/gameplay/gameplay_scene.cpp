@@ -4,6 +4,9 @@
 
 #include "content/characters/player_content.h"
 #include "content/frontend/rank_ui.h"
+#include "content/gameplay/missions_content.h"
+#include "content/gameplay/missions_reporter.h"
+#include "content/traffic/traffic_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/component.h"
@@ -71,8 +74,13 @@ GameManager& BuildGameplayScene() {
   eng::ui::Text& cash = Label("CashText", hud, {-400, 300});
   eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
 
+  // The control canvases are switched off as canvases at a mission's end.
+  playerControls.AddComponent<eng::ui::Canvas>();
+  motrelControls.AddComponent<eng::ui::Canvas>();
+
   eng::GameObject& root = eng::GameObject::Create("GameManager");
-  return root.AddComponentWith<GameManager>([&](GameManager& gm) {
+  GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
+    BuildMissionPanels(gm, hud);
     gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
@@ -94,6 +102,19 @@ GameManager& BuildGameplayScene() {
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
     if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
   });
+  BuildGameplayMissions(manager);
+  return manager;
+}
+
+void BuildGameplayMissions(GameManager& gm) {
+  BuildAutoCallManager(gm);
+  // The suspect drives the traffic test's lane loop (x 0 to 60, z -80 to 80).
+  BuildTrafficTestLoop();
+  eng::GameObject& chasePos = eng::GameObject::Create("PoliceChasePos");
+  chasePos.transform().SetPosition({4, 0, 6});
+  gm.policeChasePos = &chasePos.transform();
+  BuildChaseMission(gm, kChaseTriggerX, kChaseTriggerZ);
+  eng::GameObject::Create("MissionsReporter").AddComponent<MissionsReporter>();
 }
 
 void RegisterGameplayScene() {

@@ -13,8 +13,14 @@ inline constexpr const char* kGameplayScene = "Gameplay";
 // After the front end's scenes: menu (3), car, character and mode selection (4 to 6).
 inline constexpr int kGameplayBuildIndex = 7;
 
+// Where the first chase's mission trigger stands, beside the car's spawn point.
+inline constexpr float kChaseTriggerX = -8, kChaseTriggerZ = 12;
+
 // Builds the scene's objects in the active scene and returns its controller.
 GameManager& BuildGameplayScene();
+// The missions part of it: the call manager, the suspect's lane loop, the chase and its
+// trigger, the missions reporter.
+void BuildGameplayMissions(GameManager& gm);
 void RegisterGameplayScene();
 
 }  // namespace content

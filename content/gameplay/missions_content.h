@@ -1,0 +1,29 @@
+#pragma once
+// The missions of the scene "Gameplay": the offer panels, the call panels and the accepted
+// call's objective, the end panels and animations, the countdown, the enter-car prompt, the
+// arrest bar and the catch-up warning, all linked into the controller with their buttons bound
+// by name; the incoming-call manager; the chase suspect's template (a traffic car with the
+// arrest component, a marker and smoke); the mission objects and the trigger of the first chase.
+namespace eng {
+class GameObject;
+class Transform;
+}  // namespace eng
+class GameManager;
+class AutoCallManager;
+
+namespace content {
+
+inline constexpr const char* kChaseSuspectTemplate = "ChaseSuspectCar";
+inline constexpr int kChaseReward = 200;
+inline constexpr float kChaseMissionTime = 90;
+
+// Widgets under hud, linked into gm (called while gm is configured, before it wakes).
+void BuildMissionPanels(GameManager& gm, eng::Transform& hud);
+// The incoming-call manager with the call panels' countdown labels (after BuildMissionPanels).
+AutoCallManager& BuildAutoCallManager(GameManager& gm);
+// The chase mission object (inactive) added to gm.Missions, with its trigger under
+// gm.MissionTriggersParent at triggerAt.
+eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float triggerZ);
+void RegisterMissionsContent();
+
+}  // namespace content
