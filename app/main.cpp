@@ -18,6 +18,7 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/device/application.h"
+#include "gameplay/controller/game_manager.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
               eng::Time::realtimeSinceStartup(), eng::Time::time());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

@@ -38,7 +38,8 @@ eng::ui::Text& Label(const char* name, eng::Transform& canvas, eng::Vec2 at, boo
 }  // namespace
 
 GameManager& BuildGameplayScene() {
-  BuildVehicleTestGround(500.0f);
+  // The ground carries the navigation mesh the chase spawns its suspect on.
+  BuildVehicleTestGround(500.0f).navigationStatic = true;
 
   eng::GameObject& officer = SpawnPlayerOfficer({0, 0, 0});
   eng::GameObject& playerCamera = BuildPlayerCamera(officer);
