@@ -30,6 +30,7 @@ void RegisterAll() {
   RegisterVehicleInputActions();
   RegisterTrafficContent();
   RegisterMissionsContent();
+  RegisterMissionsTestScene();
   RegisterGameplayScene();
 }
 

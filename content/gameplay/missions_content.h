@@ -27,3 +27,13 @@ eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float trigge
 void RegisterMissionsContent();
 
 }  // namespace content
+
+namespace content {
+
+// "MissionsTest": the Gameplay scene with the officer already at the wheel of the police car
+// (as entering it leaves him), so a chase can be driven from its first second.
+inline constexpr const char* kMissionsTestScene = "MissionsTest";
+inline constexpr const char* kMissionsTestLayBy = "LayBy";
+void RegisterMissionsTestScene();
+
+}  // namespace content

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "aircraft_traffic/traffic/lanix_car_controller.h"
 #include "engine/core/log.h"
+#include "vehicle/core/motrel_car_controller.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/ui/widgets.h"
@@ -105,9 +107,18 @@ void MissionsReporter::Status() {
   if (gm->isRunning) line += " countdown " + GameManager::FormatTime(gm->elapsedTime);
   if (Shown(gm->ChaseCarHealthBar) && gm->ChaseCarHealthFillBar)
     line += fmt::format(" bar {:.2f}", gm->ChaseCarHealthFillBar->fillAmount());
+  if (PlayerVehicle* v = gm->CurrentPlayerVehicle.get()) {
+    const eng::Vec3 p = v->transform().position();
+    line += fmt::format(" car at ({:.0f}, {:.0f})", p.x, p.z);
+    if (auto* car = v->GetComponent<Motrel_CarController>()) line += fmt::format(" {:.0f} km/h", car->speed);
+  }
   if (CarChaseMission* chase = ActiveChase(*gm); chase && chase->spawnedEnemyCar) {
+    const eng::Vec3 p = chase->spawnedEnemyCar->transform().position();
+    line += fmt::format(" suspect at ({:.0f}, {:.0f})", p.x, p.z);
+    if (auto* traffic = chase->spawnedEnemyCar->GetComponent<Lanix_CarController>())
+      line += fmt::format(" {:.0f} km/h", traffic->currentSpeed);
     if (PlayerVehicle* v = gm->CurrentPlayerVehicle.get())
-      line += fmt::format(" suspect {:.1f} m",
+      line += fmt::format(" {:.1f} m away",
                           eng::Distance(v->transform().position(),
                                         chase->spawnedEnemyCar->transform().position()));
   }
@@ -115,6 +126,8 @@ void MissionsReporter::Status() {
     line += calls->waitingForPlayerChoice ? fmt::format(" call ringing {:.1f}s", calls->autoAcceptTimer)
                                           : fmt::format(" next call {:.1f}s", calls->timer);
   }
+  if (eng::Transform* cam = gm->GetActiveCamera())
+    line += fmt::format(" view {} at ({:.0f}, {:.0f})", cam->gameObject().name(), cam->position().x, cam->position().z);
   line += fmt::format(" time scale {:.2f} cash {}", eng::Time::timeScale(),
                       eng::SettingsStore::GetInt(GameManager::kCoinsKey, 0));
   eng::Log::Info(line);
