@@ -8,6 +8,7 @@
 #include "content/traffic/traffic_content.h"
 #include "engine/core/component.h"
 #include "engine/core/resources.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/ui/rect_transform.h"
@@ -16,6 +17,7 @@
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/missions/car_chase_mission.h"
+#include "gameplay/missions/chase_ai.h"
 #include "gameplay/missions/mission_triggers.h"
 
 namespace content {
@@ -174,6 +176,20 @@ eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float trigge
   });
   trigger.AddComponentWith<MissionTriggers>([index](MissionTriggers& t) { t.MissionCaseIndex = index; });
   return mission;
+}
+
+void BuildRunner(const eng::Vec3& at, const eng::Vec3& goal) {
+  eng::GameObject& point = eng::GameObject::Create("RunnerDestination");
+  point.transform().SetPosition(goal);
+  eng::GameObject& runner = eng::GameObject::Create("Runner");
+  runner.transform().SetPosition(at);
+  runner.AddComponentWith<eng::CapsuleCollider>([](eng::CapsuleCollider& c) {
+    c.radius = 0.3f;
+    c.height = 1.8f;
+    c.center = {0, 0.9f, 0};
+  });
+  runner.AddComponentWith<eng::NavMeshAgent>([](eng::NavMeshAgent& a) { a.SetSpeed(5); });
+  runner.AddComponentWith<ChaseAI>([&](ChaseAI& c) { c.destinationPoint = &point.transform(); });
 }
 
 void RegisterMissionsContent() {

@@ -4,6 +4,8 @@
 // arrest bar and the catch-up warning, all linked into the controller with their buttons bound
 // by name; the incoming-call manager; the chase suspect's template (a traffic car with the
 // arrest component, a marker and smoke); the mission objects and the trigger of the first chase.
+#include "engine/core/math.h"
+
 namespace eng {
 class GameObject;
 class Transform;
@@ -24,6 +26,9 @@ AutoCallManager& BuildAutoCallManager(GameManager& gm);
 // The chase mission object (inactive) added to gm.Missions, with its trigger under
 // gm.MissionTriggersParent at triggerAt.
 eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float triggerZ);
+// A runner (a capsule on a navigation agent) that runs from at to goal once the player comes
+// within 10 m.
+void BuildRunner(const eng::Vec3& at, const eng::Vec3& goal);
 void RegisterMissionsContent();
 
 }  // namespace content

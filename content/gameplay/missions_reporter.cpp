@@ -13,6 +13,7 @@
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/missions/car_chase_mission.h"
+#include "gameplay/missions/chase_ai.h"
 #include "gameplay/vehicles/player_vehicle.h"
 
 namespace {
@@ -82,6 +83,12 @@ void MissionsReporter::Update() {
       barQuarter_ = q;
     }
   }
+  if (!runnerLooked_) {
+    runner_ = eng::FindObjectOfType<ChaseAI>();
+    runnerLooked_ = true;
+  }
+  if (runner_ && Rose("runner", runner_->isChasing))
+    eng::Log::Info("[Missions] the runner starts running");
   if (Rose("arrest", Shown(gm->ArrestAnimPanel))) eng::Log::Info("[Missions] suspect arrested");
   if (Rose("lose", Shown(gm->LoseAnimPanel))) eng::Log::Info("[Missions] mission lost");
   if (Rose("failed", Shown(gm->LevelFailedPanel))) eng::Log::Info("[Missions] mission failed panel");

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+
+class ChaseAI;
 
 class MissionsReporter : public eng::Component {
   ENG_COMPONENT(MissionsReporter)
@@ -26,4 +29,6 @@ class MissionsReporter : public eng::Component {
   int cash_ = 0;
   bool cashKnown_ = false;
   double nextStatus_ = 1;
+  eng::Ref<ChaseAI> runner_;
+  bool runnerLooked_ = false;
 };
