@@ -18,20 +18,11 @@
 namespace content {
 namespace {
 
-using eng::input::DeviceKind;
 using eng::input::InputDevice;
 using eng::input::InputDevices;
-using eng::input::InputSystem;
 
 constexpr float kFullLockAngle = 35;  // degrees off the nose that ask for full steering
 constexpr float kCruiseKmh = 90;
-
-InputDevice& Gamepad() {
-  for (InputDevice* d : InputSystem::devices())
-    if (d->kind() == DeviceKind::Gamepad) return *d;
-  eng::Log::Info("[Autoplay] gamepad plugged in");
-  return InputDevices::AddGamepad();
-}
 
 eng::Transform* DrivenVehicle() {
   GameManager* gm = GameManager::instance();
@@ -102,7 +93,7 @@ class DriveTo final : public eng::EngineSystem {
 
  private:
   static void Inputs(float throttle, float brake, float steer) {
-    InputDevice& pad = Gamepad();
+    InputDevice& pad = AutoplayGamepad();
     InputDevices::SetControl(pad, "rightTrigger", throttle);
     InputDevices::SetControl(pad, "leftTrigger", brake);
     InputDevices::SetStick(pad, "leftStick", eng::Vec2(steer, 0));

@@ -51,6 +51,18 @@ void ButtonTo(const char* name, eng::Transform& parent, std::initializer_list<st
   for (auto [target, op] : calls) button.onClick.AddPersistentCall(eng::ui::PersistentCall(target, op));
 }
 
+// An offer panel: icon, description, reward, and buttons to start or decline.
+void OfferPanel(GameManager& gm, const char* name, eng::Transform& hud, eng::Ref<eng::GameObject>& panel,
+                eng::Ref<eng::ui::Image>& icon, eng::Ref<eng::ui::Text>& description, eng::Ref<eng::ui::Text>& reward) {
+  eng::GameObject& go = Panel(name, hud);
+  panel = &go;
+  icon = &Picture("Icon", go.transform());
+  description = &Label("DescriptionText", go.transform(), {0, 100});
+  reward = &Label("RewardText", go.transform(), {0, 40});
+  ButtonTo("StartBtn", go.transform(), {{&gm, "StartMission"}});
+  ButtonTo("DeclineBtn", go.transform(), {{&gm, "CloseObjectivePanel"}, {&gm, "ShowAdOnMissionDecline"}});
+}
+
 eng::GameObject& BuildSuspectTemplate() {
   eng::GameObject& root = BuildTrafficCarTemplate();
   root.SetName(kChaseSuspectTemplate);
@@ -89,20 +101,11 @@ void BuildMissionPanels(GameManager& gm, eng::Transform& hud) {
   gm.Cash2xButton = &Panel("Cash2xButton", hud);
 
   // Offers: the trigger's and the random general one, the police station's.
-  eng::GameObject& offer = Panel("MissionObjectivePanel", hud);
-  gm.MissionObjectivePanel = &offer;
-  gm.MissionObjectiveIcon = &Picture("Icon", offer.transform());
-  gm.MissionObjectiveDescriptionText = &Label("DescriptionText", offer.transform(), {0, 100});
-  gm.MissionObjectiveRewardText = &Label("RewardText", offer.transform(), {0, 40});
-  ButtonTo("StartBtn", offer.transform(), {{&gm, "StartMission"}});
-  ButtonTo("DeclineBtn", offer.transform(), {{&gm, "CloseObjectivePanel"}, {&gm, "ShowAdOnMissionDecline"}});
-  eng::GameObject& station = Panel("PoliceStationMissionObjectivePanel", hud);
-  gm.PoliceStationMissionObjectivePanel = &station;
-  gm.PoliceStationMissionObjectiveIcon = &Picture("Icon", station.transform());
-  gm.PoliceStationMissionObjectiveDescriptionText = &Label("DescriptionText", station.transform(), {0, 100});
-  gm.PoliceStationMissionObjectiveRewardText = &Label("RewardText", station.transform(), {0, 40});
-  ButtonTo("StartBtn", station.transform(), {{&gm, "StartMission"}});
-  ButtonTo("DeclineBtn", station.transform(), {{&gm, "CloseObjectivePanel"}, {&gm, "ShowAdOnMissionDecline"}});
+  OfferPanel(gm, "MissionObjectivePanel", hud, gm.MissionObjectivePanel, gm.MissionObjectiveIcon,
+             gm.MissionObjectiveDescriptionText, gm.MissionObjectiveRewardText);
+  OfferPanel(gm, "PoliceStationMissionObjectivePanel", hud, gm.PoliceStationMissionObjectivePanel,
+             gm.PoliceStationMissionObjectiveIcon, gm.PoliceStationMissionObjectiveDescriptionText,
+             gm.PoliceStationMissionObjectiveRewardText);
 
   // End panels and animations.
   gm.ArrestAnimPanel = &Panel("ArrestAnimPanel", hud);
