@@ -10,6 +10,7 @@
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
 #include "content/test_scenes/physics_test_car.h"
+#include "content/vehicle/vehicle_ai_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 
@@ -28,6 +29,7 @@ void RegisterAll() {
   RegisterVehicleContent();
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
+  RegisterVehicleAIContent();
   RegisterTrafficContent();
   RegisterMissionsContent();
   RegisterMissionsTestScene();

@@ -39,7 +39,6 @@ void RemoveZone(std::vector<eng::Ref<Z>>& list, Z* z) {
 void Actor::Awake() {
   BaseActor::Awake();
   *motor_ = GetComponent<CharacterMotor>();
-  *brain_ = GetComponent<BaseBrain>();
 }
 
 void Actor::OnEnable() {
@@ -215,7 +214,8 @@ bool Actor::IsArmed() const {
 
 bool Actor::IsThrowing() const {
   CharacterMotor* m = motor_->get();
-  return m && (m->IsThrowingGrenade() || m->HasThrown());
+  // The throw timer counts too: the motor only starts throwing once it runs out.
+  return m && (isThrowing_ || m->IsThrowingGrenade() || m->HasThrown());
 }
 
 eng::Vec3 Actor::HeadDirection() const {
@@ -229,7 +229,8 @@ bool Actor::IsPerformingCustomAction() const {
 }
 
 BaseActor* Actor::Threat() const {
-  if (BaseBrain* b = brain_->get()) return b->Threat();
+  // Looked up now: a brain may be added or removed after the actor woke.
+  if (BaseBrain* b = GetComponent<BaseBrain>()) return b->Threat();
   return possibleThreat_->get();
 }
 

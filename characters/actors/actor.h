@@ -109,7 +109,6 @@ class Actor final : public BaseActor {
   WeaponDescription& WeaponInHand() const;
 
   eng::Transient<eng::Ref<CharacterMotor>> motor_;
-  eng::Transient<eng::Ref<BaseBrain>> brain_;
   eng::Vec3 moveDirection_{0, 0, 1};
   eng::Transient<eng::Ref<BaseActor>> possibleThreat_;
   eng::Transient<std::vector<eng::Ref<DarkZone>>> darkZones_;

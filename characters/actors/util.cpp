@@ -93,6 +93,24 @@ bool Util::IsFree(const eng::GameObject* ignore, const eng::Vec3& origin, const 
   return true;
 }
 
+eng::Vec3 Util::GetClosestStaticHit(const eng::Vec3& origin, const eng::Vec3& target, float minDistance,
+                                    const eng::GameObject* ignore) {
+  const eng::Vec3 delta = target - origin;
+  const float distance = eng::Magnitude(delta);
+  if (distance <= 0) return target;
+  auto hits = Hits();
+  const int n = eng::Physics::RaycastNonAlloc(origin, delta / distance, hits, distance, Layers::Mask(Layers::Geometry),
+                                              eng::QueryTriggerInteraction::Ignore);
+  const eng::RaycastHit* best = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const eng::RaycastHit& h = hits[static_cast<size_t>(i)];
+    if (!h.collider || h.collider->isTrigger || &h.collider->gameObject() == ignore) continue;
+    if (h.distance <= minDistance) continue;
+    if (!best || h.distance < best->distance) best = &h;
+  }
+  return best ? best->point : target;
+}
+
 namespace {
 template <class Z>
 float ZoneValue(const Z& z, float viewDistance, float value) {

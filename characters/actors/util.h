@@ -44,6 +44,12 @@ struct Util {
   static bool IsFree(const eng::GameObject* ignore, const eng::Vec3& origin, const eng::Vec3& direction,
                      float distance, float radius = 0.3f);
 
+  // The nearest point where a ray from origin toward target (over their distance, static
+  // geometry, triggers ignored) meets a collider not belonging to `ignore`'s object, farther
+  // than minDistance from origin; target itself when there is none.
+  static eng::Vec3 GetClosestStaticHit(const eng::Vec3& origin, const eng::Vec3& target, float minDistance,
+                                       const eng::GameObject* ignore);
+
   // View distance after the zones the viewer stands in: dark and grass zones can only lower it,
   // light zones can only raise it.
   // Zones that have gone away are skipped.

@@ -22,8 +22,8 @@ struct WeaponDescription {
   bool PreventArmLowering = false;
   WeaponAiming Aiming = WeaponAiming::Input;
 
-  // Nothing in either hand.
-  bool IsNull() const { return !RightItem && !LeftItem; }
+  // The right-hand item is missing or destroyed.
+  bool IsNull() const { return !RightItem; }
   // The same right item: both absent, the same object, or one absent and the other destroyed.
   bool IsTheSame(const WeaponDescription& other) const;
 

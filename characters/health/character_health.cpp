@@ -1,13 +1,22 @@
 #include "characters/health/character_health.h"
 
 #include "characters/motor/character_motor.h"
+#include "engine/core/ops.h"
 #include "engine/core/time.h"
 
 namespace Ostrim {
 
+ENG_OP(CharacterHealth, OnHit);
+
 void CharacterHealth::Deal(float damage) {
   if (!IsTakingDamage) return;
   Apply(Health - damage * DamageMultiplier);
+}
+
+void CharacterHealth::OnHit(const Hit& hit) {
+  if (hit.Attacker && hit.Attacker.get() == &gameObject()) return;
+  const auto* motor = GetComponent<CharacterMotor>();
+  Deal(hit.Damage * (motor ? motor->DamageMultiplier : 1.0f));
 }
 
 void CharacterHealth::Heal(float amount) { Apply(Health + amount); }

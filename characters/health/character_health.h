@@ -1,6 +1,7 @@
 #pragma once
 // Health of a character. Reaching 0 kills the character's motor; healing a dead character
 // above 0 brings its motor back.
+#include "characters/actors/hit.h"
 #include "engine/core/component.h"
 
 namespace Ostrim {
@@ -16,6 +17,9 @@ class CharacterHealth : public eng::Component {
 
   // Lowers health by damage × DamageMultiplier (while taking damage), clamped to 0..MaxHealth.
   void Deal(float damage);
+  // A hit handed to the character: deals its damage times the motor's DamageMultiplier. A hit
+  // whose attacker is this character (a blocked strike sent back) deals none.
+  void OnHit(const Hit& hit);
   // Raises health, clamped to MaxHealth.
   void Heal(float amount);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "characters/actors/actors.h"
 #include "characters/actors/base_actor.h"
 #include "characters/actors/characters.h"
 #include "characters/actors/layers.h"
@@ -32,6 +33,7 @@ ENG_OP(CharacterMotor, InputThrow);
 ENG_OP(CharacterMotor, InputEndMagazineLoad);
 ENG_OP(CharacterMotor, InputEndBulletLoad);
 ENG_OP(CharacterMotor, Resurrect);
+ENG_OP(CharacterMotor, OnHit);
 
 namespace {
 
@@ -70,6 +72,11 @@ CharacterMotor* CharacterMotor::Get(const eng::Animator* animator) {
 }
 
 eng::Animator* CharacterMotor::Anim() const { return animator_->get(); }
+
+void CharacterMotor::Broadcast(AlertType type, float range, bool isHostile, BaseActor* cause) {
+  BaseActor* own = actor_->get() ? actor_->get() : Actors::Get(&gameObject());
+  Alerts::Broadcast(transform().position(), range, type, isHostile, &gameObject(), cause ? cause : own, true);
+}
 eng::Rigidbody* CharacterMotor::Body() const { return body_->get(); }
 
 // ---------------------------------------------------------------- lifecycle
@@ -79,15 +86,6 @@ void CharacterMotor::Awake() {
   *body_ = GetComponent<eng::Rigidbody>();
   *animator_ = GetComponent<eng::Animator>();
   *actor_ = GetComponent<BaseActor>();
-  for (auto& c : gameObject().components()) {
-    eng::Component* p = c.get();
-    if (auto* l = dynamic_cast<IPhysicsListener*>(p)) physicsListeners_->push_back(l);
-    if (auto* l = dynamic_cast<IWeaponListener*>(p)) weaponListeners_->push_back(l);
-    if (auto* l = dynamic_cast<IWalkListener*>(p)) walkListeners_->push_back(l);
-    if (auto* l = dynamic_cast<IHeightListener*>(p)) heightListeners_->push_back(l);
-    if (auto* l = dynamic_cast<ICoverListener*>(p)) coverListeners_->push_back(l);
-    if (auto* l = dynamic_cast<IHealthListener*>(p)) healthListeners_->push_back(l);
-  }
   if (eng::Animator* a = Anim()) {
     *leftFoot_ = a->GetBoneTransform(eng::HumanBodyBones::LeftFoot);
     *rightFoot_ = a->GetBoneTransform(eng::HumanBodyBones::RightFoot);
@@ -101,7 +99,7 @@ void CharacterMotor::Awake() {
     defaultCenter_ = 1.0f;
   }
   previousHeight_ = defaultHeight_;
-  for (auto* l : *heightListeners_) l->OnStandingHeight(defaultHeight_);
+  Notify<IHeightListener>([&](auto& l) { l.OnStandingHeight(defaultHeight_); });
   StandingHeightChanged->Invoke(defaultHeight_);
 
   if (IsEquipped && !Weapon.IsNull()) SetEquipped(Weapon);
@@ -272,7 +270,7 @@ void CharacterMotor::InputMeleeAttackEnd() {
 
 void CharacterMotor::OnHit(const Hit& hit) {
   const eng::Vec3 forward = transform().forward();
-  if (hit.IsMelee && isBlocking_ && hit.Attacker &&
+  if (hit.IsMelee() && isBlocking_ && hit.Attacker &&
       glm::dot(hit.Attacker->transform().position() - transform().position(), forward) > 0) {
     WeaponDescription& w = ActiveWeapon();
     if (auto* m = w.RightMelee() ? w.RightMelee() : w.LeftMelee()) m->OnBlock();
@@ -282,6 +280,11 @@ void CharacterMotor::OnHit(const Hit& hit) {
     return;
   }
   if (Grenade.DropOnHit) isGrenadeTakenOut_ = false;
+  {
+    BaseActor* attacker = hit.Attacker ? Actors::Get(hit.Attacker.get()) : nullptr;
+    Broadcast(AlertType::Hit, AlertRanges.Hit, true, attacker);
+  }
+  SendMessage("OnTakenHit", hit);
   if (getHitWait_ > 0 || eng::Time::time() - lastHitTime_ < HitResponseSettings.Wait) return;
   if (isPerformingMelee_) {
     SetTrigger("EndMelee");
@@ -291,7 +294,7 @@ void CharacterMotor::OnHit(const Hit& hit) {
     const float angle = eng::DeltaAngle(Yaw(transform()), Util::HorizontalAngle(hit.Direction));
     a->SetFloat("GetHitAngle", angle);
     a->SetInteger("GetHitType", hit.WeaponType);
-    a->SetBool("GetHitMove", hit.IsMelee);
+    a->SetBool("GetHitMove", hit.IsMelee());
   }
   lastHitTime_ = eng::Time::time();
   ResetTrigger("CancelGetHit");
@@ -301,14 +304,16 @@ void CharacterMotor::OnHit(const Hit& hit) {
 void CharacterMotor::Die() {
   if (!IsAlive) return;
   IsAlive = false;
-  for (auto* l : *healthListeners_) l->OnDead();
+  Notify<IHealthListener>([&](auto& l) { l.OnDead(); });
+  Broadcast(AlertType::Death, AlertRanges.Death, true);
 }
 
 void CharacterMotor::Resurrect() {
   if (IsAlive && !isResurrecting_) return;
   isResurrecting_ = false;
   IsAlive = true;
-  for (auto* l : *healthListeners_) l->OnResurrect();
+  Notify<IHealthListener>([&](auto& l) { l.OnResurrect(); });
+  Broadcast(AlertType::Death, AlertRanges.Resurrect, false);
 }
 
 void CharacterMotor::SetPlayerToIdle() {
@@ -533,14 +538,14 @@ void CharacterMotor::UpdateMelee() {
 void CharacterMotor::SetWalkMode(WalkMode mode) {
   if (mode == lastWalkMode_) return;
   lastWalkMode_ = mode;
-  for (auto* l : *walkListeners_) {
+  Notify<IWalkListener>([&](IWalkListener& l) {
     switch (mode) {
-      case WalkMode::None: l->OnStop(); break;
-      case WalkMode::Walk: l->OnWalk(); break;
-      case WalkMode::Run: l->OnRun(); break;
-      case WalkMode::Sprint: l->OnSprint(); break;
+      case WalkMode::None: l.OnStop(); break;
+      case WalkMode::Walk: l.OnWalk(); break;
+      case WalkMode::Run: l.OnRun(); break;
+      case WalkMode::Sprint: l.OnSprint(); break;
     }
-  }
+  });
 }
 
 void CharacterMotor::UpdateWalk(float dt) {
@@ -613,7 +618,8 @@ void CharacterMotor::UpdateGround(float dt) {
     groundNormal_ = eng::vec3::up;
   }
   if (isGrounded_ && wasAirborne && noGroundTimer_ >= 0.3f && IsAlive) {
-    for (auto* l : *physicsListeners_) l->OnLand();
+    Notify<IPhysicsListener>([&](auto& l) { l.OnLand(); });
+    Broadcast(AlertType::Locomotion, AlertRanges.Land, false);
     nextJumpTimer_ = 0.2f;
     noGroundTimer_ = 0;
     Landed->Invoke();
@@ -642,7 +648,8 @@ void CharacterMotor::UpdateVertical(float dt) {
       SetTrigger("Jump");
       jumpTimer_ = 0;
       isJumping_ = true;
-      for (auto* l : *physicsListeners_) l->OnJump();
+      Notify<IPhysicsListener>([&](auto& l) { l.OnJump(); });
+      Broadcast(AlertType::Locomotion, AlertRanges.Jump, false);
       Jumped->Invoke();
     }
     if (eng::Animator* a = Anim()) a->SetFloat("JumpSpeed", jumpForwardMultiplier_);
@@ -817,10 +824,10 @@ void CharacterMotor::NotifyCover() {
   if (notifiedCover_.get() == cover_.Main.get()) return;
   notifiedCover_ = cover_.Main;
   if (Cover* c = cover_.Main.get()) {
-    for (auto* l : *coverListeners_) l->OnEnterCover(c);
+    Notify<ICoverListener>([&](auto& l) { l.OnEnterCover(c); });
     EnteredCover->Invoke(c);
   } else {
-    for (auto* l : *coverListeners_) l->OnLeaveCover();
+    Notify<ICoverListener>([&](auto& l) { l.OnLeaveCover(); });
     ExitedCover->Invoke();
   }
 }
@@ -844,7 +851,7 @@ void CharacterMotor::UpdateCapsule(float dt) {
   if (collisionOff) groundTimer_ = 0;
   if (std::fabs(h - previousHeight_) > 1e-6f) {
     previousHeight_ = h;
-    for (auto* l : *heightListeners_) l->OnCurrentHeight(h);
+    Notify<IHeightListener>([&](auto& l) { l.OnCurrentHeight(h); });
     CurrentHeightChanged->Invoke(h);
   }
   (void)dt;
@@ -972,7 +979,8 @@ void CharacterMotor::UpdateFeet() {
     } else if (raised && h < level) {
       raised = false;
       if (dir == -1 && groundTimer_ > 0.2f) {
-        for (auto* l : *physicsListeners_) l->OnFootstep(t.position());
+        Notify<IPhysicsListener>([&](auto& l) { l.OnFootstep(t.position()); });
+        Broadcast(AlertType::Locomotion, AlertRanges.Step, false);
         Stepped->Invoke();
       }
     }

@@ -33,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/actors/alerts.h"
 #include "characters/actors/character_movement.h"
+#include "characters/actors/hit.h"
 #include "characters/actors/weapon_description.h"
 #include "characters/cover/cover.h"
 #include "characters/motor/motor_listeners.h"
@@ -54,17 +56,6 @@ class CharacterVertical;
 class Grenade;
 
 enum class WeaponEquipState { Unequipped = 0, Equipping = 1, Equipped = 2, Unequipping = 3 };
-
-// A hit taken by a character.
-struct Hit {
-  eng::Vec3 Position{0};
-  eng::Vec3 Normal{0};
-  eng::Vec3 Direction{0, 0, 1};  // the way the hit travels
-  float Damage = 0;
-  eng::Ref<eng::GameObject> Attacker;
-  bool IsMelee = false;
-  int WeaponType = -1;  // WeaponType of the attacker's weapon, -1 for none
-};
 
 class CharacterMotor final : public eng::Component {
   ENG_COMPONENT(CharacterMotor)
@@ -105,6 +96,8 @@ class CharacterMotor final : public eng::Component {
   Ostrim::GrenadeSettings Grenade;
   Ostrim::ClimbSettings ClimbSettings;
   Ostrim::ClimbSettings VaultSettings = Ostrim::ClimbSettings::Vault();
+  // How far the character's own noises carry for AI.
+  CharacterAlertRanges AlertRanges;
 
   // Obstacles higher than these above the feet are not climbed (vaulted); a cover must rise
   // more than kMinClimbHeight above the feet to be climbed at all.
@@ -383,6 +376,11 @@ class CharacterMotor final : public eng::Component {
   void ResetTrigger(const char* name);
   eng::Animator* Anim() const;
   eng::Rigidbody* Body() const;
+  // Calls `call` on every component of this object implementing L that is not being
+  // destroyed, found now, so listeners added after creation are told and destroyed ones not.
+  template <class L, class F>
+  void Notify(F&& call) const;
+  void Broadcast(AlertType type, float range, bool isHostile, BaseActor* cause = nullptr);
 
   // components
   eng::Transient<eng::Ref<eng::CapsuleCollider>> capsule_;
@@ -391,12 +389,6 @@ class CharacterMotor final : public eng::Component {
   eng::Transient<eng::Ref<BaseActor>> actor_;
   eng::Transient<eng::Ref<CharacterVertical>> vertical_;
   eng::Transient<eng::Ref<eng::Transform>> leftFoot_, rightFoot_;
-  eng::Transient<std::vector<IPhysicsListener*>> physicsListeners_;
-  eng::Transient<std::vector<IWeaponListener*>> weaponListeners_;
-  eng::Transient<std::vector<IWalkListener*>> walkListeners_;
-  eng::Transient<std::vector<IHeightListener*>> heightListeners_;
-  eng::Transient<std::vector<ICoverListener*>> coverListeners_;
-  eng::Transient<std::vector<IHealthListener*>> healthListeners_;
 
   float defaultHeight_ = 2.0f, defaultCenter_ = 1.0f, previousHeight_ = 2.0f;
 
@@ -499,5 +491,20 @@ class CharacterMotor final : public eng::Component {
   int leftFootDir_ = 0, rightFootDir_ = 0;
   bool leftFootRaised_ = false, rightFootRaised_ = false;
 };
+
+template <class L, class F>
+void CharacterMotor::Notify(F&& call) const {
+  // Gathered first: a listener may add or destroy components while it is told.
+  constexpr int kMax = 32;
+  std::array<eng::Ref<eng::Component>, kMax> found;
+  int n = 0;
+  for (auto& c : gameObject().components())
+    if (n < kMax && !c->destroyRequested() && dynamic_cast<L*>(c.get())) found[static_cast<size_t>(n++)] = c.get();
+  for (int i = 0; i < n; ++i) {
+    eng::Component* c = found[static_cast<size_t>(i)].get();
+    if (!c || c->destroyRequested()) continue;
+    if (auto* l = dynamic_cast<L*>(c)) call(*l);
+  }
+}
 
 }  // namespace Ostrim

@@ -144,7 +144,7 @@ void CharacterMotor::UpdateWeapons() {
         started = true;
       }
       if (started) {
-        for (auto* l : *weaponListeners_) l->OnWeaponChangeStart();
+        Notify<IWeaponListener>([&](auto& l) { l.OnWeaponChangeStart(); });
         WeaponChangeStarted->Invoke();
         // Without animations the change completes at once (the equip of a new weapon still
         // waits for the frame after the old one is put away).
@@ -194,7 +194,7 @@ void CharacterMotor::InputFinishEquip() {
   if (equipState_ != Ostrim::WeaponEquipState::Equipping) return;
   equipState_ = Ostrim::WeaponEquipState::Equipped;
   ShowShield(*equippedWeapon_, true);
-  for (auto* l : *weaponListeners_) l->OnWeaponChange();
+  Notify<IWeaponListener>([&](auto& l) { l.OnWeaponChange(); });
   WeaponChanged->Invoke();
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "characters/actors/actor.h"
+#include "characters/actors/alerts.h"
+#include "characters/actors/hit.h"
 #include "characters/actors/actors.h"
 #include "characters/actors/grenade_path.h"
 #include "characters/actors/layers.h"
@@ -19,12 +22,6 @@ namespace Ostrim {
 
 namespace {
 
-// Deals a hit to whatever character owns the collider's object.
-void DealHit(eng::GameObject& target, const Hit& hit) {
-  if (auto* m = target.GetComponentInParent<CharacterMotor>()) m->OnHit(hit);
-  if (auto* h = target.GetComponentInParent<CharacterHealth>()) h->Deal(hit.Damage);
-}
-
 // The direction turned by up to `degrees` off itself, at random.
 eng::Vec3 Spread(const eng::Vec3& direction, float degrees) {
   if (degrees <= 0) return direction;
@@ -38,6 +35,11 @@ eng::Vec3 Spread(const eng::Vec3& direction, float degrees) {
 }  // namespace
 
 // ---------------------------------------------------------------- guns
+
+int BaseGun::TotalBulletsLeft() const {
+  if (BulletInventory < 0) return std::numeric_limits<int>::max();
+  return LoadedBulletsLeft + BulletInventory;
+}
 
 bool BaseGun::CanLoad() const { return LoadedBulletsLeft < MagazineSize && BulletInventory != 0; }
 
@@ -92,6 +94,9 @@ bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionS
   shotThisPull_ = true;
   fireWait_ += 1.0f / std::max(Rate, 1e-3f);
   Shoot(origin, Spread(direction, (Error + addedError_) * ErrorMultiplier));
+  BaseActor* shooter = Character() ? Actors::Get(&Character()->gameObject()) : nullptr;
+  Alerts::Broadcast(origin, AlertRange, AlertType::GunFire, true, Character() ? &Character()->gameObject() : &gameObject(),
+                    shooter, true);
   Fired->Invoke();
   return true;
 }
@@ -127,11 +132,15 @@ void BaseGun::Shoot(const eng::Vec3& origin, const eng::Vec3& direction) {
     hit.Direction = direction;
     hit.Damage = Damage;
     hit.Attacker = shooter ? &shooter->gameObject() : &gameObject();
+    hit.Type = HitType::Bullet;
     hit.WeaponType = static_cast<int>(Type);
     eng::GameObject& target = h.collider->gameObject();
+    eng::Ref<eng::GameObject> targetRef = &target;
     const bool isCharacter = target.GetComponentInParent<CharacterMotor>() != nullptr;
-    DealHit(target, hit);
-    if (isCharacter && shooter) shooter->ReportSuccessfulHit(hit, target);
+    DeliverHit(target, hit);
+    Alerts::Broadcast(h.point, ImpactAlertRange, AlertType::Hit, true, targetRef.get(),
+                      shooter ? Actors::Get(&shooter->gameObject()) : nullptr, true);
+    if (isCharacter && shooter && targetRef) shooter->ReportSuccessfulHit(hit, target);
     return;
   }
 }
@@ -196,13 +205,18 @@ void Grenade::Explode() {
   const int n = eng::Physics::OverlapSphereNonAlloc(center, ExplosionRadius, colliders,
                                                     Layers::Mask(Layers::Character),
                                                     eng::QueryTriggerInteraction::Collide);
-  // One hit per character, however many colliders it has.
-  std::vector<CharacterMotor*> done;
+  // One hit per character, however many colliders it has. The characters are gathered first:
+  // a hit raises alerts, which reuse the collider buffer.
+  std::vector<eng::Ref<CharacterMotor>> done;
   for (int i = 0; i < n; ++i) {
     eng::GameObject& target = colliders[static_cast<size_t>(i)]->gameObject();
     auto* motor = target.GetComponentInParent<CharacterMotor>();
     if (!motor || std::find(done.begin(), done.end(), motor) != done.end()) continue;
     done.push_back(motor);
+  }
+  for (const auto& ref : done) {
+    CharacterMotor* motor = ref.get();
+    if (!motor) continue;
     const eng::Vec3 at = motor->transform().position() + eng::vec3::up;
     const float distance = eng::Distance(at, center);
     Hit hit;
@@ -210,9 +224,11 @@ void Grenade::Explode() {
     hit.Direction = eng::Normalized(at - center);
     hit.Normal = -hit.Direction;
     hit.Damage = Damage * eng::Clamp01(1 - distance / std::max(ExplosionRadius, 1e-3f));
+    hit.Type = HitType::Explosion;
     if (BaseActor* t = Thrower()) hit.Attacker = &t->gameObject();
-    DealHit(motor->gameObject(), hit);
+    DeliverHit(motor->gameObject(), hit);
   }
+  Alerts::Broadcast(center, AlertRange, AlertType::Explosion, true, &gameObject(), Thrower(), true);
   Exploded->Invoke(center);
   eng::Destroy(gameObject());
 }

@@ -4,7 +4,8 @@
 //
 // Guns fire along the line from their muzzle (the gun object, or the ray a controller gives
 // for the frame) to the motor's aim target, at most Rate shots a second, while loaded. A shot
-// that meets a character calls its motor's OnHit and deals the damage to its health.
+// that meets an object hands the hit to its components by "OnHit" (a character's motor reacts,
+// its health takes the damage). Shots and their impacts are heard by AI within AlertRange.
 #include <functional>
 
 #include "engine/core/component.h"
@@ -40,6 +41,11 @@ class BaseGun : public BaseWeapon {
   bool PumpAfterBulletLoad = false;
   bool PumpAfterFinalLoad = false;
   float PumpDelay = 0.2f;     // seconds from a shot to the pump that follows it
+  float AlertRange = 30;      // how far a shot is heard
+  float ImpactAlertRange = 8; // how far its impact is heard
+
+  // Loaded bullets plus the bullet inventory; an endless inventory never runs out.
+  int TotalBulletsLeft() const;
 
   eng::Transient<eng::Event<>> Fired;
 
@@ -126,18 +132,21 @@ class Grenade final : public eng::Component {
   Grenade() = default;
   Grenade(const Grenade& o)
       : eng::Component(o), Timer(o.Timer), ExplosionRadius(o.ExplosionRadius), Damage(o.Damage),
-        Bounciness(o.Bounciness) {}
+        Bounciness(o.Bounciness), AlertRange(o.AlertRange) {}
 
   float Timer = 3;
   float ExplosionRadius = 5;
   float Damage = 100;
   float Bounciness = 0.4f;
+  float AlertRange = 40;  // how far the explosion is heard
 
   eng::Transient<eng::Event<const eng::Vec3&>> Exploded;
 
   void Activate(BaseActor* thrower);
   void Fly(const eng::Vec3& origin, const eng::Vec3& velocity, float gravity);
   bool IsActivated() const { return activated_; }
+  // Seconds to the explosion: Timer at activation, counted down each frame.
+  float SecondsLeft() const { return timeLeft_; }
   bool IsFlying() const { return flying_; }
   BaseActor* Thrower() const;
   eng::Vec3 Velocity() const { return velocity_; }

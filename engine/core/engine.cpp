@@ -27,13 +27,16 @@ Engine::~Engine() {
   routines_.Clear();
   invokes_.clear();
   destroyQueue_.clear();
-  // Children before parents is not required: destructors never walk the hierarchy.
+  // Children before parents is not required: destructors never walk the hierarchy (see
+  // TearingDown).
   objects_.clear();
   assets_.clear();
   systems_.clear();
   systemOrder_.clear();
   g_tearingDown = false;
 }
+
+bool Engine::TearingDown() { return g_tearingDown; }
 
 Engine& Engine::Get() {
   auto& e = Instance();

@@ -48,6 +48,9 @@ class EngineSystem {
 class Engine {
  public:
   static Engine& Get();
+  // True while the engine is being destroyed: objects then die in creation order, so a parent can
+  // be gone before its children and nothing may walk the hierarchy.
+  static bool TearingDown();
   // A fresh engine: every object, asset, system, routine and delayed call goes away without
   // callbacks, time restarts, the main-thread queue is cleared and process statics reset.
   static void Reset();

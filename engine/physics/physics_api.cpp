@@ -194,10 +194,8 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& position, float radius
 
 int Physics::OverlapSphereNonAlloc(const Vec3& position, float radius, std::span<Collider*> results, LayerMask mask,
                                    QTI q) {
-  auto all = OverlapSphere(position, radius, mask, q);
-  int n = static_cast<int>(std::min(all.size(), results.size()));
-  std::copy_n(all.begin(), n, results.begin());
-  return n;
+  btSphereShape s(std::max(radius, 1e-4f));
+  return Q().Overlap(s, At(position), mask, q, results);
 }
 
 std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,

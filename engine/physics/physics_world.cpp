@@ -294,7 +294,9 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (BodyRec* b = rec->body) {
     std::erase(b->solids, rec.get());
     std::erase(b->triggers, rec.get());
-    if (rec->child >= 0) RebuildBody(*b);  // the compound still points at the shape
+    // The compound still points at the shape. At engine teardown the whole world goes next and
+    // the body's parents may already be gone, so there is nothing to rebuild.
+    if (rec->child >= 0 && !Engine::TearingDown()) RebuildBody(*b);
   }
   RemoveOwnObject(*rec);
   structureDirty = true;
@@ -1427,12 +1429,26 @@ struct ContactCb : btCollisionWorld::ContactResultCallback {
   QueryTriggerInteraction q;
   const btCollisionObject* self;
   bool firstOnly;
-  std::vector<Collider*>* out;
+  std::vector<Collider*>* out = nullptr;
   std::unordered_set<const Collider*> seen;
+  // Fixed-size sink: no allocation, duplicates found by a scan of what is already there.
+  std::span<Collider*> span;
+  int count = 0;
+  bool Full() const { return out ? (firstOnly && !out->empty()) : count >= static_cast<int>(span.size()); }
+  void Add(Collider* c) {
+    if (out) {
+      if (seen.insert(c).second) out->push_back(c);
+      return;
+    }
+    if (count >= static_cast<int>(span.size())) return;
+    for (int i = 0; i < count; ++i)
+      if (span[static_cast<size_t>(i)] == c) return;
+    span[static_cast<size_t>(count++)] = c;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (o == self) return false;
-    if (firstOnly && !out->empty()) return false;
+    if (Full()) return false;
     return ProxyAccepts(*w, o, mask, q, nullptr);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -1444,7 +1460,7 @@ struct ContactCb : btCollisionWorld::ContactResultCallback {
     ColliderRec* c = RecOfShape(other->getCollisionShape());
     if (!c) c = w->ColliderOf(other->getCollisionObject(), idx);
     if (!c || !w->QueryAccepts(*c, mask, q)) return 0;
-    if (seen.insert(c->col).second) out->push_back(c->col);
+    Add(c->col);
     return 0;
   }
 };
@@ -1533,6 +1549,22 @@ void World::Overlap(const btCollisionShape& shape, const btTransform& at, LayerM
   cb.firstOnly = firstOnly;
   cb.out = &out;
   dyn->contactTest(&probe, cb);
+}
+
+int World::Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, QueryTriggerInteraction q,
+                   std::span<Collider*> out) {
+  btCollisionObject probe;
+  probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+  probe.setWorldTransform(at);
+  ContactCb cb;
+  cb.w = this;
+  cb.mask = mask;
+  cb.q = q;
+  cb.self = &probe;
+  cb.firstOnly = false;
+  cb.span = out;
+  dyn->contactTest(&probe, cb);
+  return cb.count;
 }
 
 // ---------------------------------------------------------------------------------------------

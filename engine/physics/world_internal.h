@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -219,6 +220,9 @@ struct World {
                 LayerMask mask, QueryTriggerInteraction q, std::vector<RaycastHit>& out, bool closestOnly);
   void Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask,
                QueryTriggerInteraction q, std::vector<Collider*>& out, bool firstOnly);
+  // The same into a caller's buffer, allocating nothing; answers the number written.
+  int Overlap(const btCollisionShape& shape, const btTransform& at, LayerMask mask, QueryTriggerInteraction q,
+              std::span<Collider*> out);
 };
 
 // Pair filtering shared by the broadphase and the narrowphase.

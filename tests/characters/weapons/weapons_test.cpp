@@ -210,22 +210,25 @@ TEST_F(MotorActionTest, GrenadeFliesAlongThePredictedPathAndExplodes) {
   ASSERT_GT(n, 10);
   EXPECT_NEAR(eng::Distance(m.GrenadeOrigin(), origin), 0, 1e-3f);
 
-  eng::GameObject* flying = nullptr;
+  // Refs: the grenade destroys itself when it explodes.
+  eng::Ref<eng::GameObject> flying;
   ASSERT_GE(Until([&] { return Ostrim::GrenadeList::Count() == 1; }, 60, dt), 0);
-  auto* g = Ostrim::GrenadeList::Get(0);
+  eng::Ref<Ostrim::Grenade> g = Ostrim::GrenadeList::Get(0);
   flying = &g->gameObject();
   EXPECT_EQ(g->Thrower(), &actor);
   EXPECT_FALSE(m.IsThrowingGrenade());
   EXPECT_TRUE(actor.IsThrowing()) << "until the animation ends";
   int checked = 0;
+  eng::Vec3 landed = flying->transform().position();
   for (int k = 1; k < n && g && g->IsFlying(); ++k) {
     Frame(dt);
+    // It may explode and go as it lands: the last place seen is where it came down.
+    if (flying) landed = flying->transform().position();
     if (!g || !g->IsFlying()) break;
-    EXPECT_NEAR(eng::Distance(flying->transform().position(), path[static_cast<size_t>(k)]), 0, 1e-3f) << k;
+    EXPECT_NEAR(eng::Distance(landed, path[static_cast<size_t>(k)]), 0, 1e-3f) << k;
     ++checked;
   }
   EXPECT_GT(checked, 10);
-  const eng::Vec3 landed = flying->transform().position();
   EXPECT_LT(eng::Distance(eng::Vec3{landed.x, 0, landed.z}, target), 4.0f) << "lands near the target";
   auto* health = enemy.GetComponent<Ostrim::CharacterHealth>();
   ASSERT_GE(Until([&] { return Ostrim::GrenadeList::Count() == 0; }, 100, dt), 0);

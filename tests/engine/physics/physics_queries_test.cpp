@@ -1,3 +1,4 @@
+#include <algorithm>
 // Queries: rays, casts and overlaps, sorted and filtered; rays from inside; terrains.
 #include <gtest/gtest.h>
 
@@ -109,6 +110,11 @@ TEST_F(QueryTest, SphereCastsOverlapsAndChecks) {
   EXPECT_EQ(ov.size(), 2u);
   std::array<Collider*, 1> one;
   EXPECT_EQ(Physics::OverlapSphereNonAlloc(Vec3(0, 0, 7.5f), 3, one), 1);
+  std::array<Collider*, 4> four{};
+  ASSERT_EQ(Physics::OverlapSphereNonAlloc(Vec3(0, 0, 7.5f), 3, four), 2) << "each collider once";
+  EXPECT_TRUE(std::find(ov.begin(), ov.end(), four[0]) != ov.end());
+  EXPECT_TRUE(std::find(ov.begin(), ov.end(), four[1]) != ov.end());
+  EXPECT_NE(four[0], four[1]);
   EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 0, 7.5f), 3, LayerMask::FromLayer(other)).size(), 1u);
   EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 0, 15), 1, LayerMask::Everything(), QueryTriggerInteraction::Ignore).size(),
             0u);

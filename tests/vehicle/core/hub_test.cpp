@@ -204,12 +204,13 @@ TEST_F(VehicleHub, SpawnedVehiclesJoinTheListAndTheLastBecomesThePlayerInTheNext
   EXPECT_EQ(changed, 2);
   EXPECT_EQ(manager->Vehicles(), (std::vector<Motrel_CarController*>{first, second}));
 
-  // A disabled vehicle leaves the list; an AI car never announces itself as a player car.
+  // A disabled vehicle leaves the list; an AI car joins it through its driver, never as a
+  // player car.
   second->SetEnabled(false);
   EXPECT_EQ(manager->Vehicles(), std::vector<Motrel_CarController*>{first});
   Car ai = MakeCar({.hub = true, .ai = true});
   EXPECT_EQ(manager->activePlayerVehicle.get(), second);
-  EXPECT_EQ(manager->Vehicles().size(), 1u);
+  EXPECT_EQ(manager->Vehicles().size(), 2u);
   Motrel_Events::OnMotrelAISpawned(ai.cc);
   EXPECT_EQ(manager->Vehicles().size(), 2u);
 }
