@@ -115,6 +115,7 @@ void BuildGameplayMissions(GameManager& gm) {
   chasePos.transform().SetPosition({4, 0, 6});
   gm.policeChasePos = &chasePos.transform();
   BuildChaseMission(gm, kChaseTriggerX, kChaseTriggerZ);
+  BuildFollowMission(gm, kFollowStartX, kFollowStartZ);
   BuildRunner({-14, 0, 30}, {-14, 0, 70});
   eng::GameObject::Create("MissionsReporter").AddComponent<MissionsReporter>();
 }

@@ -15,6 +15,8 @@ inline constexpr int kGameplayBuildIndex = 7;
 
 // Where the first chase's mission trigger stands, beside the car's spawn point.
 inline constexpr float kChaseTriggerX = -8, kChaseTriggerZ = 12;
+// Where the follow mission's suspect starts (its route runs north, then west).
+inline constexpr float kFollowStartX = -40, kFollowStartZ = -40;
 
 // Builds the scene's objects in the active scene and returns its controller.
 GameManager& BuildGameplayScene();

@@ -18,6 +18,10 @@
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/missions/car_chase_mission.h"
 #include "gameplay/missions/chase_ai.h"
+#include "gameplay/missions/follow_car_mission.h"
+#include "content/vehicle/vehicle_ai_content.h"
+#include "vehicle/core/motrel_ai_waypoints.h"
+#include "vehicle/core/motrel_car_controller.h"
 #include "gameplay/missions/mission_triggers.h"
 
 namespace content {
@@ -25,6 +29,7 @@ namespace content {
 namespace {
 
 constexpr const char* kChaseIcon = "ChaseMissionIcon";
+constexpr const char* kFollowIcon = "FollowMissionIcon";
 
 eng::GameObject& Panel(const char* name, eng::Transform& parent, bool active = false) {
   eng::GameObject& go = eng::ui::CreateRect(name, parent);
@@ -181,6 +186,39 @@ eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float trigge
   return mission;
 }
 
+eng::GameObject& BuildFollowMission(GameManager& gm, float x, float z) {
+  eng::GameObject& mission = eng::GameObject::Create("FollowCarMission");
+  // North, then west to the hideout, at town speeds.
+  Motrel_AIWaypointsContainer& route = BuildWaypointRoute(
+      "FollowRoute", {{x, z + 60, 60}, {x, z + 160, 60}, {x - 40, z + 200, 40}, {x - 140, z + 200, 60}, {x - 200, z + 200, 40}});
+  route.transform().SetParent(&mission.transform(), true);
+  eng::GameObject& aiSpawn = eng::GameObject::Create("AICarSpawnPoint");
+  aiSpawn.transform().SetParent(&mission.transform(), false);
+  aiSpawn.transform().SetPosition({x, 0.6f, z});
+  eng::GameObject& playerSpawn = eng::GameObject::Create("PlayerCarSpawnPoint");
+  playerSpawn.transform().SetParent(&mission.transform(), false);
+  playerSpawn.transform().SetPosition({x, 0.6f, z - 20});
+  auto* suspect = eng::Resources::Load<eng::GameObject>(kFollowSuspectTemplate);
+  FollowCarMission& follow = mission.AddComponentWith<FollowCarMission>([&](FollowCarMission& f) {
+    f.AICar = suspect ? suspect->GetComponent<Motrel_CarController>() : nullptr;
+    f.waypoints = &route;
+    f.AICarSpawnPoint = &aiSpawn.transform();
+    f.PlayerCarSpawnPoint = &playerSpawn.transform();
+  });
+  eng::GameObject& destination = eng::GameObject::Create("FollowDestination");
+  destination.transform().SetParent(&mission.transform(), false);
+  destination.transform().SetPosition({x - 200, 1, z + 200});
+  destination.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& b) {
+    b.size = {14, 4, 14};
+    b.isTrigger = true;
+  });
+  destination.AddComponentWith<LevelCompleteTrigger>([&](LevelCompleteTrigger& t) { t.followMissionScript = &follow; });
+  mission.SetActive(false);
+  gm.Missions.push_back(MissionThings{&mission, kFollowReward, eng::Resources::Load<eng::Asset>(kFollowIcon),
+                                      "Tail the suspect car to its hideout. Don't fall behind!"});
+  return mission;
+}
+
 void BuildRunner(const eng::Vec3& at, const eng::Vec3& goal) {
   eng::GameObject& point = eng::GameObject::Create("RunnerDestination");
   point.transform().SetPosition(goal);
@@ -198,6 +236,16 @@ void BuildRunner(const eng::Vec3& at, const eng::Vec3& goal) {
 void RegisterMissionsContent() {
   eng::Resources::RegisterAsset(kChaseIcon, [] {
     return std::static_pointer_cast<eng::Asset>(std::make_shared<eng::Sprite>(kChaseIcon, nullptr));
+  });
+  eng::Resources::RegisterAsset(kFollowIcon, [] {
+    return std::static_pointer_cast<eng::Asset>(std::make_shared<eng::Sprite>(kFollowIcon, nullptr));
+  });
+  eng::Resources::RegisterTemplate(kFollowSuspectTemplate, []() -> eng::GameObject& {
+    // The AI police car as the suspect: its colliders tagged "AI" for the destination.
+    eng::GameObject& root = BuildPoliceCarAITemplate();
+    root.SetName(kFollowSuspectTemplate);
+    for (eng::Collider* c : root.GetComponentsInChildren<eng::Collider>(true)) c->gameObject().SetTag("AI");
+    return root;
   });
   eng::Resources::RegisterTemplate(kChaseSuspectTemplate, []() -> eng::GameObject& { return BuildSuspectTemplate(); });
 }

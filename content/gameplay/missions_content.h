@@ -16,6 +16,8 @@ class AutoCallManager;
 namespace content {
 
 inline constexpr const char* kChaseSuspectTemplate = "ChaseSuspectCar";
+inline constexpr const char* kFollowSuspectTemplate = "FollowSuspectCar";
+inline constexpr int kFollowReward = 300;
 inline constexpr int kChaseReward = 200;
 inline constexpr float kChaseMissionTime = 90;
 
@@ -26,6 +28,10 @@ AutoCallManager& BuildAutoCallManager(GameManager& gm);
 // The chase mission object (inactive) added to gm.Missions, with its trigger under
 // gm.MissionTriggersParent at triggerAt.
 eng::GameObject& BuildChaseMission(GameManager& gm, float triggerX, float triggerZ);
+// The follow mission object (inactive) added to gm.Missions: the AI suspect starts at
+// (x, z) heading north, drives its route and ends in the destination trigger; the player's
+// vehicle starts 20 m behind it.
+eng::GameObject& BuildFollowMission(GameManager& gm, float x, float z);
 // A runner (a capsule on a navigation agent) that runs from at to goal once the player comes
 // within 10 m.
 void BuildRunner(const eng::Vec3& at, const eng::Vec3& goal);

@@ -14,6 +14,7 @@
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/missions/car_chase_mission.h"
 #include "gameplay/missions/chase_ai.h"
+#include "gameplay/missions/follow_car_mission.h"
 #include "gameplay/vehicles/player_vehicle.h"
 
 namespace {
@@ -21,6 +22,13 @@ namespace {
 bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
 
 std::string TextOf(const eng::Ref<eng::ui::Text>& t) { return t ? t->text : std::string(); }
+
+FollowCarMission* ActiveFollow(const GameManager& gm) {
+  for (const MissionThings& m : gm.Missions)
+    if (Shown(m.MissionObject))
+      if (auto* f = m.MissionObject->GetComponent<FollowCarMission>()) return f;
+  return nullptr;
+}
 
 CarChaseMission* ActiveChase(const GameManager& gm) {
   for (const MissionThings& m : gm.Missions)
@@ -75,6 +83,17 @@ void MissionsReporter::Update() {
     const eng::Vec3 p = chase->spawnedEnemyCar->transform().position();
     eng::Log::Infof("[Missions] suspect car at ({:.1f}, {:.1f})", p.x, p.z);
   }
+  FollowCarMission* follow = ActiveFollow(*gm);
+  if (Rose("followed", follow && follow->SpawnedAICar)) {
+    const eng::Vec3 p = follow->SpawnedAICar->transform().position();
+    eng::Log::Infof("[Missions] suspect to follow at ({:.1f}, {:.1f})", p.x, p.z);
+  }
+  if (Shown(gm->GetBackTimer) && TextOf(gm->GetBackTimerText) != getBack_) {
+    getBack_ = TextOf(gm->GetBackTimerText);
+    eng::Log::Infof("[Missions] falling behind: {} left", getBack_);
+  }
+  if (!Shown(gm->GetBackTimer)) getBack_.clear();
+  if (Rose("reached", follow && follow->hasReached)) eng::Log::Info("[Missions] the suspect reached its destination");
   if (Rose("bar", Shown(gm->ChaseCarHealthBar))) barQuarter_ = 0;
   if (Shown(gm->ChaseCarHealthBar) && gm->ChaseCarHealthFillBar) {
     const int q = static_cast<int>(std::floor(gm->ChaseCarHealthFillBar->fillAmount() * 4 + 1e-4f));
@@ -114,6 +133,10 @@ void MissionsReporter::Status() {
   if (gm->isRunning) line += " countdown " + GameManager::FormatTime(gm->elapsedTime);
   if (Shown(gm->ChaseCarHealthBar) && gm->ChaseCarHealthFillBar)
     line += fmt::format(" bar {:.2f}", gm->ChaseCarHealthFillBar->fillAmount());
+  if (FollowCarMission* follow = ActiveFollow(*gm); follow && follow->SpawnedAICar) {
+    const eng::Vec3 p = follow->SpawnedAICar->transform().position();
+    line += fmt::format(" followed car at ({:.0f}, {:.0f}) {:.0f} km/h", p.x, p.z, follow->SpawnedAICar->speed);
+  }
   if (PlayerVehicle* v = gm->CurrentPlayerVehicle.get()) {
     const eng::Vec3 p = v->transform().position();
     line += fmt::format(" car at ({:.0f}, {:.0f})", p.x, p.z);

@@ -24,7 +24,7 @@ class MissionsReporter : public eng::Component {
   void Status();
 
   std::map<std::string, bool> seen_;
-  std::string prompt_, countdown_;
+  std::string prompt_, countdown_, getBack_;
   int barQuarter_ = 0;
   int cash_ = 0;
   bool cashKnown_ = false;
