@@ -32,4 +32,16 @@ enum class AIEvent : int32_t {
   EnemySpawned = 24,
 };
 
+// The member name, for logs; "Unknown" for a number that is no member.
+inline const char* AIEventName(AIEvent e) {
+  static constexpr const char* kNames[] = {
+      "Trigger",          "GetHit",         "HearEnemySound",  "NewTarget",         "NoTarget",
+      "NewTargetPosition", "Investigate",   "Search",          "TargetVisible",     "TargetInvisible",
+      "TargetTooClose",   "HearFriendTarget", "Dead",          "SelfDead",          "TargetDead",
+      "FriendDead",       "EnemyDead",      "Resurrected",     "SelfResurrected",   "FriendResurrected",
+      "EnemyResurrected", "Spawned",        "SelfSpawned",     "FriendSpawned",     "EnemySpawned"};
+  const int i = static_cast<int>(e);
+  return i >= 0 && i < 25 ? kNames[i] : "Unknown";
+}
+
 }  // namespace Ostrim::AI

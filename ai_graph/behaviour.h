@@ -97,9 +97,15 @@ class BaseAction : public Behaviour {
   virtual bool IsImmediate() const { return false; }
 };
 
+class Brain;
+
 class BaseExpression : public Behaviour {
  public:
   virtual Value Evaluate(int id, State& state) = 0;
+  // Display text of the expression for the graph's texts and logs.
+  virtual std::string GetText(const Brain& /*brain*/) const { return "Expression"; }
+  // The kind the expression produces.
+  virtual ValueType GetReturnType(const Brain& /*brain*/) const { return ValueType::Unknown; }
   // True only for the expression that stores a value into a variable as its effect.
   virtual bool IsSave() const { return false; }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "ai_graph/brain.h"
 #include "ai_graph/state.h"
 
 namespace Ostrim::AI {
@@ -95,7 +96,7 @@ void LayerNode::ClearValue(int32_t id) {
 
 bool TriggeredNode::ContainsTrigger(int32_t id) const { return Holds(Triggers, id); }
 
-void TriggeredNode::ClearSaves(BrainBase& brain) {
+void TriggeredNode::ClearSaves(Brain& brain) {
   for (int32_t id : Triggers)
     if (NodeTrigger* t = brain.GetNodeTrigger(id)) t->ClearSaves();
 }
@@ -105,7 +106,7 @@ void TriggeredNode::ClearValue(int32_t id) {
   EraseAll(Triggers, id);
 }
 
-EntryNode::EntryNode(BrainBase& brain) : Init(brain.AddNodeTrigger("Init")) {}
+EntryNode::EntryNode(Brain& brain) : Init(brain.AddNodeTrigger("Init")) {}
 
 bool EntryNode::ContainsTrigger(int32_t id) const { return Init == id || TriggeredNode::ContainsTrigger(id); }
 
@@ -123,7 +124,7 @@ void ActionNode::Enter(State& state, int layer, int32_t id) const {
   NodeState record;
   if (BaseAction* a = Action()) a->Enter(state, layer, record.Values);
   ls.SetState(id, record);
-  BrainBase* brain = state.Brain();
+  Brain* brain = state.Brain();
   for (int32_t e : Extensions)
     if (const ExtensionNode* node = brain ? brain->GetExtension(e) : nullptr) node->Begin(state, layer, e);
 }
@@ -132,7 +133,7 @@ AIResult ActionNode::Update(State& state, int layer, int32_t /*id*/, NodeState& 
   AIResult result;
   if (BaseAction* a = Action(); a && !nodeState.IsHolding) result = a->Update(state, layer, nodeState.Values);
   // Extensions step even while the action holds.
-  BrainBase* brain = state.Brain();
+  Brain* brain = state.Brain();
   for (int32_t e : Extensions)
     if (const ExtensionNode* node = brain ? brain->GetExtension(e) : nullptr) node->Update(state, layer, e);
   return result;
@@ -143,17 +144,17 @@ void ActionNode::Escape(State& state, int layer, int32_t id) const {
     NodeState record = state.Layers[layer].GetActionState(id);
     a->Exit(state, layer, record.Values);
   }
-  BrainBase* brain = state.Brain();
+  Brain* brain = state.Brain();
   for (int32_t e : Extensions)
     if (const ExtensionNode* node = brain ? brain->GetExtension(e) : nullptr) node->End(state, layer, e);
   state.Layers[layer].RemoveActionState(id);
 }
 
-void ActionNode::AddTimeOutTrigger(BrainBase& brain) {
+void ActionNode::AddTimeOutTrigger(Brain& brain) {
   if (TimeOutTrigger == 0) TimeOutTrigger = brain.AddNodeTrigger("Time Out");
 }
 
-void ActionNode::RemoveTimeOutTrigger(BrainBase& brain) {
+void ActionNode::RemoveTimeOutTrigger(Brain& brain) {
   const int32_t id = TimeOutTrigger;
   TimeOutTrigger = 0;
   if (id != 0) brain.RemoveNodeTrigger(id);
@@ -171,7 +172,7 @@ bool ActionNode::ContainsTrigger(int32_t id) const {
          Fail.ContainsTrigger(id) || TriggeredNode::ContainsTrigger(id);
 }
 
-void ActionNode::ClearSaves(BrainBase& brain) {
+void ActionNode::ClearSaves(Brain& brain) {
   TriggeredNode::ClearSaves(brain);
   for (int32_t id : {SuccessTrigger, FailureTrigger, TimeOutTrigger})
     if (NodeTrigger* t = brain.GetNodeTrigger(id)) t->ClearSaves();
@@ -233,18 +234,18 @@ bool NodeTrigger::IsUsingVariable(int32_t id) const {
   return Type == NodeTriggerType::Expression && Expression.ID == id;
 }
 
-void NodeTrigger::AddValue(BrainBase& brain, const std::string& name, ValueType type) {
+void NodeTrigger::AddValue(Brain& brain, const std::string& name, ValueType type) {
   Values.push_back(brain.AddVariable(type, name, VariableClass::Parameter));
 }
 
-void NodeTrigger::RemoveValueAt(BrainBase& brain, int index) {
+void NodeTrigger::RemoveValueAt(Brain& brain, int index) {
   if (index < 0 || index >= static_cast<int>(Values.size())) return;
   const int32_t id = Values[index];
   Values.erase(Values.begin() + index);
   brain.RemoveVariable(id);
 }
 
-void NodeTrigger::ClearValues(BrainBase& brain) {
+void NodeTrigger::ClearValues(Brain& brain) {
   std::vector<int32_t> ids;
   ids.swap(Values);
   for (int32_t id : ids) brain.RemoveVariable(id);
@@ -262,7 +263,7 @@ void Trigger::RemoveValueAt(int index) {
 
 // ---- Layer
 
-Layer::Layer(BrainBase& brain, std::string name) : Name(std::move(name)), Entry(brain) {
+Layer::Layer(Brain& brain, std::string name) : Name(std::move(name)), Entry(brain) {
   Entry.EditorPosition = {0.0f, -100.0f};
   Any.EditorPosition = {0.0f, -200.0f};
 }
@@ -278,7 +279,7 @@ namespace {
 
 class SaveWalk {
  public:
-  SaveWalk(BrainBase& brain, int32_t save) : brain_(brain), save_(save), triggers_(brain.AllNodeTriggers()) {}
+  SaveWalk(Brain& brain, int32_t save) : brain_(brain), save_(save), triggers_(brain.AllNodeTriggers()) {}
 
   // Whether any parameter of the expression node reads a transition's value. Every
   // parameter is examined, so the save lands under every transition it depends on.
@@ -309,7 +310,7 @@ class SaveWalk {
     return true;
   }
 
-  BrainBase& brain_;
+  Brain& brain_;
   int32_t save_;
   std::vector<NodeTrigger*> triggers_;
   std::unordered_set<int32_t> visited_;
@@ -317,7 +318,7 @@ class SaveWalk {
 
 }  // namespace
 
-void Layer::RebuildSaveDatabase(BrainBase& brain) {
+void Layer::RebuildSaveDatabase(Brain& brain) {
   GlobalSaves.clear();
   Entry.ClearSaves(brain);
   Any.ClearSaves(brain);

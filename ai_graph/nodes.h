@@ -6,16 +6,17 @@
 // any number of characters.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ai_graph/ai_event.h"
 #include "ai_graph/behaviour.h"
-#include "ai_graph/brain_base.h"
 #include "ai_graph/value.h"
 
 namespace Ostrim::AI {
 
+class Brain;
 class State;
 struct NodeState;
 
@@ -25,7 +26,7 @@ class Editable {
   virtual ~Editable() = default;
   float LabelWidth = 100;
   float PropertyWidth = 200;
-  virtual void AdjustPropertyWidth(BrainBase& /*brain*/) {}
+  virtual void AdjustPropertyWidth(Brain& /*brain*/) {}
 };
 
 class LayerNode : public Editable {
@@ -49,6 +50,22 @@ class LayerNode : public Editable {
   // Drops every reference to `id` from the attachment's parameters; values keep their payload.
   virtual void ClearValue(int32_t id);
 
+  // Parameter storage: the attachment's class and its parameters by field, as stored. An
+  // absent array (nullopt / null) differs from an empty one.
+  std::string _type;
+  std::optional<std::vector<std::string>> _fieldNames;
+  std::optional<ValueArray> _serializedValues;
+  std::shared_ptr<ValueArray> _serializedValueArray;
+  std::optional<std::vector<VariableReference>> _serializedVariableReferences;
+  std::optional<std::vector<TriggerReference>> _serializedTriggerReferences;
+  std::optional<std::vector<AIEvent>> _serializedEvents;
+
+  // Writes the attachment into the storage fields (before storing).
+  void OnBeforeSerialize();
+  // Rebuilds the attachment from the storage fields (after loading); false when `_type` names
+  // a class the program does not have (the node then has no attachment).
+  bool OnAfterDeserialize();
+
  private:
   Value* Slot(int index) const;
   std::shared_ptr<Behaviour> attachment_;
@@ -61,7 +78,7 @@ class TriggeredNode : public LayerNode {
   std::vector<int32_t> Triggers;
 
   virtual bool ContainsTrigger(int32_t id) const;
-  virtual void ClearSaves(BrainBase& brain);
+  virtual void ClearSaves(Brain& brain);
   void ClearValue(int32_t id) override;
 };
 
@@ -72,7 +89,7 @@ class EntryNode : public TriggeredNode {
 
   EntryNode() = default;
   // Makes its "Init" trigger in the graph.
-  explicit EntryNode(BrainBase& brain);
+  explicit EntryNode(Brain& brain);
   bool ContainsTrigger(int32_t id) const override;
 };
 
@@ -100,14 +117,19 @@ class ActionNode : public TriggeredNode {
   AIResult Update(State& state, int layer, int32_t id, NodeState& nodeState) const;
   void Escape(State& state, int layer, int32_t id) const;
 
-  void AddTimeOutTrigger(BrainBase& brain);
-  void RemoveTimeOutTrigger(BrainBase& brain);
+  // Bring the result triggers in line with the marks of the action's class (or "Done" and
+  // "Failure" without parameters for a node without action).
+  void ManageSuccessTrigger(Brain& brain);
+  void ManageFailureTrigger(Brain& brain);
+
+  void AddTimeOutTrigger(Brain& brain);
+  void RemoveTimeOutTrigger(Brain& brain);
   void AddExtension(int32_t id) { Extensions.push_back(id); }
   void RemoveExtensionAt(int index);
   bool ContainsExtension(int32_t id) const;
 
   bool ContainsTrigger(int32_t id) const override;
-  void ClearSaves(BrainBase& brain) override;
+  void ClearSaves(Brain& brain) override;
   void ClearValue(int32_t id) override;
 };
 
@@ -156,9 +178,9 @@ class NodeTrigger : public Editable {
 
   void ClearValue(int32_t id);
   bool IsUsingVariable(int32_t id) const;
-  void AddValue(BrainBase& brain, const std::string& name, ValueType type);
-  void RemoveValueAt(BrainBase& brain, int index);
-  void ClearValues(BrainBase& brain);
+  void AddValue(Brain& brain, const std::string& name, ValueType type);
+  void RemoveValueAt(Brain& brain, int index);
+  void ClearValues(Brain& brain);
   bool ContainsValue(int32_t id) const;
   void AddSave(int32_t id);
   void ClearSaves() { Saves.clear(); }
@@ -200,7 +222,7 @@ class Layer {
 
   Layer() = default;
   // A new layer: its entry (with its "Init" trigger) at (0, -100), its any node at (0, -200).
-  Layer(BrainBase& brain, std::string name);
+  Layer(Brain& brain, std::string name);
 
   void AddAction(int32_t id) { Actions.push_back(id); }
   void AddComment(int32_t id) { Comments.push_back(id); }
@@ -214,7 +236,7 @@ class Layer {
 
   // Files every save expression under the transitions that deliver a value it reads, or
   // under GlobalSaves when no transition does.
-  void RebuildSaveDatabase(BrainBase& brain);
+  void RebuildSaveDatabase(Brain& brain);
 };
 
 }  // namespace Ostrim::AI

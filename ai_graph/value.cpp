@@ -1,11 +1,12 @@
 #include "ai_graph/value.h"
 
+#include "ai_graph/brain.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
 #include <stdexcept>
 
-#include "ai_graph/brain_base.h"
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 
@@ -197,7 +198,7 @@ void Value::Add(std::shared_ptr<ValueArray>& array, int& count, const Value& val
   count = static_cast<int>(array->size());
 }
 
-std::string Value::GetText(const BrainBase& brain) const {
+std::string Value::GetText(const Brain& brain) const {
   if (ID != 0) return brain.GetText(ID);
   switch (Type) {
     case ValueType::Float:

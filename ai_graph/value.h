@@ -25,7 +25,7 @@ class AudioClip;
 
 namespace Ostrim::AI {
 
-class BrainBase;
+class Brain;
 
 enum class ValueType : int32_t {
   Unknown = 0,
@@ -164,7 +164,7 @@ struct Value {
   static void Add(std::shared_ptr<ValueArray>& array, int& count, const Value& value);
 
   // Display text for expression texts and logs; references ask the graph for their name.
-  std::string GetText(const BrainBase& brain) const;
+  std::string GetText(const Brain& brain) const;
 };
 
 }  // namespace Ostrim::AI

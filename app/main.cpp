@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "content/autoplay/drive_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
+#include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
+#include "content/ai/ai_content.h"
 #include "content/registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -19,6 +22,8 @@
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
 #include "engine/device/application.h"
+#include "frontend/rank/rank_system.h"
+#include "sdk/analytics/design_analytics.h"
 #include "gameplay/controller/game_manager.h"
 
 namespace {
@@ -42,7 +47,9 @@ int main(int argc, char** argv) {
   content::RegisterAll();
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::DriveAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
@@ -99,6 +106,8 @@ int main(int argc, char** argv) {
 
   eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
                   step, dataDir);
+  // The design-event file keeps earlier runs' lines; the summary lists this run's only.
+  const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
   while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
@@ -114,6 +123,14 @@ int main(int argc, char** argv) {
               eng::Time::realtimeSinceStartup(), eng::Time::time());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
+  if (RankSystem* rank = RankSystem::instance())
+    std::printf("rank:    %s (level %d)\n", rank->GetRankName(rank->GetCurrentLevel()).c_str(), rank->GetCurrentLevel());
+  {
+    const std::vector<std::string> ids = sdk::analytics::DesignAnalytics::DesignEventIds();
+    std::string list;
+    for (size_t i = earlierDesignEvents; i < ids.size(); ++i) list += (list.empty() ? "" : ", ") + ids[i];
+    std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
+  }
   std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);

@@ -1,9 +1,12 @@
 #include "content/registry.h"
 
+#include "content/ai/ai_content.h"
 #include "content/bootstrap_scene.h"
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/checks_content.h"
+#include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/gameplay/missions_content.h"
 #include "content/traffic/traffic_content.h"
@@ -31,9 +34,12 @@ void RegisterAll() {
   RegisterVehicleInputActions();
   RegisterVehicleAIContent();
   RegisterTrafficContent();
+  RegisterChecksContent();
   RegisterMissionsContent();
   RegisterMissionsTestScene();
   RegisterGameplayScene();
+  RegisterAIGraphContent();
+  RegisterInterfaceContent();
 }
 
 }  // namespace content

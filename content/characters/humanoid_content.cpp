@@ -44,7 +44,7 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   for (const char* i : {"MeleeType", "GetHitType", "GunType", "Tool"}) c.AddInt(i);
   for (const char* t : {"Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
                         "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade",
-                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb"})
+                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb", "Arrest", "Pointing"})
     c.AddTrigger(t);
 
   struct Loco {
@@ -181,8 +181,8 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   return c;
 }
 
-eng::GameObject& BuildHumanoidTemplate() {
-  auto& go = eng::GameObject::CreateTemplate(kHumanoidTemplate);
+eng::GameObject& BuildHumanoidTemplate(const char* name) {
+  auto& go = eng::GameObject::CreateTemplate(name);
   go.SetLayer(Ostrim::Layers::kCharacterLayer);
   // The motor sets the body's velocity itself; ground friction would only eat into it.
   auto& slick = eng::Engine::Get().NewAsset<eng::PhysicMaterial>("HumanoidFrictionless");
@@ -286,7 +286,7 @@ Ostrim::Cover& BuildCover(const char* name, const eng::Vec3& bottomCenter, float
   return go.AddComponent<Ostrim::Cover>();
 }
 
-void BuildActorsTestScene() {
+void BuildActorsTestCovers() {
   DefineActorLayers();
   BuildStaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
   // A tall wall between the two sides, usable as cover from either; crates low enough to
@@ -296,6 +296,10 @@ void BuildActorsTestScene() {
   BuildCover("Crate West", {-5, 0, -3}, 2, 1, 0.5f, 0, true);
   BuildCover("Crate East", {5, 0, 3}, 2, 1, 0.5f, 180, true);
   BuildCover("Platform", {8, 0, -4}, 3, 1.6f, 3, 0, true);
+}
+
+void BuildActorsTestScene() {
+  BuildActorsTestCovers();
   auto& officer = SpawnHumanoid({0, 0, -6}, 0);
   officer.SetName("Officer");
   auto& suspect = SpawnHumanoid({0, 0, 6}, 1, 180);

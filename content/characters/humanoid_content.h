@@ -32,7 +32,8 @@ inline constexpr int kPistolMagazine = 12;
 
 void DefineActorLayers();
 eng::RuntimeAnimatorController& BuildHumanoidController();
-eng::GameObject& BuildHumanoidTemplate();
+// The humanoid template under `name` (other templates extend it under their own names).
+eng::GameObject& BuildHumanoidTemplate(const char* name = kHumanoidTemplate);
 // A character from the template, placed and assigned to a side.
 eng::GameObject& SpawnHumanoid(const eng::Vec3& position, int side, float yaw = 0);
 // The humanoid's pistol (a scene object; the template holds one, holstered).
@@ -45,6 +46,8 @@ Ostrim::Cover& BuildCover(const char* name, const eng::Vec3& bottomCenter, float
                           float yaw, bool solid = true);
 // A static box on the geometry layer that the navigation bake uses.
 eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const eng::Vec3& size);
+// The ground and covers of "ActorsTest", without its characters.
+void BuildActorsTestCovers();
 void BuildActorsTestScene();
 void RegisterCharacterContent();
 

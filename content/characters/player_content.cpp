@@ -6,6 +6,7 @@
 #include "characters/player/third_person_camera.h"
 #include "characters/player/third_person_controller.h"
 #include "content/characters/humanoid_content.h"
+#include "content/gameplay/checks_content.h"
 #include "engine/core/component.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -17,6 +18,7 @@ eng::GameObject& BuildPlayerOfficerTemplate() {
   eng::GameObject& go = BuildHumanoidTemplate();
   go.SetName(kPlayerOfficerTemplate);
   go.SetTag("Player");
+  AddPlayerProxyCollider(go, {0, 0.9f, 0}, 0.25f);  // what the civilian spawner keeps its distance from
   go.AddComponent<Ostrim::CharacterInventory>();
   go.AddComponent<Ostrim::ThirdPersonController>();
   go.AddComponentWith<Ostrim::ThirdPersonInput>([](Ostrim::ThirdPersonInput& in) {

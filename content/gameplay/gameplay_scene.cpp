@@ -3,10 +3,12 @@
 #include <string>
 
 #include "content/characters/player_content.h"
+#include "content/gameplay/checks_content.h"
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
 #include "content/traffic/traffic_content.h"
+#include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/component.h"
@@ -17,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
 #include "services/ads/auto_ads_manager.h"
+#include "services/shop/in_app_manager.h"
 
 namespace content {
 
@@ -52,6 +55,7 @@ GameManager& BuildGameplayScene() {
   eng::GameObject& traffic = eng::GameObject::Create("TrafficSpawner");
 
   BuildRankUi();
+  BuildRateUsPrompt();
   eng::ui::EventSystem::FindOrCreate();
   eng::Transform& hud = eng::ui::CreateCanvas("GameplayCanvas").transform();
   // The automatic interstitial's 5 s countdown ("Ad Starting in Ns").
@@ -101,8 +105,11 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
+    // The garage sells ten cars; until each has its own template they all drive the police car.
+    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
+      gm.PlayerCars.assign(InAppManager::kCarCount, car);
   });
+  BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
   return manager;
 }
@@ -116,7 +123,7 @@ void BuildGameplayMissions(GameManager& gm) {
   gm.policeChasePos = &chasePos.transform();
   BuildChaseMission(gm, kChaseTriggerX, kChaseTriggerZ);
   BuildFollowMission(gm, kFollowStartX, kFollowStartZ);
-  BuildRunner({-14, 0, 30}, {-14, 0, 70});
+  BuildRunner({-28, 0, -26}, {-28, 0, -66});
   eng::GameObject::Create("MissionsReporter").AddComponent<MissionsReporter>();
 }
 

@@ -1,5 +1,7 @@
 #include "content/vehicle/vehicle_content.h"
 
+#include "content/gameplay/checks_content.h"
+
 #include <memory>
 
 #include "content/vehicle/police_car_assists.h"
@@ -236,6 +238,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
     c.size = {1.8f, 1.0f, 4.6f};
   });
   root.AddComponent<Motrel_CarController>();
+  AddPlayerProxyCollider(root, {0, 0.75f, 0}, 0.4f);  // the civilian spawner keeps away from it
 
   eng::GameObject& axles = Child(root, "Axles", {0, 0, 0});
   axles.AddComponent<Motrel_Axles>();

@@ -273,6 +273,16 @@ bool EventSystem::ReleaseObject(GameObject& go) {
   return false;
 }
 
+GameObject* EventSystem::HeldObjectNamed(std::string_view nameOrPath) const {
+  const size_t slash = nameOrPath.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? nameOrPath : nameOrPath.substr(slash + 1);
+  for (const auto& [id, p] : *pointers_) {
+    GameObject* go = p.data.rawPointerPress.get();
+    if (id <= kScriptedBase && p.held && go && go->name() == name) return go;
+  }
+  return nullptr;
+}
+
 bool EventSystem::DragObject(GameObject& go, const Vec2& delta, int frames) {
   if (frames < 1) frames = 1;
   if (!PressObject(go)) return false;
@@ -333,8 +343,10 @@ bool Press(std::string_view nameOrPath) {
 bool Release(std::string_view nameOrPath) {
   EventSystem* es = EventSystem::current();
   if (!es) return false;
-  GameObject* go = FindWidget(nameOrPath);
-  return go && es->ReleaseObject(*go);
+  if (GameObject* go = FindWidget(nameOrPath); go && es->ReleaseObject(*go)) return true;
+  // A finger lifted after its widget went away (a scan that completes under it) still lifts.
+  GameObject* held = es->HeldObjectNamed(nameOrPath);
+  return held && es->ReleaseObject(*held);
 }
 
 bool Drag(std::string_view nameOrPath, const Vec2& delta, int frames) {

@@ -52,6 +52,9 @@ class EventSystem final : public Component {
   // not drawn or under a canvas group that lets raycasts through.
   bool PressObject(GameObject& go);
   bool ReleaseObject(GameObject& go);
+  // The widget a scripted pointer holds by that name (or path's last name), also when it has
+  // been hidden since the press; null when none is held.
+  GameObject* HeldObjectNamed(std::string_view nameOrPath) const;
   // Press now at the widget's centre, move by delta / frames in each of the next frames,
   // release in the frame after the last move.
   bool DragObject(GameObject& go, const Vec2& delta, int frames);

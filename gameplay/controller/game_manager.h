@@ -16,6 +16,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "gameplay/checks/check_records.h"
 #include "gameplay/controller/game_constants.h"
 
 namespace eng {
@@ -24,8 +25,15 @@ class Asset;
 namespace eng::ui {
 class Image;
 class Text;
+class Image;
 }
 class Motrel_UIController;
+
+// Civilians and parked cars the officer checks.
+class CreateAI;
+class GeneralAIController;
+class GeneralCarCheck;
+enum class ViolationType;
 
 // The parked vehicle in reach and the driven vehicle; the vehicle-switching work defines them.
 class DummyVehicle;
@@ -76,6 +84,8 @@ class GameManager : public eng::Component {
   eng::Ref<eng::Transform> PlayerCarSpawnPoint;
   eng::Ref<DummyVehicle> triggeredVehicle;              // the parked vehicle in reach
   eng::Ref<PlayerVehicle> CurrentPlayerVehicle;         // the driven vehicle
+  eng::Ref<CreateAI> CivilianAIManager;                 // the civilian spawner
+  eng::Ref<eng::GameObject> CheckCivilianParent;        // parent of the placed checkable civilians
 
   // --- on foot ---
   std::vector<PlayerThingsCivilianCheck> playerThings;
@@ -109,11 +119,44 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> WastedAnimPanel;
   eng::Ref<eng::ui::Text> XpIncreaseText;
 
+  // --- checks (civilians and parked cars) ---
+  std::vector<ItemData> IllegalItems;
+  std::vector<ItemData> CasualItems;
+  eng::Ref<eng::GameObject> CheckUpPanelBtn;
+  eng::Ref<eng::GameObject> CheckUpPanel;        // the four test buttons
+  eng::Ref<eng::GameObject> CheckUpActionPanel;  // the decision buttons
+  eng::Ref<eng::GameObject> SearchResultCard;
+  std::vector<SearchItemSlot> itemSlots;
+  eng::Ref<eng::ui::Text> SearchResultText;
+  eng::Ref<eng::GameObject> DrugTestResultCard;
+  eng::Ref<eng::ui::Text> DrugTestValue1;  // cocaine
+  eng::Ref<eng::ui::Text> DrugTestValue2;  // meth
+  eng::Ref<eng::ui::Text> DrugTestResultText;
+  eng::Ref<eng::GameObject> AlcoholTestResultCard;
+  eng::Ref<eng::ui::Text> AlcoholTestValue1;  // ethanol
+  eng::Ref<eng::ui::Text> AlcoholTestValue2;  // methanol
+  eng::Ref<eng::ui::Text> AlcoholTestResultText;
+  eng::Ref<eng::GameObject> IDCard;  // the card to scan
+  IDCardDetails iDCardDetails;
+  eng::Ref<eng::ui::Image> IDPhoto;
+  eng::Ref<eng::GameObject> IDCardResultCard;
+  IDCardDetails iDResultCardDetails;
+  eng::Ref<eng::ui::Text> IDResultText;
+  eng::Ref<eng::GameObject> DecisionPanel;
+  eng::Ref<eng::ui::Text> DecisionText;
+  eng::Ref<eng::GameObject> IssueVoilationText;  // the notice shown after a fine
+  eng::Ref<eng::GameObject> CheckUpCarPanelBtn;
+  eng::Ref<eng::GameObject> CheckUpCarPanel;
+  eng::Ref<eng::GameObject> CheckUpCarActionPanel;  // the violation choices
+  bool isPunishedByUser = false;
+  bool isAIGuilty = false;
+  eng::Ref<GeneralCarCheck> aiParkedCar;        // the car in reach or under check
+  eng::Ref<GeneralAIController> aIController;   // the civilian under check or last in reach
+
   // --- missions ---
   std::vector<MissionThings> Missions;
   int CurrentMission = 0;                       // index into Missions of the offered or running one
   std::vector<eng::Ref<eng::GameObject>> HidenObject;  // hidden while a mission or check runs
-  eng::Ref<eng::GameObject> CheckCivilianParent;       // off while a mission runs
   eng::Ref<eng::GameObject> MissionTriggersParent;     // off while a mission runs
   int TotalReward = 0;                                 // bonus + reward of the last completion
   eng::Ref<eng::Transform> policeChasePos;             // the chase's fallback distance origin
@@ -235,6 +278,42 @@ class GameManager : public eng::Component {
   void HideObjectInMIssion(bool state);
   void ActivateHiddenObjects() { HideObjectInMIssion(true); }
 
+  // --- civilian checks (game_manager_checks.cpp) ---
+  static constexpr int kDecisionXP = 50;
+  static constexpr float kTestAnimTime = 2.0f;
+  static constexpr float kCheckButtonOffDelay = 2.0f;
+  // Opens the check of aIController: the player counts as busy, the officer stands at the
+  // civilian under the check camera. Entries while a mission runs are ignored.
+  void OpenCheckUpPanel();
+  // Releases the officer and hides every check panel; the button goes 2 s later.
+  void CloseCheckUpPanel();
+  // Parks the current character: idle, kinematic body, motor off, placed at pos and rot.
+  void SetPlayerTransform(const eng::Vec3& pos, const eng::Quat& rot);
+  void Off_CivilianCheckBtn();
+  void CivilianSearch();
+  void CivilianDrugTest();
+  void CivilianAlcoholTest();
+  void CivilianIDCheck();
+  void ShowIDCardDetails();
+  eng::Routine Search();
+  eng::Routine DrugTest();
+  eng::Routine AlcoholTest();
+  void ArrestCivilian();
+  void VerbalWarningCivilian();
+  void IssueFineCivilian();
+  void LetGoCivilian();
+  // Judges the decision just taken on aIController and shows the verdict.
+  void CheckForUserDecision();
+  bool CheckIfAIGuilty();
+  // --- parked-car checks ---
+  void OpenCheckUpCarPanel();
+  void CloseCarCheckPanel();
+  void OnSelectViolationCloseToSidewalk();
+  void OnSelectViolationWrongDirection();
+  void OnSelectViolationNoParkingZone();
+  void OnPlayerFineCar(GeneralCarCheck* car, ViolationType selectedViolation);
+  void LetGoCar();
+
   // --- missions (game_manager_missions.cpp) ---
   // The mission countdown, the only per-frame work of the controller.
   void Update() override;
@@ -284,6 +363,20 @@ class GameManager : public eng::Component {
   void FetchRemoteConfig();
   void InitializePlayer();
   eng::Routine XPRoutine(int amount);
+  // The civilian checks' own steps (game_manager_checks.cpp).
+  PlayerThingsCivilianCheck* CurrentPlayerThings();
+  void ReleasePlayer(bool idle);
+  void Judge(GeneralAIController* civilian);
+  void ShowVerdict(bool right);
+  // A test: the officer's animation for 2 s, then the civilian's result on its card.
+  eng::Routine RunTest(eng::Ref<eng::GameObject> hideFirst, eng::Ref<eng::GameObject> anim,
+                       eng::Ref<eng::GameObject> card, void (GeneralAIController::*perform)());
+  eng::Routine Arrest(eng::Ref<GeneralAIController> civilian);
+  eng::Routine VerbalWarning(eng::Ref<GeneralAIController> civilian);
+  eng::Routine IssueFine(eng::Ref<GeneralAIController> civilian);
+  // A punishing decision: the officer's gesture, the wait, the civilian's answer, the verdict.
+  eng::Routine Exchange(eng::Ref<GeneralAIController> civilian, const char* officerTrigger, float wait,
+                        const char* civilianTrigger);
   // The interstitial of a counted use; the automatic-ad countdown restarts either way.
   static void CountedInterstitial(bool withLoading, bool startTimer);
   static void GoThroughLoading(const char* target);

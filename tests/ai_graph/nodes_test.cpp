@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ai_graph/state.h"
-#include "tests/ai_graph/fake_brain.h"
+#include "ai_graph/brain.h"
 
 namespace Ostrim::AI {
 namespace {
 
-using test::FakeBrain;
 
 // An action with a Value, a Value list, both reference kinds and an unstored number.
 struct Probe : BaseAction {
@@ -64,7 +63,7 @@ struct Operand : BaseExpression {
 };
 
 TEST(LayerRecord, NewLayerGetsEntryWithInitTriggerAndPlacedNodes) {
-  FakeBrain brain;
+  Brain brain;
   Layer layer(brain, "Combat");
   EXPECT_EQ(layer.Name, "Combat");
   EXPECT_EQ(layer.Entry.Init, 1);
@@ -172,7 +171,7 @@ TEST(ReferenceMaintenance, ActionNodeContainsTriggersOfItsSubGraphAndResults) {
 }
 
 TEST(ReferenceMaintenance, NodeTriggerReferencesAndParameterVariables) {
-  FakeBrain brain;
+  Brain brain;
   NodeTrigger t;
   t.Target = 6;
   t.Expression = Value::Variable(ValueType::Boolean, 6);
@@ -218,7 +217,7 @@ TEST(ReferenceMaintenance, OnlyNodesAndExitsAreTargetsThatLeadSomewhere) {
 }
 
 TEST(ActionNodeRecords, TimeOutTriggerIsMadeOnceAndRemovedFromTheGraph) {
-  FakeBrain brain;
+  Brain brain;
   ActionNode node;
   node.AddTimeOutTrigger(brain);
   const int32_t id = node.TimeOutTrigger;
@@ -245,14 +244,14 @@ class RunningNodes : public ::testing::Test {
   void SetUp() override {
     probe = std::make_shared<Probe>();
     counter = std::make_shared<Counter>();
-    brain.ExtensionNodes[20].SetAttachment(counter);
-    brain.ExtensionNodes[21];  // an extension whose class is missing
+    brain.Extensions[20].SetAttachment(counter);
+    brain.Extensions[21];  // an extension whose class is missing
     node.SetAttachment(probe);
     node.Extensions = {20, 99, 21};  // 99 names nothing
-    state.SetBrain(&brain);
+    state.Setup(&brain, nullptr);
     state.Layers.resize(2);
   }
-  FakeBrain brain;
+  Brain brain;
   std::shared_ptr<Probe> probe;
   std::shared_ptr<Counter> counter;
   ActionNode node;
@@ -331,14 +330,14 @@ class SaveDatabase : public ::testing::Test {
     layer.AddAction(4);
   }
   int32_t AddExpression(Value in, bool save) {
-    const int32_t id = brain.Next();
+    const int32_t id = brain.generateId();
     brain.Expressions[id].SetAttachment(std::make_shared<Operand>(std::move(in), save));
     layer.AddExpression(id, save);
     return id;
   }
   NodeTrigger& Success() { return brain.NodeTriggers[brain.Actions[4].SuccessTrigger]; }
 
-  FakeBrain brain;
+  Brain brain;
   Layer layer;
   int32_t param = 0;
   int32_t ordinary = 0;
@@ -374,7 +373,7 @@ TEST_F(SaveDatabase, ListOperandsAreWalkedAndInitKeepsItsSaves) {
 }
 
 TEST_F(SaveDatabase, ExpressionsThatReferToEachOtherInACycleEndTheWalk) {
-  const int32_t a = brain.LastId + 1, b = brain.LastId + 2;
+  const int32_t a = brain._id + 1, b = brain._id + 2;
   AddExpression(Value::Variable(ValueType::Float, b), true);
   AddExpression(Value::Variable(ValueType::Float, a), false);
   layer.RebuildSaveDatabase(brain);

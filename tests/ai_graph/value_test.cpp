@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "ai_graph/brain_base.h"
+#include "ai_graph/brain.h"
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "tests/support/engine_test.h"
@@ -12,24 +12,6 @@
 namespace Ostrim::AI {
 namespace {
 
-// Names builtins and one variable; enough for the text of references.
-class NamingBrain : public BrainBase {
- public:
-  ActionNode* GetAction(int32_t) const override { return nullptr; }
-  Variable* GetVariable(int32_t) const override { return nullptr; }
-  ExpressionNode* GetExpression(int32_t) const override { return nullptr; }
-  ExtensionNode* GetExtension(int32_t) const override { return nullptr; }
-  NodeTrigger* GetNodeTrigger(int32_t) const override { return nullptr; }
-  std::vector<NodeTrigger*> AllNodeTriggers() const override { return {}; }
-  std::string GetText(int32_t id) const override {
-    if (id < 0) return BuiltinName(-id) ? BuiltinName(-id) : std::to_string(-id);
-    return id == 5 ? "Health" : "None";
-  }
-  int32_t AddNodeTrigger(const std::string&) override { return 0; }
-  int32_t AddVariable(ValueType, const std::string&, VariableClass) override { return 0; }
-  void RemoveVariable(int32_t) override {}
-  void RemoveNodeTrigger(int32_t) override {}
-};
 
 Value WithX(float x) {
   Value v;
@@ -217,7 +199,10 @@ TEST_F(ValueTest, CopiesShareTheirElements) {
 }
 
 TEST_F(ValueTest, TextForms) {
-  NamingBrain brain;
+  // A graph whose id 5 is the variable "Health".
+  Brain brain;
+  while (brain._id < 4) brain.generateId();
+  brain.AddVariable(ValueType::Float, "Health", VariableClass::Listed);
   auto& go = eng::GameObject::Create("thing");
   auto& clip = eng::AudioClip::Create("bang", 1.0f);
   struct Case {

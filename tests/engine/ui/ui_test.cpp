@@ -169,6 +169,13 @@ TEST_F(UiTest, TriggerAndHoldSeePressAndRelease) {
   EXPECT_TRUE(Release("Hold"));
   EXPECT_FALSE(Release("Hold"));
   EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click"}));
+
+  // A widget hidden under the finger (a scan that completes) can still be let go, once.
+  EXPECT_TRUE(Press("Hold"));
+  hold.SetActive(false);
+  EXPECT_TRUE(Release("Hold"));
+  EXPECT_FALSE(Release("Hold"));
+  EXPECT_FALSE(Release("Nothing"));
 }
 
 TEST_F(UiTest, RectsFollowAnchorsAndKeepAnchoredPositionsWhenTheParentChanges) {
