@@ -22,14 +22,7 @@ void SetActive(const eng::Ref<eng::GameObject>& go, bool active) {
 void CarChaseMission::OnEnable() {
   missionFailed = missionStarted = false;
   gameManager = GameManager::instance();
-  GameManager* gm = gameManager.get();
-  if (gm && gm->CurrentPlayerVehicle) {
-    StartMission();
-    return;
-  }
-  eng::Ref<CarChaseMission> self = this;
-  *waitForCarRoutine = StartRoutine(gameplay::WaitForPlayerToEnterCar(
-      enterCarTime, [self] { if (self) self->StartMission(); }, [self] { if (self) self->FailMission(); }));
+  *waitForCarRoutine = gameplay::StartNowOrWaitForCar(*this, enterCarTime);
 }
 
 void CarChaseMission::OnDisable() {

@@ -38,14 +38,7 @@ void FollowCarMission::OnEnable() {
   missionStarted = hasFailed = false;
   distanceTimer = 0;
   gameManager = GameManager::instance();
-  GameManager* gm = gameManager.get();
-  if (gm && gm->CurrentPlayerVehicle) {
-    StartMission();
-    return;
-  }
-  eng::Ref<FollowCarMission> self = this;
-  *waitForCarRoutine = StartRoutine(gameplay::WaitForPlayerToEnterCar(
-      enterCarTime, [self] { if (self) self->StartMission(); }, [self] { if (self) self->FailMission(); }));
+  *waitForCarRoutine = gameplay::StartNowOrWaitForCar(*this, enterCarTime);
 }
 
 void FollowCarMission::OnDisable() {
