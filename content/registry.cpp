@@ -9,6 +9,7 @@
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
+#include "content/gameplay/missions_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
@@ -37,6 +38,8 @@ void RegisterAll() {
   RegisterVehicleTouchContent();
   RegisterTrafficContent();
   RegisterChecksContent();
+  RegisterMissionsContent();
+  RegisterMissionsTestScene();
   RegisterGameplayScene();
   RegisterAIGraphContent();
   RegisterInterfaceContent();
