@@ -854,9 +854,29 @@ void World::ApplyGathered(BodyRec& b, float dt) {
 }
 
 void World::WriteBack() {
+  // Parents before children: writing a body's pose moves the transforms below it, and a
+  // dynamic body below another must end where its own simulation put it, not be carried.
+  std::vector<std::pair<int, BodyRec*>> order;
+  order.reserve(bodies.size());
   for (auto& [key, up] : bodies) {
     BodyRec& b = *up;
-    if (!b.inWorld || b.rb->isKinematic() || !b.bt->isActive()) continue;
+    if (!b.inWorld || b.rb->isKinematic()) continue;
+    int depth = 0;
+    for (const Transform* p = b.rb->transform().parent(); p; p = p->parent()) ++depth;
+    order.emplace_back(depth, &b);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [depth, bp] : order) {
+    BodyRec& b = *bp;
+    if (!b.bt->isActive()) {
+      // Asleep, but moved along by a parent written above: back to where it rests.
+      Transform& t = b.rb->transform();
+      if (depth > 0 && t.poseVersion() != b.writtenPose) {
+        t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
+        b.writtenPose = t.poseVersion();
+      }
+      continue;
+    }
     b.EnforceRotationFreezes();
     float maxW = b.rb->maxAngularVelocity();
     btVector3 w = b.bt->getAngularVelocity();
