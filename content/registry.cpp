@@ -6,6 +6,7 @@
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/front_end_scenes.h"
 #include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
@@ -26,6 +27,7 @@ void RegisterAll() {
   RegisterPhysicsTestScene();
   RegisterBootstrapScene();
   RegisterStartupScenes();
+  RegisterFrontEndScenes();
   RegisterCharacterContent();
   RegisterPlayerContent();
   RegisterVehicleContent();

@@ -4,6 +4,7 @@
 
 #include "content/characters/player_content.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/front_end_scenes.h"
 #include "content/frontend/rank_ui.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -78,6 +79,12 @@ GameManager& BuildGameplayScene() {
   eng::GameObject& root = eng::GameObject::Create("GameManager");
   GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
     gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
+    // One officer per character of the garage; the controller keeps only the chosen one.
+    for (int i = 1; i < kGarageCharacterCount; ++i) {
+      eng::GameObject& other = SpawnPlayerOfficer({0, 0, 0});
+      other.SetName("Officer" + std::to_string(i));
+      gm.playerThings.push_back(PlayerThingsCivilianCheck{&other.transform(), {}, {}, {}});
+    }
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
     gm.MotrelCamera = motrelCamera;
@@ -96,9 +103,9 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    // The garage sells ten cars; until each has its own template they all drive the police car.
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
-      gm.PlayerCars.assign(InAppManager::kCarCount, car);
+    // One car template per car of the garage.
+    for (int i = 0; i < kGarageCarCount; ++i)
+      gm.PlayerCars.push_back(eng::Resources::Load<eng::GameObject>(GarageCarTemplateName(i)));
   });
   BuildChecks(manager, hud);
   return manager;
