@@ -354,7 +354,9 @@ CharacterSelectionManager& BuildCharacterSelectionScene() {
   eng::ui::EventSystem::FindOrCreate();
   auto& controller = eng::RuntimeAnimatorController::Create("OfficerShowcase");
   controller.AddTrigger("Salute");
-  controller.AddState("Idle", 2, true);
+  // (Each state is set up before the next is added: adding may move the earlier ones.)
+  controller.AddState("Idle", 2, true).transitions.push_back({"Salute", {{eng::AnimatorConditionMode::If, "Salute", 0}}});
+  controller.AddState("Salute", 1.5f, false).transitions.push_back({"Idle", {}, true, 1.0f});
 
   GameObject& canvas = eng::ui::CreateCanvas("CharacterSelectionCanvas");
   GameObject& root = GameObject::Create("CharacterSelectionManager");
