@@ -173,9 +173,8 @@ void CarSelectionManager::BuyCarCash() {
 }
 
 void CarSelectionManager::TestDrive() {
-  AdsManager* ads = AdsManager::Instance();
-  CheckInternetConnection* net = CheckInternetConnection::Instance();
-  if (!ads || !net || !net->IsInternetAvailable()) {
+  AdsManager* ads = CheckInternetConnection::AdsForRewardedVideo();
+  if (!ads) {
     eng::Log::Info("[CarSelection] test drive: no video without an ad manager and a connection");
     return;
   }

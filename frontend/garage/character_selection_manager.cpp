@@ -162,9 +162,8 @@ void CharacterSelectionManager::BuyCharacterWithCash() {
 }
 
 void CharacterSelectionManager::TestCharacter() {
-  AdsManager* ads = AdsManager::Instance();
-  CheckInternetConnection* net = CheckInternetConnection::Instance();
-  if (!ads || !net || !net->IsInternetAvailable()) {
+  AdsManager* ads = CheckInternetConnection::AdsForRewardedVideo();
+  if (!ads) {
     eng::Log::Info("[CharacterSelection] trial: no video without an ad manager and a connection");
     return;
   }

@@ -143,9 +143,8 @@ void MenuManager::EnableMenu() {
 }
 
 void MenuManager::Reward500Coins() {
-  AdsManager* ads = AdsManager::Instance();
-  CheckInternetConnection* net = CheckInternetConnection::Instance();
-  if (!ads || !net || !net->IsInternetAvailable()) {
+  AdsManager* ads = CheckInternetConnection::AdsForRewardedVideo();
+  if (!ads) {
     eng::Log::Info("[MainMenu] 500 coins: no video without an ad manager and a connection");
     return;
   }

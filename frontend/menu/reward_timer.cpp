@@ -54,11 +54,6 @@ void RefreshMenuCash() {
   if (MenuManager* menu = MenuManager::instance()) menu->UpdateCoinsText();
 }
 
-bool RewardedVideoPossible() {
-  CheckInternetConnection* net = CheckInternetConnection::Instance();
-  return AdsManager::Instance() && net && net->IsInternetAvailable();
-}
-
 }  // namespace
 
 void RewardTimer::Awake() {
@@ -223,11 +218,12 @@ eng::Routine RewardTimer::OfferDouble() {
 }
 
 void RewardTimer::DoubleReward() {
-  if (!RewardedVideoPossible()) {
+  AdsManager* ads = CheckInternetConnection::AdsForRewardedVideo();
+  if (!ads) {
     eng::Log::Info("[DailyReward] doubling: no video without an ad manager and a connection");
     return;
   }
-  AdsManager::Instance()->ShowRewardedWithMediation([self = eng::Ref<RewardTimer>(this)] {
+  ads->ShowRewardedWithMediation([self = eng::Ref<RewardTimer>(this)] {
     if (RewardTimer* t = self.get()) t->DoubleTheReward();
   });
 }
@@ -246,8 +242,8 @@ void RewardTimer::NotWantDoubleReward() { Show(congratesPanel, false); }
 void RewardTimer::delay1() { Show(congratesPanel, false); }
 
 void RewardTimer::UnlockNextRewardWithAd() {
-  if (RewardedVideoPossible()) {
-    AdsManager::Instance()->ShowRewardedWithMediation([self = eng::Ref<RewardTimer>(this)] {
+  if (AdsManager* ads = CheckInternetConnection::AdsForRewardedVideo()) {
+    ads->ShowRewardedWithMediation([self = eng::Ref<RewardTimer>(this)] {
       if (RewardTimer* t = self.get()) t->OnUnlockAdCompleted();
     });
     return;

@@ -19,77 +19,33 @@
 #include "frontend/menu/save_and_get_player_name.h"
 #include "sdk/analytics/design_analytics.h"
 #include "services/check_internet_connection.h"
-#include "tests/services/ads/ads_fixture.h"
+#include "tests/frontend/menu/menu_fixture.h"
 
 namespace {
 
 using eng::SettingsStore;
 using sdk::analytics::DesignAnalytics;
 
-class MenuTest : public adstest::AdsTest {
+class MenuTest : public menutest::MenuSceneTest {
  protected:
-  void SetUp() override {
-    AdsTest::SetUp();
-    content::RegisterAll();
-    eng::Log::SetSink([this](const eng::LogLine& l) { lines.push_back(l.text); });
-  }
-  void TearDown() override {
-    eng::Log::SetSink(nullptr);
-    AdsTest::TearDown();
-    eng::SettingsStore::Open("");
-  }
-  // The next launch on the same stored data: a store file survives the engine reset.
-  void UseStoreFile() {
-    const std::string path = ::testing::TempDir() + "menu_test_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::remove(path.c_str());
-    eng::SettingsStore::Open(path);
-  }
-  void Relaunch() {
-    eng::Engine::Reset();
-    eng::Clock::SetSource([this] { return utcNow; });
-    lines.clear();
-    eng::Log::SetSink([this](const eng::LogLine& l) { lines.push_back(l.text); });
-  }
-  // The bootstrap's services (optionally), then the menu scene, through its first frame.
-  MenuManager& Open(bool services = true, bool online = true) {
-    if (services) {
-      BuildAndWarmUp();
-      eng::GameObject::Create("CheckInternetConnection").AddComponent<CheckInternetConnection>();
-    }
-    eng::Application::SetInternetReachability(online ? eng::NetworkReachability::ReachableViaLocalAreaNetwork
-                                                     : eng::NetworkReachability::NotReachable);
-    scene = content::BuildMainMenuScene();
-    Frame();
-    return *scene.menu;
-  }
-  static bool On(const eng::Ref<eng::GameObject>& go) { return go && go->activeSelf(); }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : lines) n += l == text;
-    return n;
-  }
-
-  content::MainMenuScene scene;
-  std::vector<std::string> lines;
+  MenuManager& OpenMenu(bool services = true, bool online = true) { return *Open(services, online).menu; }
 };
 
 TEST_F(MenuTest, PrivacyPanelOnTheFirstLaunchOnly) {
-  UseStoreFile();
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   EXPECT_TRUE(On(menu.PrivacyPanel));
   EXPECT_FALSE(On(menu.DailyReward));
   EXPECT_EQ(SettingsStore::GetInt("PrivacyPanel"), 1);
 
   Relaunch();
-  MenuManager& again = Open(false);
+  MenuManager& again = OpenMenu(false);
   EXPECT_FALSE(On(again.PrivacyPanel));
   EXPECT_TRUE(On(again.DailyReward));
 }
 
 TEST_F(MenuTest, StoredIconTwoOfThreeAndOutOfRangeIconsFallBackToTheFirst) {
   SettingsStore::SetInt("PlayerIcon", 2);
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   for (auto* list : {&menu.MainIcons, &menu.MenuIcons, &menu.SelectedImage}) {
     ASSERT_EQ(list->size(), 3u);
     EXPECT_FALSE(On((*list)[0]));
@@ -107,7 +63,7 @@ TEST_F(MenuTest, StoredIconTwoOfThreeAndOutOfRangeIconsFallBackToTheFirst) {
 }
 
 TEST_F(MenuTest, TypedNameIsStoredShownAsPlainTextAndAnEmptyEditKeepsIt) {
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   menu.PrivacyPanel->SetActive(false);
   ASSERT_TRUE(eng::ui::Click("ProfileBtn"));
   auto* field = eng::ui::FindWidget("NameField")->GetComponent<eng::ui::InputField>();
@@ -147,7 +103,7 @@ TEST_P(MenuSkipAll, PlayHopsToTheVariantsTargetWithItsAdKeys) {
   remote->SetValue("police_skipAllScreens_S3", c.s3);
   for (const char* v : {"_S1", "_S2", "_S3"})
     remote->SetValue(std::string("police_showConsectiveAd") + v, c.consecutive);
-  MenuManager& menu = Open();
+  MenuManager& menu = OpenMenu();
   ASSERT_EQ(SessionTracker::Instance()->EntryCount(), c.entryCount);
   menu.NextScene();
   EXPECT_EQ(SettingsStore::GetString("Loading"), c.target);
@@ -168,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MenuTest, WithoutRemoteStoreOrSessionPlayGoesToTheGarage) {
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   EXPECT_FALSE(MenuManager::SkipAllScreen());
   menu.NextScene();
   EXPECT_EQ(SettingsStore::GetString("Loading"), "CarSelection");
@@ -176,7 +132,7 @@ TEST_F(MenuTest, WithoutRemoteStoreOrSessionPlayGoesToTheGarage) {
 }
 
 TEST_F(MenuTest, RewardedCoinsPayOncePerEarnedVideoAndShowContinueAfter2500ms) {
-  MenuManager& menu = Open();
+  MenuManager& menu = OpenMenu();
   menu.Reward500Coins();
   Seconds(8.0, 0.02f);
   EXPECT_EQ(SettingsStore::GetInt("coins"), 500);
@@ -200,13 +156,13 @@ TEST_F(MenuTest, ClosedOrOfflineVideosPayNothing) {
   {
     adstest::MediationNetwork::script(adstest::AdKind::Rewarded).showOutcome = adstest::ShowOutcome::ClosedEarly;
     adstest::DirectNetwork::script(adstest::AdKind::Rewarded).showOutcome = adstest::ShowOutcome::ClosedEarly;
-    MenuManager& menu = Open();
+    MenuManager& menu = OpenMenu();
     menu.Reward500Coins();
     Seconds(8.0, 0.02f);
     EXPECT_EQ(SettingsStore::GetInt("coins"), 0);
   }
   Relaunch();
-  MenuManager& menu = Open(true, /*online=*/false);
+  MenuManager& menu = OpenMenu(true, /*online=*/false);
   menu.Reward500Coins();
   Seconds(8.0, 0.02f);
   EXPECT_EQ(SettingsStore::GetInt("coins"), 0);
@@ -214,7 +170,7 @@ TEST_F(MenuTest, ClosedOrOfflineVideosPayNothing) {
 }
 
 TEST_F(MenuTest, AVideoThatPaysAfterTheMenuIsGoneTouchesNothing) {
-  MenuManager& menu = Open();
+  MenuManager& menu = OpenMenu();
   menu.Reward500Coins();
   eng::Destroy(&menu.gameObject());
   Seconds(8.0, 0.02f);
@@ -226,7 +182,7 @@ TEST_F(MenuTest, ListsTheRemoteValuesWithTheirExactLabels) {
   remote->SetValue("police_skipAllScreens_S2", true);
   remote->SetValue("police_autoAdsInterval_S3", 45.5);
   remote->SetValue("police_carEnterAdTarget_S1", 3);
-  Open();
+  OpenMenu();
   EXPECT_EQ(Count("<color=orange>---Firebase Configure---</color>"), 1);
   EXPECT_EQ(Count("<color=orange>_Skip All Screen_S2 :  True</color>"), 1);
   EXPECT_EQ(Count("<color=orange>_Skip All Screen_S1 :  False</color>"), 1);
@@ -241,7 +197,7 @@ TEST_F(MenuTest, ListsTheRemoteValuesWithTheirExactLabels) {
 }
 
 TEST_F(MenuTest, ShopButtonsWithoutAShopOnlyClickAndGet500StillPays) {
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   menu.GetAllCars();
   menu.GetEverything();
   EXPECT_EQ(SettingsStore::GetInt("GetAllCars"), 0);
@@ -255,7 +211,7 @@ TEST_F(MenuTest, ShopButtonsWithoutAShopOnlyClickAndGet500StillPays) {
 }
 
 TEST_F(MenuTest, LinksOpenThroughTheSystem) {
-  MenuManager& menu = Open(false);
+  MenuManager& menu = OpenMenu(false);
   menu.PrivacyPolicy();
   menu.RateUs();
   const auto urls = eng::Application::openedUrls();

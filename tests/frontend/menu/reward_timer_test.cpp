@@ -22,36 +22,18 @@
 #include "sdk/analytics/design_analytics.h"
 #include "services/check_internet_connection.h"
 #include "services/shop/in_app_manager.h"
-#include "tests/services/ads/ads_fixture.h"
+#include "tests/frontend/menu/menu_fixture.h"
 
 namespace {
 
 using eng::SettingsStore;
 using std::chrono::hours;
 
-class DailyRewardTest : public adstest::AdsTest {
+class DailyRewardTest : public menutest::MenuSceneTest {
  protected:
   void SetUp() override {
-    AdsTest::SetUp();
-    content::RegisterAll();
-    const std::string path = ::testing::TempDir() + "daily_reward_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::remove(path.c_str());
-    SettingsStore::Open(path);
-    eng::Clock::SetLocalOffsetMinutes(0);
+    MenuSceneTest::SetUp();
     SettingsStore::SetInt("PrivacyPanel", 1);  // not the first launch
-    eng::Log::SetSink([this](const eng::LogLine& l) { lines.push_back(l.text); });
-  }
-  void TearDown() override {
-    eng::Log::SetSink(nullptr);
-    AdsTest::TearDown();
-    eng::SettingsStore::Open("");
-  }
-  // The menu opened again later on the same stored data (a store file survives the reset).
-  void Relaunch() {
-    eng::Engine::Reset();
-    eng::Clock::SetSource([this] { return utcNow; });
-    eng::Clock::SetLocalOffsetMinutes(0);
   }
   void Claimed(int lastDay, double hoursAgo, int clicked = 0) {
     for (int i = 0; i <= lastDay; ++i) SettingsStore::SetInt("Day" + std::to_string(i), 1);
@@ -64,17 +46,7 @@ class DailyRewardTest : public adstest::AdsTest {
                                  std::chrono::duration<double, std::ratio<3600>>(hoursAgo));
     SettingsStore::SetString("LastClaimed", eng::FormatDateTime(at, false));
   }
-  RewardTimer& Open(bool services = false, bool online = true) {
-    if (services) {
-      BuildAndWarmUp();
-      eng::GameObject::Create("CheckInternetConnection").AddComponent<CheckInternetConnection>();
-    }
-    eng::Application::SetInternetReachability(online ? eng::NetworkReachability::ReachableViaLocalAreaNetwork
-                                                     : eng::NetworkReachability::NotReachable);
-    scene = content::BuildMainMenuScene();
-    Frame(0.02f);
-    return *scene.reward;
-  }
+  RewardTimer& OpenTimer(bool services = false, bool online = true) { return *Open(services, online).reward; }
   static int ReadyDay(const RewardTimer& t) {
     int day = -1;
     for (int i = 0; i < 7; ++i)
@@ -86,11 +58,8 @@ class DailyRewardTest : public adstest::AdsTest {
     return day;
   }
   static bool PanelOpen(const RewardTimer& t) { return t.rewardPanel->enabled(); }
-  static int Int(const std::string& k) { return SettingsStore::GetInt(k, 0); }
   void Advance(hours h) { utcNow += h; }
 
-  content::MainMenuScene scene;
-  std::vector<std::string> lines;
 };
 
 struct OpenCase {
@@ -111,7 +80,7 @@ class DailyRewardOpens : public DailyRewardTest, public ::testing::WithParamInte
 TEST_P(DailyRewardOpens, OpeningTheMenuShowsTheLadderAsStored) {
   const OpenCase& c = GetParam();
   if (c.lastDay >= 0) Claimed(c.lastDay, c.hoursAgo);
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   EXPECT_EQ(ReadyDay(t), c.readyDay);
   EXPECT_EQ(PanelOpen(t), c.panel);
   EXPECT_EQ(t.ContinueBtn->activeSelf(), c.continueBtn);
@@ -126,7 +95,7 @@ TEST_P(DailyRewardOpens, OpeningTheMenuShowsTheLadderAsStored) {
 
   // Opening again advances nothing further (day 6 is offered from the panel, unmarked).
   Relaunch();
-  RewardTimer& again = Open();
+  RewardTimer& again = OpenTimer();
   EXPECT_EQ(ReadyDay(again), c.readyDay == 6 ? -1 : c.readyDay);
   EXPECT_EQ(again.ClaimableDay(), c.readyDay);
   EXPECT_EQ(Int("lastClaimedDay"), c.lastClaimedDay);
@@ -142,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(DailyRewardTest, ClaimPaysCountsDownAndOffersToDoubleAfter2500ms) {
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   t.ClaimReward(0);
   EXPECT_EQ(Int("coins"), 100);
   EXPECT_EQ(Int("Day0"), 1);
@@ -164,7 +133,7 @@ TEST_F(DailyRewardTest, ClaimPaysCountsDownAndOffersToDoubleAfter2500ms) {
 }
 
 TEST_F(DailyRewardTest, OnlyTheDayOnOfferCanBeClaimed) {
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   for (int day : {-1, 3, 7, 42}) t.ClaimReward(day);
   EXPECT_EQ(Int("coins"), 0);
   t.ClaimReward(0);
@@ -176,14 +145,14 @@ TEST_F(DailyRewardTest, OnlyTheDayOnOfferCanBeClaimed) {
 
 TEST_F(DailyRewardTest, ClaimingDay6RestartsTheLadderAndDay0ComesBackADayLater) {
   Claimed(5, 25);
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   t.ClaimReward(6);
   EXPECT_EQ(Int("coins"), 2000);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(Int("Day" + std::to_string(i)), 0);
   EXPECT_EQ(Int("lastClaimedDay"), 0);
   Advance(hours{24});
   Relaunch();
-  RewardTimer& next = Open();
+  RewardTimer& next = OpenTimer();
   EXPECT_EQ(ReadyDay(next), 0);
   EXPECT_TRUE(PanelOpen(next));
   next.ClaimReward(0);
@@ -191,7 +160,7 @@ TEST_F(DailyRewardTest, ClaimingDay6RestartsTheLadderAndDay0ComesBackADayLater) 
 }
 
 TEST_F(DailyRewardTest, DisplayTimeWritesBothTexts) {
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   t.DisplayTime(3725);
   EXPECT_EQ(t.timeText->text, "01:02:05");
   EXPECT_EQ(t.timeTextMenu->text, "01:02:05");
@@ -199,7 +168,7 @@ TEST_F(DailyRewardTest, DisplayTimeWritesBothTexts) {
 
 TEST_F(DailyRewardTest, DoublingPaysTheDayAgainAndClosesThePanel2sLater) {
   Claimed(1, 30);
-  RewardTimer& t = Open(/*services=*/true);
+  RewardTimer& t = OpenTimer(/*services=*/true);
   t.ClaimReward(2);
   EXPECT_EQ(Int("coins"), 300);
   t.DoubleReward();
@@ -212,7 +181,7 @@ TEST_F(DailyRewardTest, DoublingPaysTheDayAgainAndClosesThePanel2sLater) {
 }
 
 TEST_F(DailyRewardTest, OfflineDoublingDoesNothing) {
-  RewardTimer& t = Open(/*services=*/true, /*online=*/false);
+  RewardTimer& t = OpenTimer(/*services=*/true, /*online=*/false);
   t.ClaimReward(0);
   t.DoubleReward();
   Seconds(8.0, 0.02f);
@@ -221,7 +190,7 @@ TEST_F(DailyRewardTest, OfflineDoublingDoesNothing) {
 
 TEST_F(DailyRewardTest, UnlockByVideoReadiesTheNextDayAndTheNextCheckAdvancesIt) {
   Claimed(1, 3);
-  RewardTimer& t = Open(/*services=*/true);
+  RewardTimer& t = OpenTimer(/*services=*/true);
   ASSERT_TRUE(t.unlockWithAdButton->activeSelf());
   t.UnlockNextRewardWithAd();
   Seconds(8.0, 0.02f);
@@ -236,7 +205,7 @@ TEST_F(DailyRewardTest, UnlockByVideoReadiesTheNextDayAndTheNextCheckAdvancesIt)
 
 TEST_F(DailyRewardTest, OfflineUnlockGivesTheDayWithoutAVideo) {
   Claimed(0, 3);
-  RewardTimer& t = Open(/*services=*/true, /*online=*/false);
+  RewardTimer& t = OpenTimer(/*services=*/true, /*online=*/false);
   t.UnlockNextRewardWithAd();
   Frame(0.02f);
   EXPECT_EQ(ReadyDay(t), 1);
@@ -246,7 +215,7 @@ TEST_F(DailyRewardTest, OfflineUnlockGivesTheDayWithoutAVideo) {
 
 TEST_F(DailyRewardTest, UnlockRightAfterTheRestartReadiesDay0) {
   Claimed(5, 25);
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   t.ClaimReward(6);
   t.UnlockNextRewardWithAd();  // no ad manager: at once
   Frame(0.02f);
@@ -258,7 +227,7 @@ TEST_F(DailyRewardTest, UnlockRightAfterTheRestartReadiesDay0) {
 
 TEST_F(DailyRewardTest, UnreadableLastClaimedIsSaidOnceAndCountsAsNeverClaimed) {
   SettingsStore::SetString("LastClaimed", "3/1/2025 10:00:00 AM");
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   Frames(5, 0.02f);
   EXPECT_EQ(ReadyDay(t), 0);
   int said = 0;
@@ -270,7 +239,7 @@ TEST_F(DailyRewardTest, WithinTheWaitTheEverythingOfferOpensOnce) {
   Claimed(1, 3);
   Build();
   InAppManager& shop = content::BuildShop();
-  RewardTimer& t = Open();
+  RewardTimer& t = OpenTimer();
   EXPECT_TRUE(t.everythingShowed);
   EXPECT_TRUE(shop.UnlockEverythingPanel->activeSelf());
   shop.UnlockEverythingPanel->SetActive(false);
