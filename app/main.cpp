@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "content/autoplay/officer_autoplay.h"
+#include "content/autoplay/drive_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
@@ -24,6 +26,7 @@
 #include "engine/device/application.h"
 #include "frontend/rank/rank_system.h"
 #include "sdk/analytics/design_analytics.h"
+#include "gameplay/controller/game_manager.h"
 #include "sdk/common/service_script.h"
 
 namespace {
@@ -48,8 +51,10 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::OfficerAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::DriveAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
@@ -104,11 +109,13 @@ int main(int argc, char** argv) {
   if (!servicesPath.empty()) {
     std::ifstream in(servicesPath);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    std::string err = doc.is_discarded() ? "not valid JSON" : "";
-    if (err.empty() && !sdk::ApplyServiceScript(doc, &err)) {
-      if (err.empty()) err = "refused";
+    std::string err;
+    if (doc.is_discarded()) {
+      err = "not valid JSON";
+    } else if (!sdk::ApplyServiceScript(doc, &err) && err.empty()) {
+      err = "refused";
     }
-    if (!err.empty() || doc.is_discarded()) {
+    if (!err.empty()) {
       std::fprintf(stderr, "patrol: services script '%s': %s\n", servicesPath.c_str(), err.c_str());
       eng::Log::SetSink(nullptr);
       eng::SettingsStore::Close();
@@ -155,6 +162,7 @@ int main(int argc, char** argv) {
     for (size_t i = earlierDesignEvents; i < ids.size(); ++i) list += (list.empty() ? "" : ", ") + ids[i];
     std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
   }
+  std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

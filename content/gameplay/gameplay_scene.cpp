@@ -1,11 +1,15 @@
 #include "content/gameplay/gameplay_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "content/characters/player_content.h"
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/front_end_scenes.h"
 #include "content/frontend/rank_ui.h"
+#include "content/gameplay/missions_content.h"
+#include "content/gameplay/missions_reporter.h"
+#include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
@@ -39,7 +43,8 @@ eng::ui::Text& Label(const char* name, eng::Transform& canvas, eng::Vec2 at, boo
 }  // namespace
 
 GameManager& BuildGameplayScene() {
-  BuildVehicleTestGround(500.0f);
+  // The ground carries the navigation mesh the chase spawns its suspect on.
+  BuildVehicleTestGround(500.0f).navigationStatic = true;
 
   eng::GameObject& officer = SpawnPlayerOfficer({0, 0, 0});
   eng::GameObject& playerCamera = BuildPlayerCamera(officer);
@@ -76,15 +81,21 @@ GameManager& BuildGameplayScene() {
   eng::ui::Text& cash = Label("CashText", hud, {-400, 300});
   eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
 
+  // The control canvases are switched off as canvases at a mission's end.
+  playerControls.AddComponent<eng::ui::Canvas>();
+  motrelControls.AddComponent<eng::ui::Canvas>();
+
+  // One officer per character of the garage; the controller keeps only the chosen one.
+  std::vector<eng::GameObject*> officers{&officer};
+  for (int i = 1; i < kGarageCharacterCount; ++i) {
+    officers.push_back(&SpawnPlayerOfficer({0, 0, 0}));
+    officers.back()->SetName("Officer" + std::to_string(i));
+  }
+
   eng::GameObject& root = eng::GameObject::Create("GameManager");
   GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
-    gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
-    // One officer per character of the garage; the controller keeps only the chosen one.
-    for (int i = 1; i < kGarageCharacterCount; ++i) {
-      eng::GameObject& other = SpawnPlayerOfficer({0, 0, 0});
-      other.SetName("Officer" + std::to_string(i));
-      gm.playerThings.push_back(PlayerThingsCivilianCheck{&other.transform(), {}, {}, {}});
-    }
+    BuildMissionPanels(gm, hud);
+    for (eng::GameObject* o : officers) gm.playerThings.push_back(PlayerThingsCivilianCheck{&o->transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
     gm.MotrelCamera = motrelCamera;
@@ -108,7 +119,21 @@ GameManager& BuildGameplayScene() {
       gm.PlayerCars.push_back(eng::Resources::Load<eng::GameObject>(GarageCarTemplateName(i)));
   });
   BuildChecks(manager, hud);
+  BuildGameplayMissions(manager);
   return manager;
+}
+
+void BuildGameplayMissions(GameManager& gm) {
+  BuildAutoCallManager(gm);
+  // The suspect drives the traffic test's lane loop (x 0 to 60, z -80 to 80).
+  BuildTrafficTestLoop();
+  eng::GameObject& chasePos = eng::GameObject::Create("PoliceChasePos");
+  chasePos.transform().SetPosition({4, 0, 6});
+  gm.policeChasePos = &chasePos.transform();
+  BuildChaseMission(gm, kChaseTriggerX, kChaseTriggerZ);
+  BuildFollowMission(gm, kFollowStartX, kFollowStartZ);
+  BuildRunner({-28, 0, -26}, {-28, 0, -66});
+  eng::GameObject::Create("MissionsReporter").AddComponent<MissionsReporter>();
 }
 
 void RegisterGameplayScene() {
