@@ -36,6 +36,9 @@ void RegisterBrain(const char* name, const char* file) {
 
 eng::GameObject& MakeAIHumanoidTemplate() {
   auto& go = BuildHumanoidTemplate(kAIHumanoidTemplate);
+  // An AI character walking to a cover stops about half a metre short of its face (its
+  // path keeps off obstacles); it takes the cover from there.
+  if (auto* motor = go.GetComponent<Ostrim::CharacterMotor>()) motor->CoverSettings.EnterDistance = 0.35f;
   go.AddComponent<AIController>();
   return go;
 }

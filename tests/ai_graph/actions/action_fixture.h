@@ -26,7 +26,13 @@ class ActionTest : public patrol::test::EngineTest {
     content::DefineActorLayers();
     content::BuildStaticBox("Ground", {0, -0.5f, 0}, {80, 1, 80});
   }
-  void Bake() { ASSERT_TRUE(eng::NavMesh::Build()); }
+  // Baked for a humanoid's capsule, so that characters reach the faces of their covers.
+  void Bake() {
+    eng::NavMeshBuildSettings s = eng::NavMesh::buildSettings();
+    s.agentRadius = 0.3f;
+    eng::NavMesh::SetBuildSettings(s);
+    ASSERT_TRUE(eng::NavMesh::Build());
+  }
 
   // A humanoid with a state of its own for calling actions directly (no interpreter).
   struct Direct {
