@@ -546,8 +546,11 @@ void State::Feed(const EventDesc& desc, bool isHeard) {
       if (b.ReactToEnemySounds) {
         eng::GameObject* src = desc.Value1.SceneObject();
         // A hit on the character itself or on a friend sounds from the one hit, not from
-        // the enemy who caused it: such a source is never taken as target.
-        if (BaseActor* sa = src ? Actors::Get(src) : nullptr; sa && _actor && sa->Side == _actor->Side) src = nullptr;
+        // the enemy who caused it, and a death cry from a body: such a source is never
+        // taken as target.
+        if (BaseActor* sa = src ? Actors::Get(src) : nullptr;
+            sa && ((_actor && sa->Side == _actor->Side) || (b.UnsetDeadTargets && !sa->IsAlive())))
+          src = nullptr;
         if (!IsTargetVisible) {
           if (src && Actors::Get(src)) SetTarget(src);
           else if (WasSearchTriggered) Feed(AIEvent::Search, desc.Value0, false);
