@@ -17,17 +17,37 @@ using namespace ActionUtil;
 
 namespace {
 
-// Cover colliders around a point, triggers included, into the shared buffer.
-int OverlapCovers(const eng::Vec3& p, float radius) {
-  return eng::Physics::OverlapSphereNonAlloc(p, radius, Util::Colliders(), Layers::Mask(Layers::Cover),
-                                             eng::QueryTriggerInteraction::Collide);
-}
-
-AIResult Found(eng::GameObject* object, const eng::Vec3& point) {
+// The nearest of the covers within `radius` of the actor that offer it a free standing point
+// and pass `accept(cover, point, distance)`; the first of equal ones, in the order the
+// overlap of the shared collider buffer returned them. "Found" with its object and point, or
+// "Failed".
+template <class Accept>
+AIResult FindNearest(Actor& actor, float radius, float taken, Accept accept) {
+  const eng::Vec3 p = PositionOf(actor);
+  const int n = eng::Physics::OverlapSphereNonAlloc(p, radius, Util::Colliders(), Layers::Mask(Layers::Cover),
+                                                    eng::QueryTriggerInteraction::Collide);
+  auto colliders = Util::Colliders();
+  eng::Collider* best = nullptr;
+  eng::Vec3 bestPoint(0.0f);
+  float bestDistance = 0;
+  for (int i = 0; i < n; ++i) {
+    eng::Collider* c = colliders[static_cast<size_t>(i)];
+    Ostrim::Cover* cover = c ? CoverSearch::GetCover(&c->gameObject()) : nullptr;
+    if (!cover) continue;
+    eng::Vec3 point;
+    if (!AICoverUtil::Consider(cover, point, p, radius, taken, &actor)) continue;
+    const float d = glm::length(point - p);
+    if (best && d >= bestDistance) continue;  // the tests below cannot make it win
+    if (!accept(cover, point, d)) continue;
+    best = c;
+    bestPoint = point;
+    bestDistance = d;
+  }
+  if (!best) return AIResult::Failure();
   auto values = std::make_shared<ValueArray>();
   values->reserve(2);
-  values->emplace_back(object);
-  values->emplace_back(point);
+  values->emplace_back(&best->gameObject());
+  values->emplace_back(bestPoint);
   return AIResult::Success(std::move(values));
 }
 
@@ -40,29 +60,8 @@ std::vector<Field> FindClosestCover::Fields() {
 AIResult FindClosestCover::Update(State& state, int /*layer*/, ActionState& /*values*/) {
   Ostrim::Actor* actor = state.Actor();
   if (!actor) return AIResult::Failure();
-  const eng::Vec3 p = PositionOf(*actor);
-  const float radius = state.Dereference(MaxDistance).Float();
-  const float taken = state.Dereference(TakenThreshold).Float();
-  const int n = OverlapCovers(p, radius);
-  auto colliders = Util::Colliders();
-  eng::Collider* best = nullptr;
-  eng::Vec3 bestPoint(0.0f);
-  float bestDistance = 0;
-  for (int i = 0; i < n; ++i) {
-    eng::Collider* c = colliders[static_cast<size_t>(i)];
-    Ostrim::Cover* cover = c ? CoverSearch::GetCover(&c->gameObject()) : nullptr;
-    if (!cover) continue;
-    eng::Vec3 point;
-    if (!AICoverUtil::Consider(cover, point, p, radius, taken, actor)) continue;
-    const float d = glm::length(point - p);
-    if (!best || d < bestDistance) {
-      best = c;
-      bestPoint = point;
-      bestDistance = d;
-    }
-  }
-  if (!best) return AIResult::Failure();
-  return Found(&best->gameObject(), bestPoint);
+  return FindNearest(*actor, state.Dereference(MaxDistance).Float(), state.Dereference(TakenThreshold).Float(),
+                     [](const Ostrim::Cover*, const eng::Vec3&, float) { return true; });
 }
 
 std::vector<Field> CoverFinder::Fields() {
@@ -83,49 +82,30 @@ AIResult CoverFinder::Update(State& state, int /*layer*/, ActionState& /*values*
   const float maxEnemy = state.Dereference(MaxEnemyDistance).Float();
   const float avoid = state.Dereference(AvoidDistance).Float();
   const float taken = state.Dereference(TakenThreshold).Float();
-  const int n = OverlapCovers(p, radius);
-  auto colliders = Util::Colliders();
-  const float enemyDistance = glm::length(p - enemy);
-  const float limit = enemyDistance + 0.5f;
-  // Standing close to the enemy already, no path can keep clear of it: paths are not judged.
-  const bool testPath = avoid < limit && !(enemyDistance < avoid - 0.5f);
-
-  eng::Collider* best = nullptr;
-  eng::Vec3 bestPoint(0.0f);
-  float bestDistance = 0;
-  for (int i = 0; i < n; ++i) {
-    eng::Collider* c = colliders[static_cast<size_t>(i)];
-    Ostrim::Cover* cover = c ? CoverSearch::GetCover(&c->gameObject()) : nullptr;
-    if (!cover) continue;
-    eng::Vec3 point;
-    if (!AICoverUtil::Consider(cover, point, p, radius, taken, actor)) continue;
-    const float d = glm::length(point - p);
-    if (d < minDistance || d > radius) continue;
+  // Standing within avoid - 0.5 of the enemy already, no path can keep clear of it: paths
+  // are judged only beyond.
+  const bool testPath = avoid < glm::length(p - enemy) + 0.5f;
+  return FindNearest(*actor, radius, taken, [&](const Ostrim::Cover* cover, const eng::Vec3& point, float d) {
+    if (d < minDistance || d > radius) return false;
     const float e = glm::length(point - enemy);
-    if (e < minEnemy || e > maxEnemy) continue;
-    if (!IsValid(cover, point, enemy)) continue;
-    if (best && d >= bestDistance) continue;  // the path test is the dearest; skip it when it cannot win
+    if (e < minEnemy || e > maxEnemy) return false;
+    if (!IsValid(cover, point, enemy)) return false;
+    // The path, the dearest test, last: over the walkable area only, complete.
     if (!_path) _path = std::make_unique<eng::NavMeshPath>();
     if (!eng::NavMesh::CalculatePath(p, point, 1, *_path) || _path->status() != eng::NavMeshPathStatus::PathComplete)
-      continue;
-    if (testPath) {
-      if (!_corners) _corners = std::make_unique<std::array<eng::Vec3, kMaxCorners>>();
-      const int count = _path->GetCornersNonAlloc(_corners->data(), kMaxCorners);
-      bool clear = true;
-      eng::Vec3 from = p;
-      for (int k = 0; k < count && clear; ++k) {
-        const eng::Vec3 to = (*_corners)[static_cast<size_t>(k)];
-        if (glm::length(Util::FindClosestToPath(from, to, enemy) - enemy) < avoid) clear = false;
-        from = to;
-      }
-      if (!clear) continue;
+      return false;
+    if (!testPath) return true;
+    if (!_corners) _corners = std::make_unique<std::array<eng::Vec3, kMaxCorners>>();
+    // A longer path is judged on its first corners only.
+    const int count = _path->GetCornersNonAlloc(_corners->data(), kMaxCorners);
+    eng::Vec3 from = p;
+    for (int k = 0; k < count; ++k) {
+      const eng::Vec3 to = (*_corners)[static_cast<size_t>(k)];
+      if (glm::length(Util::FindClosestToPath(from, to, enemy) - enemy) < avoid) return false;
+      from = to;
     }
-    best = c;
-    bestPoint = point;
-    bestDistance = d;
-  }
-  if (!best) return AIResult::Failure();
-  return Found(&best->gameObject(), bestPoint);
+    return true;
+  });
 }
 
 bool FindCoverAgainst::IsValid(const Cover* cover, const eng::Vec3& point, const eng::Vec3& enemy) const {
