@@ -864,7 +864,9 @@ bool State::resultTrigger(int layer, const ActionNode* source, int32_t id, const
     for (size_t i = 0; i < std::min(values->size(), t->Values.size()); ++i)
       Values[t->Values[i]] = Dereference((*values)[i]);
   if (!source) return false;
-  return Trigger(layer, ParentOf(source), t);
+  if (!Trigger(layer, ParentOf(source), t)) return false;
+  if (OnResult) OnResult(*source, *t);
+  return true;
 }
 
 void State::Go(int layer, int32_t id) {

@@ -130,6 +130,8 @@ class State {
   ArrayMap Arrays;
   // Told of every event delivered to the layers (reporters and logs listen here).
   std::function<void(const EventDesc&)> OnFeed;
+  // Told when an action's result trigger ("Done", "Found", "Failed", ...) moves a layer on.
+  std::function<void(const ActionNode& source, const NodeTrigger& trigger)> OnResult;
 
   State() = default;
   State(const State&) = default;

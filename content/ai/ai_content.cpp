@@ -85,6 +85,9 @@ class AIGraphReporter final : public eng::Component {
       if (!s.listening) {
         s.listening = true;
         const std::string who = d->gameObject().name();
+        d->State->OnResult = [who](const Ostrim::AI::ActionNode& source, const Ostrim::AI::NodeTrigger& t) {
+          eng::Log::Infof("[AI] {}: {} → \"{}\"", who, source.Name, t.Name);
+        };
         d->State->OnFeed = [who](const Ostrim::AI::EventDesc& e) {
           if (e.Type == AIEvent::NewTargetPosition) return;  // every move of a seen target
           eng::GameObject* o = e.Value0.SceneObject();
@@ -122,10 +125,18 @@ class AIGraphReporter final : public eng::Component {
       const eng::Vec3 p = d->transform().position();
       auto* actor = d->GetComponent<Ostrim::Actor>();
       const std::string cover = CoverName(*d);
-      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}{}", d->gameObject().name(), p.x, p.z,
+      // An approach heading for the flank of the cover its target uses.
+      std::string flank;
+      if (!d->State->Layers.empty()) {
+        const Ostrim::AI::ActionState v = d->State->Layers[0].GetActionState(d->State->GetCurrentNode(0)).Values;
+        if (const Ostrim::Cover* c = v.ApproachCover.get())
+          flank = fmt::format(", flanking {} via ({:.1f}, {:.1f})", c->gameObject().name(), v.ApproachPosition.x,
+                              v.ApproachPosition.z);
+      }
+      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}{}{}", d->gameObject().name(), p.x, p.z,
                       actor && actor->IsAlive() ? "alive" : "dead", NodeName(*d), NameOf(d->State->Target.get()),
                       d->State->Target ? (d->State->IsTargetVisible ? "visible" : "out of sight") : "",
-                      cover.empty() ? "" : ", in cover at " + cover);
+                      cover.empty() ? "" : ", in cover at " + cover, flank);
     }
   }
 

@@ -6,6 +6,7 @@
 #include "ai_graph/ai_controller.h"
 #include "ai_graph/brain_storage.h"
 #include "characters/actors/actor.h"
+#include "characters/health/character_health.h"
 #include "content/registry.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -82,6 +83,24 @@ TEST_F(ContentBrains, SquadsPatrolUntilTheySeeEachOtherThenTakeCoversAndApproach
     if (auto* a = d->GetComponent<Actor>(); a && a->GetCover()) ++inCover;
   }
   EXPECT_GE(inCover, 1) << "gunmen take covers";
+  // With the officers down, the gunmen search where they last knew them, then walk on.
+  std::map<std::string, int> searched;
+  for (AIController* d : AIController::All()) {
+    const std::string who = d->gameObject().name();
+    d->State->OnResult = [&searched, who](const ActionNode& source, const NodeTrigger& t) {
+      if (source.Name == "Search" && t.Name == "Done") ++searched[who];
+    };
+  }
+  for (const char* officer : {"Officer 1", "Officer 2"})
+    eng::GameObject::Find(officer)->GetComponent<CharacterHealth>()->Deal(1000);
+  Seconds(6.0);
+  for (const char* gunman : {"Gunman 1", "Gunman 2", "Gunman 3"}) {
+    SCOPED_TRACE(gunman);
+    EXPECT_EQ(searched[gunman], 1);
+    AIController* d = AIController::Get(eng::GameObject::Find(gunman));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(NodeOf(*d), "FollowWaypoints") << "back on its round";
+  }
 }
 
 }  // namespace
