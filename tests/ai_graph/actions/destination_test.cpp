@@ -53,7 +53,9 @@ TEST_F(Destination, ApproachGoesByTheNearerFlankOfTheTargetsCoverFirst) {
   for (int i = 0; i < 60 * 15 && !Record(d).HasFinished; ++i) {
     Frame();
     if (!Record(d).Values.ApproachCover) {
-      if (!flanked) EXPECT_LT(glm::length(At(d) - eng::Vec3(4, 0, 4.55f)), 0.6f) << "reached the flank first";
+      if (!flanked) {
+        EXPECT_LT(glm::length(At(d) - eng::Vec3(4, 0, 4.55f)), 0.6f) << "reached the flank first";
+      }
       flanked = true;
     }
   }
