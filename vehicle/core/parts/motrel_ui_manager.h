@@ -1,5 +1,3 @@
 #pragma once
-// The vehicle HUD manager, as far as the scene manager keeps it; the HUD Part completes it.
-#include "vehicle/core/motrel_component.h"
-
-class Motrel_UIManager : public Motrel_UIComponent {};
+// The vehicle HUD manager, kept by the scene manager as the active canvas.
+#include "vehicle/ui/motrel_ui_manager.h"
