@@ -118,7 +118,8 @@ void Motrel_Audio::Start() {
 
 eng::Routine Motrel_Audio::CollectAfterStart() {
   co_await eng::Wait(0.1f);
-  CollectSources();
+  // Switched off meanwhile: the disable collected already and holds the states to give back.
+  if (enabled()) CollectSources();
 }
 
 void Motrel_Audio::CollectSources() {
@@ -178,8 +179,8 @@ void Motrel_Audio::Engine() {
       *e.audioSourceOff = Make(e.audioClipOff.get(), e.localPosition, e.minDistance, e.maxDistance, 0, true, false, false);
     eng::AudioSource* on = e.audioSourceOn->get();
     eng::AudioSource* off = e.audioSourceOff->get();
-    if (on && !on->isPlaying()) on->Play();
-    if (off && !off->isPlaying()) off->Play();
+    if (on && !on->isPlaying() && on->isActiveAndEnabled()) on->Play();
+    if (off && !off->isPlaying() && off->isActiveAndEnabled()) off->Play();
     if (!on || !off) continue;
     const float pitch = e.minPitch + (e.maxPitch - e.minPitch) * Clamp01(Ratio(rpm, car->maxEngineRPM));
     const float width = e.maxRPM - e.minRPM;
