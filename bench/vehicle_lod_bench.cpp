@@ -2,7 +2,7 @@
 // recorder) driving on flat asphalt, all forced to level of detail 0 or 3; reported per car.
 #include <benchmark/benchmark.h>
 
-#include "content/vehicle/vehicle_content.h"
+#include "bench/police_car_fleet.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
@@ -17,19 +17,8 @@ namespace {
 void BM_PoliceCarFrameAtLod(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   constexpr int kCars = 50;
-  eng::Engine::Reset();
-  content::RegisterVehicleContent();
-  eng::Time::SetFixedDeltaTime(0.02f);
-  content::BuildVehicleTestGround(2500.0f);
-  Motrel_SceneManager::Instance();
-  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
-  std::vector<Motrel_CarController*> all;
-  for (int i = 0; i < kCars; ++i) {
-    eng::Vec3 at{(i % 10) * 80.0f - 360.0f, 0.6f, (i / 10) * 80.0f - 160.0f};
-    Motrel_CarController* car = eng::Instantiate(*tpl, at, eng::QuatIdentity()).GetComponent<Motrel_CarController>();
-    car->LOD()->forceToFirstLevel = level == 0;
-    all.push_back(car);
-  }
+  std::vector<Motrel_CarController*> all = bench::SpawnPoliceCarFleet(kCars);
+  for (Motrel_CarController* car : all) car->LOD()->forceToFirstLevel = level == 0;
   // Level 3 comes from distance alone (forcing the last level gives 2): a camera 10 km away.
   eng::GameObject& far = eng::GameObject::Create("FarCamera");
   far.transform().SetPosition({10000, 0, 0});
