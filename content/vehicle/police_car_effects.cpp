@@ -168,6 +168,8 @@ void AddVehicleSoundAndEffectAssets(Motrel_Settings& s) {
   s.wheelDeflateClip = Clip("Tyre_Deflate", 0.8f);
   s.wheelInflateClip = Clip("Tyre_Inflate", 0.8f);
   s.wheelFlatClip = Clip("Tyre_Flat", 0.5f);
+  s.indicatorClip = Clip("Indicator", 0.5f);
+  s.bumpClip = Clip("Bump", 0.3f);
 
   s.contactParticles = &SparkTemplate("Motrel_ContactSparkle");
   s.scratchParticles = &SparkTemplate("Motrel_ScratchSparkle");

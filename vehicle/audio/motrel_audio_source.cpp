@@ -41,11 +41,11 @@ eng::AudioSource* Motrel_AudioSource::NewAudioSource(eng::GameObject& owner, con
                         destroyAfterFinished);
 }
 
-void Motrel_AudioSource::NewHighPassFilter(eng::AudioSource* source, float cutoffFrequency, int resonanceQ) {
+void Motrel_AudioSource::NewHighPassFilter(eng::AudioSource* source, float cutoffFrequency, float resonanceQ) {
   if (!source) return;
   source->gameObject().AddComponentWith<eng::AudioHighPassFilter>([&](eng::AudioHighPassFilter& f) {
     f.cutoffFrequency = cutoffFrequency;
-    f.highpassResonanceQ = static_cast<float>(resonanceQ);
+    f.highpassResonanceQ = resonanceQ;
   });
 }
 

@@ -18,6 +18,6 @@ struct Motrel_AudioSource {
                                           float maxDistance, float volume, eng::AudioClip* clip, bool loop,
                                           bool playNow, bool destroyAfterFinished);
   // Filters on the source's object; nothing for an empty source.
-  static void NewHighPassFilter(eng::AudioSource* source, float cutoffFrequency, int resonanceQ);
+  static void NewHighPassFilter(eng::AudioSource* source, float cutoffFrequency, float resonanceQ);
   static void NewLowPassFilter(eng::AudioSource* source, float cutoffFrequency);
 };
