@@ -1,7 +1,6 @@
 // Recording the police car and replaying clips into its input, gearbox, lights and body.
 #include <gtest/gtest.h>
 
-#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/log.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/body/motrel_recorder.h"
@@ -20,7 +19,6 @@ class RecorderTest : public dt::DrivetrainTest {
   Motrel_CarController& Car() {
     car_ = &SpawnCar();
     car_->gameObject().SetName("PoliceCar");
-    content::AddVehicleInput(car_->gameObject());
     Steps(5);
     rec_ = car_->OtherAddonsManager()->Recorder();
     EXPECT_NE(rec_, nullptr);
