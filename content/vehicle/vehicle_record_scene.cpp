@@ -54,6 +54,7 @@ class VehicleRecordTest : public eng::Component {
   void Start() override {
     // After every car has announced itself: the first car drives, the second stays parked.
     Motrel::SetEngine(parked.get(), false);
+    Motrel::SetControl(parked.get(), false);  // the player's keys reach the driven car only
     Motrel::RegisterPlayerVehicle(player.get());
     StartRoutine(EverySecond());
   }
