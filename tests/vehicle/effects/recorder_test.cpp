@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "tests/vehicle/core/vehicle_fixture.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/body/motrel_recorder.h"
 #include "vehicle/core/motrel.h"
@@ -148,6 +149,38 @@ TEST_F(RecorderTest, PlayDuringReplayStopsItAndReloadHandsTheCarBack) {
   rec_->Play(nullptr);
   EXPECT_EQ(rec_->mode, Mode::Neutral);
   (void)car;
+}
+
+}  // namespace
+
+namespace {
+
+class BareRecorderTest : public patrol::test::EngineTest {};
+
+// Without a gearbox the samples say forward gear; without the library the clip is still the
+// replay clip, with a warning.
+TEST_F(BareRecorderTest, RecordsWithoutGearboxOrLibrary) {
+  eng::Time::SetFixedDeltaTime(0.02f);
+  vt::CarSpec spec;
+  spec.hub = true;
+  vt::Car car = vt::MakeCar(spec);
+  eng::GameObject& go = vt::ChildOf(car.cc->OtherAddonsManager()->gameObject(), "Recorder");
+  Motrel_Recorder& rec = go.AddComponent<Motrel_Recorder>();
+  ASSERT_EQ(car.cc->OtherAddonsManager()->Recorder(), &rec);
+  // No library this run (the vehicle content registers it again for the other tests).
+  eng::Resources::RegisterAsset("Motrel_Records", [] { return std::shared_ptr<eng::Asset>(); });
+  ASSERT_EQ(Motrel_Records::Instance(), nullptr);
+  eng::Log::ClearCapture();
+  rec.Record();
+  Frames(2, 0.02f);
+  rec.Record();
+  EXPECT_TRUE(eng::Log::Contains("Motrel_Records is missing"));
+  ASSERT_TRUE(rec.recorded);
+  EXPECT_EQ(rec.recorded->recordName, "0_Car");
+  ASSERT_EQ(rec.recorded->inputs.size(), 2u);
+  EXPECT_EQ(rec.recorded->inputs[0].gearState, Motrel_Gearbox::GearState::InForwardGear);
+  rec.Play();
+  EXPECT_EQ(rec.mode, Mode::Play);
 }
 
 }  // namespace
