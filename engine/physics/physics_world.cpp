@@ -247,6 +247,7 @@ World::~World() {
   for (WheelCollider* w : wheels) w->state().registered = false;
   joints.clear();
   colliders.clear();
+  colliderList.clear();
   bodies.clear();
 }
 
@@ -259,6 +260,8 @@ void World::AddCollider(Collider& c) {
     slot = std::make_unique<ColliderRec>();
     slot->col = &c;
     slot->info.col = slot.get();
+    slot->listIndex = colliderList.size();
+    colliderList.push_back(slot.get());
   }
   slot->dirty = true;
   c.SetRec(slot.get());
@@ -275,6 +278,9 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (it == colliders.end()) return;
   std::unique_ptr<ColliderRec> rec = std::move(it->second);
   colliders.erase(it);
+  colliderList[rec->listIndex] = colliderList.back();
+  colliderList[rec->listIndex]->listIndex = rec->listIndex;
+  colliderList.pop_back();
   c.SetRec(nullptr);
   // Touching pairs end: the other side hears Exit (at the next step, or now when destroyed).
   for (auto p = pairs.begin(); p != pairs.end();) {
@@ -415,10 +421,8 @@ void World::Forget(Component& c) {
 
 BodyRec* World::FindBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
-    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) {
-      auto it = bodies.find(rb);
-      return it == bodies.end() ? nullptr : it->second.get();
-    }
+    // The record hangs on the body itself (none while it is not in the world).
+    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) return rb->rec();
   }
   return nullptr;
 }
@@ -637,6 +641,17 @@ void World::Readd(ColliderRec& r) {
 void World::SyncStructure() {
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // kept until the compounds let go
   const bool full = structureDirty;
+  // A collider's body can only change with the hierarchy (or with a body coming or going,
+  // which marks the colliders dirty): a move alone needs no look-up.
+  const uint64_t hierarchy = Transform::hierarchyVersion();
+  const bool hierarchyChanged = hierarchy != seenHierarchy;
+  seenHierarchy = hierarchy;
+  const uint64_t scales = Transform::scaleVersion();
+  const bool scaleMayHaveChanged = hierarchyChanged || scales != seenScale;
+  seenScale = scales;
+  // Queries sync first, many times a step: when nothing moved between parents, no scale and
+  // no collider's settings changed, the walk below would change nothing.
+  if (!full && !readdAll && !scaleMayHaveChanged && StructureUnchanged()) return;
   if (readdAll) {
     readdAll = false;
     for (auto& [key, up] : colliders)
@@ -649,8 +664,9 @@ void World::SyncStructure() {
     uint64_t pv = c.transform().poseVersion();
     bool poseChanged = pv != r.seenPose;
     BodyRec* body = r.body;
-    if (full || r.dirty || poseChanged) body = FindBody(c);
-    ShapeSig sig = SigOf(c, poseChanged || r.dirty || !r.shape ? Abs(c.transform().lossyScale()) : r.sig.scale);
+    if (full || r.dirty || (poseChanged && hierarchyChanged)) body = FindBody(c);
+    const bool rescale = r.dirty || !r.shape || (poseChanged && scaleMayHaveChanged);
+    ShapeSig sig = SigOf(c, rescale ? Abs(c.transform().lossyScale()) : r.sig.scale);
     if (c.kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
     if (r.shape && !r.dirty && body == r.body && sig == r.sig) continue;
     // Detach from the old place.
@@ -677,6 +693,18 @@ void World::SyncStructure() {
     if (b->dirty) RebuildBody(*b);
   }
   structureDirty = false;
+}
+
+bool World::StructureUnchanged() const {
+  for (const ColliderRec* r : colliderList) {
+    if (!r->shape || r->dirty) return false;
+    ShapeSig sig = SigOf(*r->col, r->sig.scale);
+    if (r->col->kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
+    if (!(sig == r->sig)) return false;
+  }
+  for (auto& [rb, b] : bodies)
+    if (b->dirty) return false;
+  return true;
 }
 
 void World::SyncTransforms() {
