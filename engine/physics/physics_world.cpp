@@ -129,6 +129,31 @@ ShapeSig SigOf(const Collider& c, const Vec3& scale) {
   return s;
 }
 
+// SigOf(c, s.scale) == s, read in place: the per-query check must touch little. The kind of an
+// object never changes, so the recorded one picks the fields.
+bool SigStill(const Collider& c, const ShapeSig& s) {
+  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+  switch (static_cast<Collider::Kind>(s.kind)) {
+    case Collider::Kind::Box: {
+      auto& b = static_cast<const BoxCollider&>(c);
+      return b.center == s.a && b.size == s.b;
+    }
+    case Collider::Kind::Sphere: {
+      auto& b = static_cast<const SphereCollider&>(c);
+      return b.center == s.a && b.radius == s.r;
+    }
+    case Collider::Kind::Capsule: {
+      auto& b = static_cast<const CapsuleCollider&>(c);
+      return b.center == s.a && b.radius == s.r && b.height == s.h && b.direction == s.dir;
+    }
+    default: {
+      ShapeSig now = SigOf(c, s.scale);
+      if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
+      return now == s;
+    }
+  }
+}
+
 }  // namespace
 
 World* CurrentWorld() { return g_world ? &g_world->world() : nullptr; }
@@ -697,10 +722,7 @@ void World::SyncStructure() {
 
 bool World::StructureUnchanged() const {
   for (const ColliderRec* r : colliderList) {
-    if (!r->shape || r->dirty) return false;
-    ShapeSig sig = SigOf(*r->col, r->sig.scale);
-    if (r->col->kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
-    if (!(sig == r->sig)) return false;
+    if (!r->shape || r->dirty || !SigStill(*r->col, r->sig)) return false;
   }
   for (auto& [rb, b] : bodies)
     if (b->dirty) return false;
