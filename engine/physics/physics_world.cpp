@@ -959,12 +959,12 @@ void World::Step(float dt) {
   for (WheelCollider* w : wheels) {
     if (!w->isActiveAndEnabled()) continue;
     Rigidbody* rb = w->GetComponentInParent<Rigidbody>();
-    auto it = rb ? bodies.find(rb) : bodies.end();
-    if (it == bodies.end()) {
+    BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
+    if (!body) {
       w->state().grounded = false;
       continue;
     }
-    it->second->wheels.push_back(w);
+    body->wheels.push_back(w);
   }
   for (auto& [key, b] : bodies)
     if (!b->wheels.empty()) SimulateWheels(*this, *b, dt);
