@@ -2,7 +2,6 @@
 // number of cars, civilians and actors grows. One frame of 0.02 s runs exactly one physics step.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 #include "aircraft_traffic/traffic/lanix.h"
@@ -32,20 +31,6 @@ constexpr float kHalfStraight = 200;
 constexpr float kBendRadius = 30;
 constexpr float kLoopSpacing = 150;
 
-std::vector<Vec3> Line(const Vec3& from, const Vec3& to, int segments) {
-  std::vector<Vec3> out;
-  for (int i = 0; i <= segments; ++i) out.push_back(from + (to - from) * (static_cast<float>(i) / segments));
-  return out;
-}
-std::vector<Vec3> Arc(const Vec3& centre, float radius, float a0, float a1, int steps) {
-  std::vector<Vec3> out;
-  for (int i = 1; i < steps; ++i) {
-    const float a = (a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps)) * eng::Deg2Rad;
-    out.push_back(centre + Vec3(std::cos(a), 0, std::sin(a)) * radius);
-  }
-  return out;
-}
-
 Vec3 LoopOrigin(int loop) {
   return Vec3((loop % 4) * kLoopSpacing - 1.5f * kLoopSpacing, 0, (loop / 4) * (2 * kHalfStraight + 150) - 750);
 }
@@ -53,10 +38,12 @@ Vec3 LoopOrigin(int loop) {
 void BuildLoop(int loop) {
   const Vec3 o = LoopOrigin(loop);
   const float d = 2 * kBendRadius;
-  std::vector<Vec3> north = Line(o + Vec3(0, 0, -kHalfStraight), o + Vec3(0, 0, kHalfStraight), 50);
-  std::vector<Vec3> topAndSouth = Arc(o + Vec3(kBendRadius, 0, kHalfStraight), kBendRadius, 180, 0, 8);
-  for (const Vec3& p : Line(o + Vec3(d, 0, kHalfStraight), o + Vec3(d, 0, -kHalfStraight), 50)) topAndSouth.push_back(p);
-  std::vector<Vec3> bottom = Arc(o + Vec3(kBendRadius, 0, -kHalfStraight), kBendRadius, 0, -180, 8);
+  using content::LanePointsOnArc, content::LanePointsOnLine;
+  std::vector<Vec3> north = LanePointsOnLine(o + Vec3(0, 0, -kHalfStraight), o + Vec3(0, 0, kHalfStraight), 50);
+  std::vector<Vec3> topAndSouth = LanePointsOnArc(o + Vec3(kBendRadius, 0, kHalfStraight), kBendRadius, 180, 0, 8);
+  for (const Vec3& p : LanePointsOnLine(o + Vec3(d, 0, kHalfStraight), o + Vec3(d, 0, -kHalfStraight), 50))
+    topAndSouth.push_back(p);
+  std::vector<Vec3> bottom = LanePointsOnArc(o + Vec3(kBendRadius, 0, -kHalfStraight), kBendRadius, 0, -180, 8);
   Lanix_Lane* lanes[3] = {&Lanix::CreateNewLaneWithWaypoints(north, 1.5f, 50),
                           &Lanix::CreateNewLaneWithWaypoints(topAndSouth, 1.5f, 50),
                           &Lanix::CreateNewLaneWithWaypoints(bottom, 1.5f, 50)};
