@@ -1,5 +1,6 @@
 // patrol: runs the game headless, frame by frame, faster than real time.
 #include <CLI/CLI.hpp>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
   }
   std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
+  if (rusage use{}; getrusage(RUSAGE_SELF, &use) == 0)  // ru_maxrss is in kilobytes on Linux
+    std::printf("peak memory: %.1f MB resident\n", static_cast<double>(use.ru_maxrss) / 1024.0);
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();
   eng::SettingsStore::Close();
