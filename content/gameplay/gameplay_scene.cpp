@@ -7,6 +7,7 @@
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
+#include "content/gameplay/vehicles_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -105,12 +106,14 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    // The garage sells ten cars; until each has its own template they all drive the police car.
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
+    // The garage sells ten cars; until each has its own template they all park the police car.
+    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kParkedPoliceCarTemplate))
       gm.PlayerCars.assign(InAppManager::kCarCount, car);
+    BuildVehicleHud(gm, hud);
   });
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
+  BuildGameplayVehicles(manager);
   return manager;
 }
 
