@@ -6,6 +6,7 @@
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
 #include "content/gameplay/bike_content.h"
+#include "content/gameplay/vehicles_content.h"
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/front_end_scenes.h"
 #include "content/frontend/interface_content.h"
@@ -46,6 +47,7 @@ void RegisterAll() {
   RegisterAIGraphContent();
   RegisterInterfaceContent();
   RegisterBikeContent();
+  RegisterVehiclesContent();
 }
 
 }  // namespace content

@@ -1,5 +1,7 @@
 #include "content/frontend/front_end_scenes.h"
 
+#include "content/gameplay/vehicles_content.h"
+
 #include <string>
 #include <vector>
 
@@ -418,8 +420,9 @@ void RegisterFrontEndScenes() {
   // Until each car has a model of its own, every garage car drives as the police car.
   for (int i = 0; i < kGarageCarCount; ++i) {
     eng::Resources::RegisterTemplate(GarageCarTemplateName(i), [i]() -> GameObject& {
-      GameObject& root = BuildPoliceCarTemplate();
-      root.SetName(std::string(kPoliceCarTemplate) + std::to_string(i));
+      const std::string name = GarageCarTemplateName(i);
+      GameObject& root = BuildParkedPoliceCar(name.c_str());
+      root.SetName(std::string(kParkedPoliceCarTemplate) + std::to_string(i));
       root.AddComponentWith<GarageCar>([i](GarageCar& g) { g.index = i; });
       return root;
     });

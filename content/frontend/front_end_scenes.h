@@ -34,7 +34,7 @@ CarSelectionManager& BuildCarSelectionScene();
 CharacterSelectionManager& BuildCharacterSelectionScene();
 ModeSelectionManager& BuildModeSelectionScene();
 
-// The gameplay template of garage car i (the police car, named "PoliceCar" + i, which says
+// The gameplay template of garage car i (the parked police car, named "ParkedPoliceCar" + i, which says
 // when it is spawned), registered as "GarageCar" + i.
 std::string GarageCarTemplateName(int i);
 

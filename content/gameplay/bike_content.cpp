@@ -493,6 +493,8 @@ void BuildBikeTestScene() {
   });
 }
 
+eng::Avatar& BikeRiderAvatar(int index) { return RiderAvatar(index); }
+
 void RegisterBikeContent() {
   eng::Resources::RegisterTemplate(kBikeWheelParticleTemplate,
                                    []() -> eng::GameObject& { return BuildBikeWheelParticleTemplate(); });

@@ -7,6 +7,7 @@
 // a reporter that prints the bike each second and a line per event).
 
 namespace eng {
+class Avatar;
 class GameObject;
 }
 
@@ -41,6 +42,8 @@ eng::GameObject& BuildBikeControls(BikeCamera& camera);
 // A scene object with the scene's `Skidmarks` (mesh filter and renderer).
 eng::GameObject& BuildBikeSkidmarks();
 void BuildBikeTestScene();
+// The animation avatar of one character's rider model ("BikerAvatar_" + index).
+eng::Avatar& BikeRiderAvatar(int index);
 void RegisterBikeContent();
 
 }  // namespace content

@@ -9,6 +9,7 @@
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
+#include "content/gameplay/vehicles_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -114,12 +115,14 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    // One car template per car of the garage.
+    // One parked car per car of the garage.
     for (int i = 0; i < kGarageCarCount; ++i)
       gm.PlayerCars.push_back(eng::Resources::Load<eng::GameObject>(GarageCarTemplateName(i)));
+    BuildVehicleHud(gm, hud);
   });
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
+  BuildGameplayVehicles(manager);
   return manager;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "gameplay/controller/game_manager.h"
+#include "gameplay/vehicles/dummy_vehicle.h"
 #include "gameplay/vehicles/player_vehicle.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_scene_manager.h"
@@ -16,26 +17,28 @@ namespace content {
 
 namespace {
 
-// Puts the officer into the car the controller spawned at its start: the car gets its input
-// part and the driven-vehicle layer, and the car view replaces the on-foot one.
+// Puts the officer into the police car the controller parked at its start, the way the
+// enter button does.
 class MissionsTestAtTheWheel final : public eng::Component {
   ENG_COMPONENT(MissionsTestAtTheWheel)
  public:
   void Start() override {
     GameManager* gm = GameManager::instance();
-    auto* car = eng::FindObjectOfType<Motrel_CarController>();
-    if (!gm || !car) {
-      eng::Log::Error("[MissionsTest] no controller or no police car to drive");
+    DummyVehicle* parked = nullptr;
+    if (gm && gm->PlayerCarSpawnPoint)
+      for (DummyVehicle* d : eng::FindObjectsOfType<DummyVehicle>())
+        if (glm::distance(d->transform().position(), gm->PlayerCarSpawnPoint->position()) < 1.0f) parked = d;
+    if (!gm || !parked) {
+      eng::Log::Error("[MissionsTest] no controller or no parked police car to drive");
       return;
     }
-    AddVehicleInput(car->gameObject());
-    // The mission triggers answer the player's colliders, the driven car's included.
-    for (eng::Collider* c : car->GetComponentsInChildren<eng::Collider>()) c->gameObject().SetTag("Player");
-    gm->CurrentPlayerVehicle = &car->gameObject().AddComponent<PlayerVehicle>();
-    gm->TogglePlayerAndVehicle(false, true);
-    for (const eng::Ref<eng::GameObject>& view : {gm->MotrelCamera, gm->MotrelControls})
-      if (view) view->SetActive(true);
-    if (Motrel_SceneManager* vehicles = Motrel_SceneManager::Instance()) vehicles->RegisterPlayer(car);  // the camera follows it
+    gm->triggeredVehicle = parked;
+    gm->EnterVehicleFunction();
+    auto* car = gm->CurrentPlayerVehicle ? gm->CurrentPlayerVehicle->car() : nullptr;
+    if (!car) {
+      eng::Log::Error("[MissionsTest] the parked police car gave no drivable car");
+      return;
+    }
     const eng::Vec3 p = car->transform().position();
     eng::Log::Infof("[MissionsTest] at the wheel of '{}' at ({:.1f}, {:.1f})", car->gameObject().name(), p.x, p.z);
   }

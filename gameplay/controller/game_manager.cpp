@@ -145,32 +145,6 @@ void GameManager::InitializePlayer() {
   SetMobileController();
 }
 
-void GameManager::TogglePlayerAndVehicle(bool activatePlayer, bool activateVehicle) {
-  const int i = CurrentPlayerIndex;
-  if (i >= 0 && i < static_cast<int>(playerThings.size()) && playerThings[i].Player)
-    playerThings[i].Player->gameObject().SetActive(activatePlayer);
-  SetActive(PlayerCamera, activatePlayer);
-  SetActive(PlayerControls, activatePlayer);
-
-  // Traffic spawns around the on-foot view until a vehicle view takes it over.
-  if (TrafficSpawner && PlayerCamera) {
-    eng::Transform& spawner = TrafficSpawner->transform();
-    spawner.SetParent(&PlayerCamera->transform(), false);
-    spawner.SetLocalPosition(eng::Vec3{0});
-    spawner.SetLocalRotation(eng::QuatIdentity());
-  }
-
-  SetActive(VehicleEnterBtn, !activatePlayer);
-  SetActive(VehicleEnterRewardVideo, !activatePlayer);
-  SetActive(VehicleExitBtn, activateVehicle);
-
-  for (auto* view : {&MotrelCamera, &MotrelControls, &BikeCamera, &BikeControls, &HelicopterCamera,
-                     &HelicopterControls, &VehicleFuelUI, &VehicleRepairUI, &SirenBtnOff, &SirenBtnOn})
-    SetActive(*view, false);
-  // Turning a vehicle's view on by its kind comes with the parked vehicles that carry it.
-  // Civilians appear around whichever view is active.
-  if (CivilianAIManager) CivilianAIManager->player = GetActiveCamera();
-}
 
 void GameManager::AddCoins(int amount) {
   const int64_t sum = int64_t{eng::SettingsStore::GetInt(kCoinsKey, 0)} + amount;

@@ -18,14 +18,15 @@
 #include "engine/core/routine.h"
 #include "gameplay/checks/check_records.h"
 #include "gameplay/controller/game_constants.h"
+#include "gameplay/vehicles/view_links.h"
 
 namespace eng {
 class Asset;
 }
 namespace eng::ui {
+class Button;
 class Image;
 class Text;
-class Image;
 }
 class Motrel_UIController;
 
@@ -38,6 +39,7 @@ enum class ViolationType;
 // The parked vehicle in reach and the driven vehicle; the vehicle-switching work defines them.
 class DummyVehicle;
 class PlayerVehicle;
+class RefillTrigger;
 
 // One playable character with the objects its civilian checks use.
 struct PlayerThingsCivilianCheck {
@@ -86,16 +88,23 @@ class GameManager : public eng::Component {
   eng::Ref<PlayerVehicle> CurrentPlayerVehicle;         // the driven vehicle
   eng::Ref<CreateAI> CivilianAIManager;                 // the civilian spawner
   eng::Ref<eng::GameObject> CheckCivilianParent;        // parent of the placed checkable civilians
+  eng::Ref<Minimap> minimap;                            // shows through the active view's minimap camera
+  eng::Ref<HudNavigationMarkers> NavigationMarkers;     // follow the active view
 
   // --- on foot ---
   std::vector<PlayerThingsCivilianCheck> playerThings;
   eng::Ref<eng::GameObject> PlayerCamera;  // carries the third-person camera
   eng::Ref<eng::GameObject> PlayerControls;
+  WaterEffects playerWaterEffect;
 
   // --- vehicle views ---
   eng::Ref<eng::GameObject> MotrelCamera;
   eng::Ref<eng::GameObject> MotrelControls;
   eng::Ref<eng::GameObject> CarExitBtn;
+  WaterEffects motrelWaterEffect;
+  eng::Ref<eng::GameObject> MotrelWindEffect;  // shown while NOS burns
+  WaterEffects bikeWaterEffect;
+  WaterEffects helicopterWaterEffect;
   eng::Ref<eng::GameObject> BikeCamera;
   eng::Ref<eng::GameObject> BikeControls;
   eng::Ref<eng::GameObject> BikeExitBtn;
@@ -114,6 +123,31 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> VehicleExitBtn;  // the exit button of the current view
   eng::Ref<eng::GameObject> VehicleFuelUI;
   eng::Ref<eng::GameObject> VehicleRepairUI;
+  eng::Ref<eng::ui::Image> CarHealthBar;
+  eng::Ref<eng::ui::Image> CarFuelBar;
+  eng::Ref<eng::ui::Button> CarResetBtn;
+  eng::Ref<eng::GameObject> BringVehicleText;  // the hint to bring a vehicle to a station
+  eng::Ref<eng::GameObject> UnlockVehiclePanel;
+
+  // --- repair and refuel panels (gameplay/vehicles/game_manager_repair.cpp) ---
+  eng::Ref<eng::GameObject> CarHealthPopUp;
+  eng::Ref<eng::GameObject> CarFuelPopUp;
+  eng::Ref<eng::ui::Button> RepairByCashBtn;
+  eng::Ref<eng::ui::Button> RepairByRewardBtn;
+  eng::Ref<eng::ui::Button> RefillByCashBtn;
+  eng::Ref<eng::ui::Button> RefillByRewardBtn;
+  eng::Ref<eng::ui::Image> CarHealthPopUpBar;
+  eng::Ref<eng::ui::Image> CarFuelPopUpBar;
+  bool playerExitInProgress = false;  // the officer is stepping out of a moving vehicle
+  eng::Ref<eng::GameObject> fillingContinueBtn;
+  std::vector<eng::Ref<eng::GameObject>> fuelFilling;
+  std::vector<eng::Ref<eng::GameObject>> fuelDiscription;
+  eng::Ref<eng::GameObject> repairContinueBtn;
+  std::vector<eng::Ref<eng::GameObject>> repairFilling;
+  std::vector<eng::Ref<eng::GameObject>> repairDiscription;
+  eng::Ref<eng::GameObject> PopUpBox;
+  eng::Ref<eng::ui::Text> PopUpText;
+  eng::Ref<RefillTrigger> servingStation;  // the station whose refuel panel is open
 
   // --- results ---
   eng::Ref<eng::GameObject> WastedAnimPanel;
@@ -314,6 +348,60 @@ class GameManager : public eng::Component {
   void OnPlayerFineCar(GeneralCarCheck* car, ViolationType selectedViolation);
   void LetGoCar();
 
+  // --- entering and leaving vehicles (gameplay/vehicles/game_manager_vehicles.cpp) ---
+  static constexpr float kExitSpeed = 5.0f;         // m/s; faster, the officer steps out 0.2 s later
+  static constexpr float kDelayedExitTime = 0.2f;
+  static constexpr float kResetLift = 3.0f;
+  static constexpr float kResetButtonDelay = 3.0f;
+  // Enters triggeredVehicle; also the reward callback of the rewarded enter.
+  void EnterVehicleFunction();
+  // The rewarded enter: a video when the ads and a connection are there, else in at once.
+  void EnterVehicleRewardVideo();
+  void ShowUnlockVehiclePanel();
+  void CloseUnlockVehiclePanel();
+  // The exit button: the vehicle brakes; the officer is out now (at most 5 m/s) or 0.2 s later.
+  void ExitVehicleFunction();
+  void ForcedExitCar();
+  // The officer steps out and the parked form replaces the driven vehicle. Nothing when no
+  // vehicle is driven any more (a forced exit came first).
+  void PlayerActive();
+  // The same, with the parked form placed at vehiclePos.
+  void CustomActivePlayer(eng::Transform* vehiclePos);
+  void PlayerActiveStates(bool state, eng::Transform* position);
+  // Shows the current exit button only while the driven vehicle can be left.
+  void LateUpdate() override;
+  // Buttons of the driven vehicle. The siren ones skip without a vehicle or light bar.
+  void SirenOn();
+  void SirenOff();
+  void Car_ResetBtn();
+  void ActiveResetBtn();
+  void DriftON();
+  void DriftOff();
+  void VehicleSoundOnOff(bool value);
+
+  // --- repair and refuel (gameplay/vehicles/game_manager_repair.cpp) ---
+  static constexpr int kFillPrice = 50;
+  static constexpr float kFillEndWait = 0.25f;
+  static constexpr float kAdCloseWait = 0.5f;
+  static constexpr float kStationRestoreDelay = 0.2f;
+  static constexpr float kStationReturnTime = 7.0f;
+  void ShowRepairPanel();
+  void ShowFuelPanel();
+  void ActiveRepairing(bool state);
+  void ActiveFilling(bool state);
+  void OnClickRepairByCash();
+  void OnClickRefillByCash();
+  void OnClickRepairByRewarded();
+  void OnClickRefillByRewarded();
+  void OnRepairRewardedSuccess();
+  void OnRewardedSuccess();
+  void RepairComplete();
+  void FuelComplete();
+  void ShowInterstitial();
+  void SetFuelComponents(eng::GameObject* visuals, eng::GameObject* partical);
+  void RestoreFuelParticle();
+  float TimeToFill() const { return timeToFill; }
+
   // --- missions (game_manager_missions.cpp) ---
   // The mission countdown, the only per-frame work of the controller.
   void Update() override;
@@ -387,7 +475,27 @@ class GameManager : public eng::Component {
   // The current mission's end has been reported; cleared by StartMission.
   bool ClaimMissionEnd();
 
+  // Entering and leaving.
+  void SwitchToView(const eng::Ref<eng::GameObject>& camera, const eng::Ref<eng::GameObject>& controls,
+                    const WaterEffects& water, const eng::Ref<eng::GameObject>& exitBtn, bool jumpButton,
+                    bool repairGauge);
+  void FollowView(const eng::Ref<eng::GameObject>& camera, const WaterEffects& water);
+  void StopAndHideControls();
+  void LeaveVehicle(eng::Transform* parkAt);
+  // Repair and refuel fills.
+  eng::Routine CashFill(bool repair);
+  eng::Routine RewardedFill(bool repair);
+  eng::Routine AdClosedAfter();
+  eng::Routine StationRestore();
+  void OpenFillPanel(bool repair);
+  void PayCash(bool repair);
+
   int CurrentPlayerIndex = 0;
+  float timeToFill = 4.0f;
+  bool interstitialShown = false;
+  bool adClosed = false;
+  eng::Ref<eng::GameObject> fuelVisualsRoot;
+  eng::Ref<eng::GameObject> fuelParticle;
   bool missionEnded_ = false;
   static eng::Static<int> missionsCompleted_;
   static eng::Static<int> missionsFailed_;

@@ -1,5 +1,6 @@
 #include "gameplay/controls/fixed_touch_field.h"
 
+#include "engine/core/log.h"
 #include "engine/input/legacy.h"
 
 void FixedTouchField::Awake() {
@@ -14,7 +15,7 @@ void FixedTouchField::OnDestroy() {
   if (instance() == this) *instance_ = nullptr;
 }
 
-eng::Vec2 FixedTouchField::PointerPosition() const {
+eng::Vec2 TouchDragField::PointerPosition() const {
   if (PointerId >= 0) {
     for (const eng::input::Touch& t : eng::input::Input::touches())
       if (t.fingerId == PointerId) return t.position;
@@ -27,7 +28,7 @@ eng::Vec2 FixedTouchField::PointerPosition() const {
   return eventPosition_;
 }
 
-void FixedTouchField::Update() {
+void TouchDragField::Update() {
   if (!Pressed) {
     TouchDist = eng::Vec2(0);
     return;
@@ -37,19 +38,24 @@ void FixedTouchField::Update() {
   PointerOld = now;
 }
 
-void FixedTouchField::OnPointerDown(eng::ui::PointerEventData& e) {
+void TouchDragField::OnPointerDown(eng::ui::PointerEventData& e) {
   Pressed = true;
   PointerId = e.pointerId;
   eventPosition_ = e.position;
   PointerOld = PointerPosition();
 }
 
-void FixedTouchField::OnDrag(eng::ui::PointerEventData& e) {
+void TouchDragField::OnDrag(eng::ui::PointerEventData& e) {
   if (Pressed && e.pointerId == PointerId) eventPosition_ = e.position;
 }
 
-void FixedTouchField::OnPointerUp(eng::ui::PointerEventData& e) {
+void TouchDragField::OnPointerUp(eng::ui::PointerEventData& e) {
   if (e.pointerId != PointerId) return;
   Pressed = false;
   TouchDist = eng::Vec2(0);
+}
+
+eng::Routine FixedTouchField::ReleaseCheck() {
+  co_await eng::Wait(kReleaseCheckDelay);
+  if (eng::input::Input::touchCount() == 0) eng::Log::Info("<color=yellow>---Editerd Here---</color>");
 }

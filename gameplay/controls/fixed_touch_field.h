@@ -10,33 +10,45 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 #include "engine/ui/pointer.h"
 
-class FixedTouchField : public eng::Component,
-                        public eng::ui::IPointerDownHandler,
-                        public eng::ui::IPointerUpHandler,
-                        public eng::ui::IDragHandler {
-  ENG_COMPONENT(FixedTouchField)
-
-  static FixedTouchField* instance() { return instance_->get(); }
-
+// The tracking both touch-drag fields share; each field keeps its own single instance.
+class TouchDragField : public eng::Component,
+                       public eng::ui::IPointerDownHandler,
+                       public eng::ui::IPointerUpHandler,
+                       public eng::ui::IDragHandler {
+ public:
   eng::Vec2 TouchDist{0};  // movement since the previous frame while pressed
   eng::Vec2 PointerOld{0};
   int PointerId = 0;
   bool Pressed = false;
 
-  void Awake() override;
-  void OnDestroy() override;
   void Update() override;
   void OnPointerDown(eng::ui::PointerEventData& e) override;
   void OnPointerUp(eng::ui::PointerEventData& e) override;
   void OnDrag(eng::ui::PointerEventData& e) override;
 
- private:
+ protected:
   // Where the pressing pointer is now, as the device or its events report it.
   eng::Vec2 PointerPosition() const;
 
   eng::Vec2 eventPosition_{0};
+};
+
+class FixedTouchField : public TouchDragField {
+  ENG_COMPONENT(FixedTouchField)
+
+  static constexpr float kReleaseCheckDelay = 1.5f;
+
+  static FixedTouchField* instance() { return instance_->get(); }
+
+  void Awake() override;
+  void OnDestroy() override;
+  // The 1.5 s check after a release; this field never starts it.
+  eng::Routine ReleaseCheck();
+
+ private:
   static eng::Static<eng::Ref<FixedTouchField>> instance_;
 };
 

@@ -231,7 +231,7 @@ TEST_F(GarageTest, TestDriveByVideoUnlocksForOneGameplayVisit) {
   EXPECT_EQ(Int("testdrive1"), 0);
   eng::GameObject* spawned = nullptr;
   for (eng::GameObject* g : eng::AllSceneObjects())
-    if (g->name().rfind("PoliceCar1", 0) == 0) spawned = g;
+    if (g->name().rfind("ParkedPoliceCar1", 0) == 0) spawned = g;
   EXPECT_NE(spawned, nullptr);
 
   eng::SceneManager::LoadSceneNow("CarSelection");

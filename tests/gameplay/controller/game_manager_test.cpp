@@ -104,7 +104,7 @@ TEST_F(Gameplay, StartPutsTheChosenCharacterOnFootAndSpawnsTheChosenCar) {
 
   eng::GameObject* car = nullptr;
   for (eng::GameObject* g : eng::AllSceneObjects())
-    if (g->name().rfind("PoliceCar", 0) == 0) car = g;
+    if (g->name().rfind("ParkedPoliceCar", 0) == 0) car = g;
   ASSERT_NE(car, nullptr);
   EXPECT_NEAR(eng::Distance(car->transform().position(), gm.PlayerCarSpawnPoint->position()), 0.0f, 1e-4f);
 
