@@ -46,6 +46,10 @@ struct ClassInfo {
   std::vector<ResultParameter> FailureParameters;
   bool Immediate = false;
   std::string Folder;
+  // Extensions: the side of an action the class acts on.
+  ExtensionClass Extension = ExtensionClass::Move;
+  // Actions: which classes of extension the action takes.
+  bool AllowMove = false, AllowAim = false, AllowFire = false, AllowCrouch = false;
 };
 
 // Fluent marks of one class, returned by the body of OSTRIM_AI_CLASS.
@@ -67,6 +71,17 @@ class Marks {
   }
   Marks& Folder(std::string folder) {
     info_.Folder = std::move(folder);
+    return *this;
+  }
+  Marks& Extension(ExtensionClass c) {
+    info_.Extension = c;
+    return *this;
+  }
+  Marks& Allow(bool move, bool aim, bool fire, bool crouch) {
+    info_.AllowMove = move;
+    info_.AllowAim = aim;
+    info_.AllowFire = fire;
+    info_.AllowCrouch = crouch;
     return *this;
   }
   ClassInfo& info() { return info_; }
@@ -95,6 +110,7 @@ class ClassRegistry {
   static const ClassInfo* Find(std::string_view qualified);
   // The class of an instance; nullptr when its class is not registered.
   static const ClassInfo* Of(const Behaviour& behaviour);
+  static const ClassInfo* Of(std::type_index type);
   static std::vector<const ClassInfo*> All();
 };
 
