@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
+#include "content/autoplay/officer_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
+#include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/ai/ai_content.h"
@@ -20,6 +23,7 @@
 #include "engine/core/time.h"
 #include "engine/device/application.h"
 #include "frontend/rank/rank_system.h"
+#include "sdk/analytics/design_analytics.h"
 
 namespace {
 
@@ -43,7 +47,9 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::OnFootAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::AIGraphAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::OfficerAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
 
   eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
                   step, dataDir);
+  // The design-event file keeps earlier runs' lines; the summary lists this run's only.
+  const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
   while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
@@ -116,6 +124,12 @@ int main(int argc, char** argv) {
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
   if (RankSystem* rank = RankSystem::instance())
     std::printf("rank:    %s (level %d)\n", rank->GetRankName(rank->GetCurrentLevel()).c_str(), rank->GetCurrentLevel());
+  {
+    const std::vector<std::string> ids = sdk::analytics::DesignAnalytics::DesignEventIds();
+    std::string list;
+    for (size_t i = earlierDesignEvents; i < ids.size(); ++i) list += (list.empty() ? "" : ", ") + ids[i];
+    std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
+  }
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

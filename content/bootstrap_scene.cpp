@@ -1,12 +1,14 @@
 #include "content/bootstrap_scene.h"
 
 #include "content/frontend/sound_content.h"
+#include "content/services/shop_review_content.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "services/ads/ads_manager.h"
 #include "services/check_internet_connection.h"
 #include "services/remote_config/firebase_data.h"
 #include "services/remote_config/my_firebase.h"
@@ -120,20 +122,26 @@ BootstrapServices BuildBootstrapServices() {
     f.remoteIds = eng::Resources::Load<RemoteIds>("RemoteIds");
     f.updateDialogueBox = &dialog;
   });
+  MakeButton(dialog, "UpdateButton", "Update", {0, -150}, *s.myFirebase, "OpenStorePage");
+  MakeButton(dialog, "QuitButton", "Quit", {0, -300}, *s.myFirebase, "QuitGame");
 
   auto& check = eng::GameObject::Create("CheckInternetConnection");
   auto& panel = Overlay(check, "CheckInternetPanel", 150);
   Label(panel, "Message", "No internet connection. Connect to watch videos.", {0, 200}, {900, 200});
   s.internetCheck = &check.AddComponentWith<CheckInternetConnection>(
       [&](CheckInternetConnection& c) { c.CheckInternetPanel = &panel; });
-  s.wifiPanel = &check.AddComponentWith<WiFiSettingsPanel>([&](WiFiSettingsPanel& w) { w.NoInternetPanel = &panel; });
-  MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.wifiPanel, "OpenWiFiSettings");
-  MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.wifiPanel, "HideNoInternetPanel");
 
   // Kept for the whole process from here: music and interface sounds for every scene.
   BuildSoundManager();
 
   s.ads = BuildAdsServices(s.firebaseData);
+  // The ad manager's no-internet panel is the connectivity check's, with the Wi-Fi button.
+  s.ads.adsManager->NoInternetPanel = &panel;
+  MakeButton(panel, "WiFiSettingsButton", "Wi-Fi Settings", {0, -50}, *s.ads.adsManager, "OpenWiFiSettings");
+  MakeButton(panel, "CloseButton", "Close", {0, -200}, *s.ads.adsManager, "HideNoInternetPanel");
+  // The shop and the analytics objects, for the whole process from here.
+  BuildShop();
+  BuildAnalytics();
   return s;
 }
 

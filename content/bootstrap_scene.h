@@ -13,7 +13,6 @@ class SessionTracker;
 class FirebaseData;
 class MyFirebase;
 class CheckInternetConnection;
-class WiFiSettingsPanel;
 
 namespace content {
 
@@ -26,7 +25,6 @@ struct BootstrapServices {
   FirebaseData* firebaseData = nullptr;
   MyFirebase* myFirebase = nullptr;
   CheckInternetConnection* internetCheck = nullptr;
-  WiFiSettingsPanel* wifiPanel = nullptr;
   AdsServices ads;
 };
 // Builds the bootstrap's objects in the active scene (the scene builder and tests use it),

@@ -5,7 +5,9 @@
 #include "content/characters/humanoid_content.h"
 #include "content/characters/player_content.h"
 #include "content/demo_scene.h"
+#include "content/gameplay/bike_content.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
@@ -35,6 +37,8 @@ void RegisterAll() {
   RegisterChecksContent();
   RegisterGameplayScene();
   RegisterAIGraphContent();
+  RegisterInterfaceContent();
+  RegisterBikeContent();
 }
 
 }  // namespace content

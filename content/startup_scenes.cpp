@@ -1,5 +1,6 @@
 #include "content/startup_scenes.h"
 
+#include "content/services/shop_review_content.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -46,6 +47,7 @@ Bar MakeBarScreen(const char* canvasName, const char* background) {
 
 SplashScene& BuildSplashScene() {
   const Bar bar = MakeBarScreen("SplashCanvas", "SplashBackground");
+  BuildAttributionCheck();
   return eng::GameObject::Create("SplashScene").AddComponentWith<SplashScene>([&](SplashScene& s) {
     s.fillBar = bar.fill;
     s.fillBarText = bar.text;

@@ -2,9 +2,6 @@
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
-#include "engine/core/ops.h"
-#include "engine/core/time.h"
-#include "engine/device/app_bridge.h"
 #include "engine/device/application.h"
 
 namespace {
@@ -31,22 +28,3 @@ bool CheckInternetConnection::IsInternetAvailable() {
   eng::Log::Info(std::string("<color=cyan>___Has Internet___</color>") + (reachable ? "True" : "False"));
   return reachable;
 }
-
-void WiFiSettingsPanel::ShowNoInternetPanel() {
-  if (NoInternetPanel) NoInternetPanel->SetActive(true);
-}
-
-void WiFiSettingsPanel::HideNoInternetPanel() {
-  if (NoInternetPanel) NoInternetPanel->SetActive(false);
-  eng::Time::SetTimeScale(1.0f);
-}
-
-void WiFiSettingsPanel::OpenWiFiSettings() {
-  const eng::BridgeResult r = eng::AppBridge::OpenWifiSettings();
-  if (!r.ok) eng::Log::Error("Failed to open Wi-Fi settings on Android: " + r.error);
-  HideNoInternetPanel();
-}
-
-ENG_OP(WiFiSettingsPanel, ShowNoInternetPanel);
-ENG_OP(WiFiSettingsPanel, HideNoInternetPanel);
-ENG_OP(WiFiSettingsPanel, OpenWiFiSettings);

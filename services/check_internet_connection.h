@@ -20,18 +20,3 @@ class CheckInternetConnection : public eng::Component {
   // True when the device reports any network reachability (carrier data or local network).
   bool IsInternetAvailable();
 };
-
-// The no-internet panel whose button opens the system's Wi-Fi settings. The ad manager's
-// panel works this way; the bootstrap gives the connectivity check's panel the same button.
-class WiFiSettingsPanel : public eng::Component {
-  ENG_COMPONENT(WiFiSettingsPanel)
-
-  eng::Ref<eng::GameObject> NoInternetPanel;
-
-  void ShowNoInternetPanel();
-  // Hides the panel and lets time run again.
-  void HideNoInternetPanel();
-  // Opens the system's Wi-Fi settings screen (a failure is logged), then hides the panel
-  // as HideNoInternetPanel does. Bound to the panel's button.
-  void OpenWiFiSettings();
-};

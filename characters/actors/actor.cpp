@@ -203,7 +203,7 @@ void Actor::InputThrowGrenade(const eng::Vec3& target) {
 void Actor::InputTakeCover() {
   if (auto* m = motor_->get()) {
     m->InputImmediateCoverSearch();
-    m->InputTakeCover();
+    m->InputForceTakeCover();
   }
 }
 
@@ -311,8 +311,11 @@ float Actor::GetViewDistance(float viewDistance, bool isAlerted) const {
                                m && m->IsCrouching() ? *grassZones_ : kNoGrass, isAlerted);
 }
 
-void Actor::OnSuccessfulHit(eng::GameObject* target) {
+void Actor::OnSuccessfulHit(const Hit& hit) {
+  eng::GameObject* target = hit.Target.get();
   if (!target) return;
+  // The hit may name a body part: the threat is the character that owns it.
+  if (auto* m = target->GetComponentInParent<CharacterMotor>()) target = &m->gameObject();
   if (auto* a = target->GetComponent<BaseActor>(); a && a->Side != Side) *possibleThreat_ = a;
 }
 

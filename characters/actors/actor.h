@@ -25,7 +25,7 @@ class DarkZone;
 class LightZone;
 class GrassZone;
 
-class Actor final : public BaseActor {
+class Actor final : public BaseActor, public ISuccessfulHitListener {
   ENG_COMPONENT(Actor)
   Actor() = default;
 
@@ -84,8 +84,8 @@ class Actor final : public BaseActor {
   float GetViewDistance(float viewDistance, bool isAlerted) const;
 
   // --- reports ---
-  // The actor's weapon hit an object; an actor of another side becomes the possible threat.
-  void OnSuccessfulHit(eng::GameObject* target);
+  // The actor's weapon hit a character; an actor of another side becomes the possible threat.
+  void OnSuccessfulHit(const Hit& hit) override;
   void OnEnterDarkness(DarkZone* zone);
   void OnLeaveDarkness(DarkZone* zone);
   void OnEnterLight(LightZone* zone);

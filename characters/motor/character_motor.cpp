@@ -22,7 +22,17 @@ ENG_OP(CharacterMotor, InputGetHit);
 ENG_OP(CharacterMotor, CancelGetHit);
 ENG_OP(CharacterMotor, OnCustomAction);
 ENG_OP(CharacterMotor, OnFinishCustomAction);
-ENG_OP(CharacterMotor, InputMeleeAttackStart);
+ENG_OP_SIG(CharacterMotor, InputMeleeAttackStart, void (CharacterMotor::*)(int));
+ENG_OP(CharacterMotor, InputMeleeComboStart);
+ENG_OP(CharacterMotor, CancelAndPreventGetHit);
+ENG_OP(CharacterMotor, InputProcessEnd);
+// By name the scan and moment events carry id × 10 + hand in one integer.
+static const bool kMeleeScanBeginOp =
+    eng::Ops::Register<CharacterMotor>("InputBeginMeleeScan", &CharacterMotor::BeginMeleeScanByName);
+static const bool kMeleeScanEndOp =
+    eng::Ops::Register<CharacterMotor>("InputEndMeleeScan", &CharacterMotor::EndMeleeScanByName);
+static const bool kMeleeMomentOp =
+    eng::Ops::Register<CharacterMotor>("InputMeleeMoment", &CharacterMotor::MeleeMomentByName);
 ENG_OP(CharacterMotor, InputMeleeComboCheck);
 ENG_OP(CharacterMotor, InputMeleeAttackEnd);
 ENG_OP(CharacterMotor, InputUnequip);
@@ -249,14 +259,48 @@ void CharacterMotor::OnCustomAction(std::string name) {
   SetTrigger(name.c_str());
 }
 
-void CharacterMotor::InputMeleeAttackStart() {
+void CharacterMotor::InputMeleeAttackStart(int id) {
   isPerformingMelee_ = true;
   hasMeleeRootMotion_ = true;
   isWaitingForComboHit_ = false;
+  meleeId_ = id;
   WeaponDescription& w = ActiveWeapon();
   if (auto* m = w.RightMelee()) m->BeginAttack();
   if (auto* m = w.LeftMelee()) m->BeginAttack();
 }
+
+void CharacterMotor::InputMeleeComboStart(int id) {
+  if (!isWaitingForComboHit_) return;
+  isWaitingForComboHit_ = false;
+  checkForCombo_ = false;
+  meleeId_ = id;
+}
+
+namespace {
+BaseMelee* MeleeOfHand(WeaponDescription& w, int hand) { return hand == 1 ? w.LeftMelee() : w.RightMelee(); }
+}  // namespace
+
+void CharacterMotor::InputBeginMeleeScan(int id, int hand) {
+  if (!isPerformingMelee_ || hand < 0 || hand > 1 || scanId_[hand] == id) return;
+  scanId_[hand] = id;
+  if (BaseMelee* m = MeleeOfHand(ActiveWeapon(), hand)) m->BeginScan();
+}
+
+void CharacterMotor::InputEndMeleeScan(int id, int hand) {
+  if (hand < 0 || hand > 1 || scanId_[hand] != id || scanEndId_[hand] == id) return;
+  scanEndId_[hand] = id;
+  if (BaseMelee* m = MeleeOfHand(ActiveWeapon(), hand)) m->EndScan();
+}
+
+void CharacterMotor::InputMeleeMoment(int id, int hand) {
+  if (!isPerformingMelee_ || hand < 0 || hand > 1 || momentId_[hand] == id) return;
+  momentId_[hand] = id;
+  if (BaseMelee* m = MeleeOfHand(ActiveWeapon(), hand)) m->Moment();
+}
+
+void CharacterMotor::BeginMeleeScanByName(int code) { InputBeginMeleeScan(code / 10, code % 10); }
+void CharacterMotor::EndMeleeScanByName(int code) { InputEndMeleeScan(code / 10, code % 10); }
+void CharacterMotor::MeleeMomentByName(int code) { InputMeleeMoment(code / 10, code % 10); }
 
 void CharacterMotor::InputMeleeAttackEnd() {
   isPerformingMelee_ = false;
@@ -264,9 +308,29 @@ void CharacterMotor::InputMeleeAttackEnd() {
   isWaitingForComboHit_ = false;
   checkForCombo_ = false;
   WeaponDescription& w = ActiveWeapon();
+  for (int hand = 0; hand < 2; ++hand) {
+    // A scan still open when the attack ends is closed now.
+    if (scanId_[hand] != 0 && scanEndId_[hand] != scanId_[hand])
+      if (BaseMelee* m = MeleeOfHand(w, hand)) m->EndScan();
+    scanId_[hand] = scanEndId_[hand] = momentId_[hand] = 0;
+  }
   if (auto* m = w.RightMelee()) m->EndAttack();
   if (auto* m = w.LeftMelee()) m->EndAttack();
 }
+
+void CharacterMotor::CancelAndPreventGetHit() {
+  isGettingHit_ = false;
+  getHitWait_ = std::max(getHitWait_, HitResponseSettings.Wait);
+  SetTrigger("CancelGetHit");
+}
+
+void CharacterMotor::InputProcess(const CharacterProcess& process) {
+  process_ = process;
+  isInProcess_ = true;
+  if (!process.AnimationTrigger.empty()) SetTrigger(process.AnimationTrigger.c_str());
+}
+
+void CharacterMotor::InputProcessEnd() { isInProcess_ = false; }
 
 void CharacterMotor::OnHit(const Hit& hit) {
   const eng::Vec3 forward = transform().forward();
@@ -380,13 +444,18 @@ void CharacterMotor::FixedUpdate() { UpdateFeet(); }
 void CharacterMotor::LateUpdate() {
   const float dt = eng::Time::deltaTime();
   // Root-motion speed divides by the frame time; a paused frame (time scale 0) moves nothing.
-  if (dt <= 0) return;
+  // Its wishes still last only the frame they were given in, so none fires on resume.
+  if (dt <= 0) {
+    ClearFrameWishes();
+    return;
+  }
 
   if (IsAlive && !Characters::Contains(this)) Characters::Register(this);
   else if (!IsAlive && Characters::Contains(this)) Characters::Unregister(this);
 
   if (!IsAlive) {
     isCrouching_ = false;
+    isWeaponBlocked_ = false;
     if (eng::Rigidbody* b = Body(); b && !b->isKinematic()) b->SetVelocity(eng::vec3::zero);
     UpdateGround(dt);
     MoveAndRotate(dt);
@@ -394,7 +463,9 @@ void CharacterMotor::LateUpdate() {
     Prepare(dt);
     UpdateGravity(dt);
     UpdateWeapons();
+    UpdateWeaponBlock();
     UpdateGrenade();
+    if (isInProcess_ && !process_.CanMove) potentialCover_->Reset();
     if (isPerformingCustomAction_) potentialCover_->Reset();
     else if (isClimbing_) UpdateClimb(dt);
     else UpdateCommon(dt);
@@ -431,6 +502,7 @@ void CharacterMotor::Prepare(float dt) {
       if (!cover_.In()) wouldTurnImmediately_ = true;
     }
   }
+  coverTime_ = cover_.In() ? coverTime_ + dt : 0;
   if (hasCrouchCover_ && !cover_.In()) wantsToCrouch_ = true;
   isCrouching_ = wantsToCrouch_ && (!cover_.In() || cover_.IsTall());
   if (!wantsToSprint_) {
@@ -467,6 +539,11 @@ void CharacterMotor::UpdateGravity(float dt) {
 }
 
 void CharacterMotor::UpdateCommon(float dt) {
+  const eng::Vec3 here = transform().position();
+  if (!hasLastKnownPosition_ || isMoving_ || isRolling_ || eng::Distance(here, lastKnownPosition_) > 0.1f) {
+    lastKnownPosition_ = here;
+    hasLastKnownPosition_ = true;
+  }
   if (ActiveWeapon().PreventCovers || isPerformingMelee_) {
     cover_.Clear();
   } else {
@@ -475,6 +552,8 @@ void CharacterMotor::UpdateCommon(float dt) {
         (cover_.In() && isMoving_) || coverSearchTimer_ <= 0)
       UpdateCover(dt);
   }
+  // A gun pushed against a wall cannot aim from the crouch; the character stands up to it.
+  if (isWeaponBlocked_ && hasCrouchCover_ && wantsToAim_) hasCrouchCover_ = false;
   if (climbCover_->get()) {
     if (ActiveWeapon().PreventClimbing) {
       climbCover_->Reset();
@@ -494,6 +573,10 @@ void CharacterMotor::UpdateCommon(float dt) {
       UpdateMelee();
       if (!isPerformingMelee_ && !isGettingHit_) UpdateFire(dt);
     }
+  }
+  if (isInProcess_ && !process_.CanMove) {
+    UpdateGround(dt);
+    return;
   }
   UpdateWalk(dt);
   UpdateVertical(dt);
@@ -522,9 +605,20 @@ void CharacterMotor::UpdateMelee() {
     }
     if (melee->Request()) {
       cover_.Clear();
+      for (int hand = 0; hand < 2; ++hand) scanId_[hand] = scanEndId_[hand] = momentId_[hand] = 0;
       if (eng::Animator* a = Anim()) a->SetInteger("MeleeType", MeleeTypeOf(melee));
       ResetTrigger("ComboHit");
       SetTrigger("Hit");
+      if (!Anim()) {
+        // Nothing animates the strike: it starts, lands and ends at once.
+        const int id = meleeId_ + 1;
+        const int hand = w.RightMelee() ? 0 : 1;
+        InputMeleeAttackStart(id);
+        InputBeginMeleeScan(id, hand);
+        InputMeleeMoment(id, hand);
+        InputEndMeleeScan(id, hand);
+        InputMeleeAttackEnd();
+      }
     }
   } else if (checkForCombo_ && (wantsToHit_ || wantsToCombo_) && !isWaitingForComboHit_) {
     hasMeleeRootMotion_ = true;
@@ -754,7 +848,7 @@ void CharacterMotor::MoveAndRotate(float dt) {
     Turn(TurnSettings.MeleeAttackRotationSpeed);
     ApplyVelocityToTheGround(v);
   } else {
-    if (wouldTurnImmediately_) {
+    if (wouldTurnImmediately_ || isInProcess_) {
       TurnImmediately();
     } else {
       float speed;
@@ -894,7 +988,8 @@ void CharacterMotor::UpdateAnimator(float dt) {
   if (movementInput_ >= 0.5f) {
     a->SetFloat("MovementSpeed", s * movementInput_, AccelerationDamp * 0.1f, dt);
     const eng::Vec3 local = magnitude > 1e-4f ? localMovement_ / magnitude : eng::vec3::zero;
-    a->SetFloat("MovementX", local.x, AccelerationDamp * 0.02f, dt);
+    // Aiming from the other shoulder mirrors the animations, so sideways steps swap sides.
+    a->SetFloat("MovementX", isMirrored_ ? -local.x : local.x, AccelerationDamp * 0.02f, dt);
     a->SetFloat("MovementZ", local.z, AccelerationDamp * 0.02f, dt);
   } else {
     a->SetFloat("MovementSpeed", 0, DeccelerationDamp * 0.1f, dt);
@@ -945,17 +1040,46 @@ void CharacterMotor::EndFrame(float dt) {
     maxInputHold_ = 0;
   }
 
-  wantsToAim_ = wantsToZoom_ = wantsToTakeCover_ = wouldTurnImmediately_ = wantsToJump_ = false;
-  wantsToCrouch_ = wantsToSprint_ = wantsSmoothRotation_ = wantsToLiftArms_ = wantsImmediateCoverSearch_ = false;
-  wantsToFire_ = hasFireCondition_ = wantsToHit_ = wantsToCombo_ = wantsToBlock_ = checkForCombo_ = false;
-  wantsToScope_ = wantsBloom_ = wantsToMirror_ = wantsToCrouchNearCovers_ = wantsToFaceDirection_ = false;
-  wantsToAimWhenLeavingCover_ = false;
+  ClearFrameWishes();
 
   if (IsAlive != wasAlive_) {
     wasAlive_ = IsAlive;
     if (IsAlive) Resurrected->Invoke();
     else Died->Invoke();
   }
+}
+
+void CharacterMotor::UpdateWeaponBlock() {
+  isWeaponBlocked_ = false;
+  if (equipState_ != Ostrim::WeaponEquipState::Equipped || !equippedWeapon_->Gun() || isClimbing_) return;
+  // In a cover the character aims over or around it; the cover's own obstacle blocks nothing.
+  if (cover_.In()) return;
+  // The gun is blocked when the line from the shoulder toward the aim, as long as the arm and
+  // barrel reach, runs into static geometry.
+  const eng::Vec3 shoulder = transform().position() + transform().rotation() * (IsLow() ? ShoulderSettings.Crouching
+                                                                                         : ShoulderSettings.Standing);
+  eng::Vec3 toAim = (hasAimTarget_ ? aimTarget_ : shoulder + transform().forward()) - shoulder;
+  toAim.y = 0;
+  if (eng::SqrMagnitude(toAim) < 1e-6f) return;
+  const eng::Vec3 direction = eng::Normalized(toAim);
+  auto hits = Util::Hits();
+  const int n = eng::Physics::RaycastNonAlloc(shoulder, direction, hits, kWeaponReach, Layers::Mask(Layers::Geometry),
+                                              eng::QueryTriggerInteraction::Ignore);
+  for (int i = 0; i < n; ++i) {
+    const eng::RaycastHit& h = hits[static_cast<size_t>(i)];
+    if (!h.collider || h.collider->isTrigger || h.collider->transform().IsChildOf(transform())) continue;
+    isWeaponBlocked_ = true;
+    return;
+  }
+}
+
+void CharacterMotor::ClearFrameWishes() {
+  wantsToAim_ = wantsToZoom_ = wantsToTakeCover_ = wouldTurnImmediately_ = wantsToJump_ = false;
+  wantsToCrouch_ = wantsToSprint_ = wantsSmoothRotation_ = wantsToLiftArms_ = wantsImmediateCoverSearch_ = false;
+  wantsToFire_ = hasFireCondition_ = wantsToHit_ = wantsToCombo_ = wantsToBlock_ = checkForCombo_ = false;
+  wantsToScope_ = wantsBloom_ = wantsToMirror_ = wantsToCrouchNearCovers_ = wantsToFaceDirection_ = false;
+  wantsToAimWhenLeavingCover_ = false;
+  climbCover_->Reset();
 }
 
 void CharacterMotor::UpdateFeet() {

@@ -95,6 +95,7 @@ class CharacterMotor final : public eng::Component {
   Ostrim::CoverSettings CoverSettings;
   Ostrim::GrenadeSettings Grenade;
   Ostrim::ClimbSettings ClimbSettings;
+  Ostrim::IKSettings IK;
   Ostrim::ClimbSettings VaultSettings = Ostrim::ClimbSettings::Vault();
   // How far the character's own noises carry for AI.
   CharacterAlertRanges AlertRanges;
@@ -197,6 +198,13 @@ class CharacterMotor final : public eng::Component {
   void InputResurrect();
   void InputGetHit() { isGettingHit_ = true; }
   void CancelGetHit() { isGettingHit_ = false; }
+  // Ends a hit reaction and keeps the next hit from starting one for HitResponseSettings.Wait.
+  void CancelAndPreventGetHit();
+  void InputProcess(const CharacterProcess& process);
+  void InputProcessEnd();
+  // The animation layer that custom actions play on.
+  void InputLayer(int layer) { customActionLayer_ = layer; }
+  int CustomActionLayer() const { return customActionLayer_; }
   void OnCustomAction(std::string name);
   void OnFinishCustomAction() { isPerformingCustomAction_ = false; }
   void OnHit(const Hit& hit);
@@ -204,10 +212,25 @@ class CharacterMotor final : public eng::Component {
   void Resurrect();
   void SetPlayerToIdle();
 
-  // Animation events of melee attacks.
-  void InputMeleeAttackStart();
+  // Animation events of melee attacks. Each attack (and each combo hit) carries an id; a hand
+  // (0 right, 1 left) starts or stops scanning and strikes its moment once per id. By name the
+  // events take one integer: the id for the attack and combo starts, id × 10 + hand for the
+  // scan and moment events.
+  void InputMeleeAttackStart(int id);
+  void InputMeleeAttackStart() { InputMeleeAttackStart(meleeId_ + 1); }
+  void InputMeleeComboStart(int id);
   void InputMeleeComboCheck() { checkForCombo_ = true; }
+  void InputBeginMeleeScan(int id, int hand);
+  void InputEndMeleeScan(int id, int hand);
+  void InputMeleeMoment(int id, int hand);
   void InputMeleeAttackEnd();
+  int MeleeId() const { return meleeId_; }
+  void BeginMeleeScanByName(int code);
+  void EndMeleeScanByName(int code);
+  void MeleeMomentByName(int code);
+  // The camera's pitch, which melee strikes follow up and down.
+  void SetVerticalMeleeAngle(float degrees) { verticalMeleeAngle_ = degrees; }
+  float VerticalMeleeAngle() const { return verticalMeleeAngle_; }
 
   // The animation asks the next update to go idle at once (set whenever the motor is enabled).
   bool needsImmediateIdle() const { return immediateIdle_; }
@@ -243,6 +266,12 @@ class CharacterMotor final : public eng::Component {
   bool IsGettingHit() const { return isGettingHit_; }
   bool IsPerformingCustomAction() const { return isPerformingCustomAction_; }
   bool IsResurrecting() const { return isResurrecting_; }
+  bool IsInProcess() const { return isInProcess_; }
+  bool CanMoveInProcess() const { return isInProcess_ && process_.CanMove; }
+  // Where the character last was while moving (or 0.1 away from the previous one).
+  eng::Vec3 LastKnownPosition() const { return lastKnownPosition_; }
+  // Seconds in the current cover; 0 outside.
+  float CoverTime() const { return coverTime_; }
   bool WantsToAim() const { return wantsToAim_; }
   bool WantsToZoom() const { return wantsToZoom_; }
   bool WantsToScope() const { return wantsToScope_; }
@@ -312,6 +341,10 @@ class CharacterMotor final : public eng::Component {
   // The same, for a gun with a scope.
   bool IsWeaponScopeReady() const;
   bool IsGoingToGrabWeapon() const { return isGoingToGrab_; }
+  // The gun in hand points into a wall within kWeaponReach of the shoulder: it is lowered and
+  // holds its fire.
+  bool IsWeaponBlocked() const { return isWeaponBlocked_; }
+  static constexpr float kWeaponReach = 0.8f;
   float WeaponGrabTimer() const { return weaponGrabTimer_; }
 
   // The gun in hand hit a character.
@@ -364,6 +397,8 @@ class CharacterMotor final : public eng::Component {
   void UpdateCapsule(float dt);
   void UpdateAnimator(float dt);
   void EndFrame(float dt);
+  void ClearFrameWishes();
+  void UpdateWeaponBlock();
   void UpdateFeet();
   void Turn(float speed);
   void TurnImmediately();
@@ -437,6 +472,16 @@ class CharacterMotor final : public eng::Component {
   bool isGettingHit_ = false;
   float getHitWait_ = 0;
   double lastHitTime_ = -1e9;
+  int meleeId_ = 0, scanId_[2] = {0, 0}, scanEndId_[2] = {0, 0}, momentId_[2] = {0, 0};
+  float verticalMeleeAngle_ = 0;
+
+  // processes and custom actions
+  bool isInProcess_ = false;
+  CharacterProcess process_;
+  int customActionLayer_ = 0;
+  eng::Vec3 lastKnownPosition_{0};
+  bool hasLastKnownPosition_ = false;
+  float coverTime_ = 0;
 
   // weapons
   mutable eng::Transient<WeaponDescription> equippedWeapon_;
@@ -453,6 +498,7 @@ class CharacterMotor final : public eng::Component {
   mutable eng::Transient<WeaponDescription> pendingWeapon_;
   bool isGoingToGrab_ = false, weaponWasUsed_ = false, keepUsingWeapon_ = false, unequippedThisFrame_ = false;
   float weaponGrabTimer_ = 0, pumpTimer_ = 0;
+  bool isWeaponBlocked_ = false;
   bool isFiring_ = false, isZoomed_ = false, isScoped_ = false, wasZooming_ = false;
   bool wantsToScope_ = false, wantsBloom_ = false, wantsToMirror_ = false, isMirrored_ = false;
   bool isThrowingLeft_ = false, throwAnimationBegun_ = false, sawGrenadeAnimation_ = false;

@@ -54,7 +54,7 @@ float CharacterMotor::CapsuleRadius() const {
 bool CharacterMotor::IsWeaponReady() const {
   return equipState_ == Ostrim::WeaponEquipState::Equipped && equippedWeapon_->Gun() && !isPumping_ &&
          postPumpDelay_ <= 0 && !isLoadingBullet_ && !isLoadingMagazine_ && !HasGrenadeInHand() &&
-         !IsInGrenadeAnimation() && !isClimbing_ && !isRolling_ && !isPerformingMelee_;
+         !IsInGrenadeAnimation() && !isClimbing_ && !isRolling_ && !isPerformingMelee_ && !isWeaponBlocked_;
 }
 
 bool CharacterMotor::IsWeaponScopeReady() const { return IsWeaponReady() && equippedWeapon_->Gun()->HasScope; }
@@ -85,10 +85,9 @@ Cover* CharacterMotor::FindClimbCoverInDirection(const eng::Vec3& direction) con
 }
 
 void CharacterMotor::ReportSuccessfulHit(const Hit& hit, eng::GameObject& target) {
+  (void)target;
   SuccessfullyHit->Invoke(hit);
-  eng::GameObject* victim = &target;
-  if (auto* m = target.GetComponentInParent<CharacterMotor>()) victim = &m->gameObject();
-  if (auto* a = dynamic_cast<Actor*>(actor_->get())) a->OnSuccessfulHit(victim);
+  Notify<ISuccessfulHitListener>([&](auto& l) { l.OnSuccessfulHit(hit); });
 }
 
 // ---------------------------------------------------------------- equipment
@@ -214,12 +213,15 @@ void CharacterMotor::UpdateFire(float) {
     if (isFiring_) {
       isFiring_ = false;
       FireStopped->Invoke();
+    Notify<ICharacterGunListener>([](auto& l) { l.OnStopGunFire(); });
+      Notify<ICharacterGunListener>([](auto& l) { l.OnStopGunFire(); });
     }
     return;
   }
   if (!isFiring_) {
     isFiring_ = true;
     FireStarted->Invoke();
+    Notify<ICharacterGunListener>([](auto& l) { l.OnStartGunFire(); });
   }
   const eng::Vec3 target = hasAimTarget_ ? aimTarget_ : VirtualHead() + transform().forward() * 100.0f;
   if (gun->TryFire(target, hasFireCondition_, fireConditionSide_) && gun->PumpAfterFire) InputPump(gun->PumpDelay);
@@ -231,6 +233,7 @@ void CharacterMotor::UpdateEquipmentAfterMove(float dt) {
   if (isFiring_ && !wantsToFire_) {
     isFiring_ = false;
     FireStopped->Invoke();
+    Notify<ICharacterGunListener>([](auto& l) { l.OnStopGunFire(); });
   }
   if (gun) gun->ManualUpdate(dt);
 
@@ -240,10 +243,12 @@ void CharacterMotor::UpdateEquipmentAfterMove(float dt) {
   if (zoomed != isZoomed_) {
     isZoomed_ = zoomed;
     (zoomed ? Zoomed : Unzoomed)->Invoke();
+    Notify<IZoomListener>([zoomed](auto& l) { zoomed ? l.OnZoom() : l.OnUnzoom(); });
   }
   if (scoped != isScoped_) {
     isScoped_ = scoped;
     (scoped ? Scoped : Unscoped)->Invoke();
+    Notify<IZoomListener>([scoped](auto& l) { scoped ? l.OnScope() : l.OnUnscope(); });
   }
   keepUsingWeapon_ = false;
 }
@@ -279,6 +284,7 @@ void CharacterMotor::UpdateTool() {
   weaponWasUsed_ = true;
   if (tool) tool->OnUse(isAlternateUse_);
   (isAlternateUse_ ? UsedToolAlternate : UsedTool)->Invoke();
+  Notify<IToolListener>([alt = isAlternateUse_](auto& l) { l.OnToolUsed(alt); });
 }
 
 // ---------------------------------------------------------------- reloads and pumps
@@ -292,6 +298,7 @@ void CharacterMotor::InputReload() {
     return;
   }
   ReloadStarted->Invoke();
+  Notify<ICharacterGunListener>([](auto& l) { l.OnReloadStart(); });
   if (!gun->ReloadWithMagazines && gun->Type != WeaponType::Pistol) {
     StartBulletLoad(*gun);
   } else {
@@ -323,12 +330,16 @@ void CharacterMotor::InputPump(float wait) {
 void CharacterMotor::StartPump() {
   if (!ActiveWeapon().Gun()) return;
   isPumping_ = true;
+  ActiveWeapon().Gun()->OnPumpStart();
   SetTrigger("Pump");
   if (!Anim()) InputEndPump();
 }
 
 void CharacterMotor::InputEndPump() {
   if (!isPumping_) return;
+  // A pump that follows a shot does not top the gun up: loading after every pumped shot
+  // would keep the gun busy and cut its fire rate. Pumps inside a bullet-by-bullet reload
+  // (EndPump(true) from the bullet load) go on loading.
   EndPump(false);
 }
 
@@ -336,6 +347,7 @@ void CharacterMotor::EndPump(bool continueLoading) {
   isPumping_ = false;
   postPumpDelay_ = 0.2f;
   Pumped->Invoke();
+  Notify<ICharacterGunListener>([](auto& l) { l.OnPumped(); });
   BaseGun* gun = ActiveWeapon().Gun();
   if (!gun) return;
   gun->OnPumpEnd();
@@ -354,7 +366,10 @@ void CharacterMotor::InputEndBulletLoad() {
   isLoadingBullet_ = false;
   BaseGun* gun = ActiveWeapon().Gun();
   if (!gun) return;
-  if (gun->LoadBullet()) BulletLoaded->Invoke();
+  if (gun->LoadBullet()) {
+    BulletLoaded->Invoke();
+    Notify<ICharacterGunListener>([](auto& l) { l.OnBulletLoaded(); });
+  }
   if (!gun->IsFullyLoaded()) {
     if (!gun->CanLoad()) return;  // out of bullets
     if (gun->PumpAfterBulletLoad) EndPump(true);
@@ -362,6 +377,7 @@ void CharacterMotor::InputEndBulletLoad() {
     return;
   }
   FullyLoaded->Invoke();
+  Notify<ICharacterGunListener>([](auto& l) { l.OnFullyLoaded(); });
   if (gun->PumpAfterFinalLoad) EndPump(false);
 }
 
@@ -371,6 +387,7 @@ void CharacterMotor::InputEndMagazineLoad() {
   BaseGun* gun = ActiveWeapon().Gun();
   if (!gun || !gun->LoadMagazine()) return;
   FullyLoaded->Invoke();
+  Notify<ICharacterGunListener>([](auto& l) { l.OnFullyLoaded(); });
   if (gun->PumpAfterFinalLoad) EndPump(false);
 }
 
@@ -514,7 +531,11 @@ void CharacterMotor::InputThrow() {
 
 void CharacterMotor::InputLeaveCover() {
   wantsToTakeCover_ = false;
-  if (cover_.In()) cover_.Clear();
+  if (cover_.In()) {
+    cover_.Clear();
+    // The crouch belonged to the low cover; left standing, it would hold until the next search.
+    hasCrouchCover_ = false;
+  }
 }
 
 void CharacterMotor::InputStandLeft() {
@@ -640,7 +661,7 @@ bool CharacterMotor::StartClimb(Cover* cover, bool isVault) {
 
   // The contact point: where the capsule touches the obstacle's face, found by a short ray
   // toward the face (the cover box itself may sit a little off the solid geometry).
-  const eng::Vec3 edge = cover->ClosestPointTo(p, -r, 0) + eng::vec3::up * 0.2f;
+  const eng::Vec3 edge = cover->ClosestPointTo(p, -r, -cover->Depth() / 2 + 0.8f * r) + eng::vec3::up * 0.2f;
   eng::Vec3 contact = edge - climbDirection_ * (0.8f * r);
   auto hits = Util::Hits();
   const int n = eng::Physics::RaycastNonAlloc(edge - climbDirection_ * r, climbDirection_, hits, 2 * r,

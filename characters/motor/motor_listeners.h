@@ -6,6 +6,7 @@
 namespace Ostrim {
 
 class Cover;
+struct Hit;
 
 class IPhysicsListener {
  public:
@@ -20,6 +21,40 @@ class IWeaponListener {
   virtual ~IWeaponListener() = default;
   virtual void OnWeaponChangeStart() {}
   virtual void OnWeaponChange() {}
+};
+
+class IZoomListener {
+ public:
+  virtual ~IZoomListener() = default;
+  virtual void OnZoom() {}
+  virtual void OnUnzoom() {}
+  virtual void OnScope() {}
+  virtual void OnUnscope() {}
+};
+
+// What the gun in the character's hands does, told to the character's components.
+class ICharacterGunListener {
+ public:
+  virtual ~ICharacterGunListener() = default;
+  virtual void OnStartGunFire() {}
+  virtual void OnStopGunFire() {}
+  virtual void OnReloadStart() {}
+  virtual void OnBulletLoaded() {}
+  virtual void OnFullyLoaded() {}
+  virtual void OnPumped() {}
+};
+
+class IToolListener {
+ public:
+  virtual ~IToolListener() = default;
+  virtual void OnToolUsed(bool /*alternate*/) {}
+};
+
+// The character's weapon hit another character.
+class ISuccessfulHitListener {
+ public:
+  virtual ~ISuccessfulHitListener() = default;
+  virtual void OnSuccessfulHit(const Hit& hit) = 0;
 };
 
 class IWalkListener {

@@ -1,5 +1,7 @@
 #pragma once
 // Settings records of the character motor (set in scene data).
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -119,6 +121,21 @@ struct ClimbSettings {
     s.CollisionOn = 0.7f;
     return s;
   }
+};
+
+// Arm and head aiming corrections applied by the animation rig; the motor only carries them.
+struct IKSettings {
+  bool Enabled = true;
+  float HeadWeight = 1;     // how far the head turns toward the look target
+  float ArmWeight = 1;      // how far the arms bend toward the aim target
+  float MinAimDistance = 1; // closer aim targets do not bend the arms further
+};
+
+// A scripted stretch of animation (opening a door, sitting down) that the motor lets the
+// animation drive; it starts with its trigger and ends with InputProcessEnd.
+struct CharacterProcess {
+  std::string AnimationTrigger;
+  bool CanMove = false;  // the character still walks and turns during it
 };
 
 }  // namespace Ostrim

@@ -134,6 +134,8 @@ void ThirdPersonInput::InitializeCameraBehindPlayer() {
   camera->Horizontal = Util::HorizontalAngle(transform().forward());
   camera->Vertical = 15;
   camera->UpdatePosition();
+  // Strikes follow the camera's pitch up and down.
+  motor_->get()->SetVerticalMeleeAngle(camera->Vertical);
 }
 
 void ThirdPersonInput::inputWeapon(int index) {
@@ -201,6 +203,11 @@ void ThirdPersonInput::Update() {
   if (Held("Grenade")) c->InputTakeGrenade();
   if (Held("Crouch")) c->InputCrouch();
   if (Pressed("TakeCover")) c->InputTakeCover();
+  if (Pressed("Climb")) {
+    const eng::Vec3 d = c->MovementInput.Direction;
+    if (eng::SqrMagnitude(d) > 0.01f)
+      if (Cover* cover = m->FindClimbCoverInDirection(d)) c->InputClimbOrVault(cover);
+  }
   if (Pressed("Jump")) {
     const eng::Vec3 d = c->MovementInput.Direction;
     if (eng::SqrMagnitude(d) > 0.01f) c->InputJump(Util::HorizontalAngle(d));
@@ -214,7 +221,10 @@ void ThirdPersonInput::UpdateCamera(ThirdPersonCamera* camera) {
   if (eng::input::Cursor::lockState() == eng::input::CursorLockMode::Locked || RotateWhenUnlocked) {
     ThirdPersonController* c = controller_->get();
     float multiplier = 1;
-    if (c->IsZooming() && camera->StateFOV() > 0)
+    BaseGun* gun = motor_->get()->ActiveWeapon().Gun();
+    if (c->IsScoping() && gun && camera->StateFOV() > 0)
+      multiplier = ZoomRotateMultiplier * (1 - gun->ScopeZoom / camera->StateFOV());
+    else if (c->IsZooming() && camera->StateFOV() > 0)
       multiplier = ZoomRotateMultiplier * (1 - camera->Zoom / camera->StateFOV());
     camera->Horizontal += multiplier * LookAxis("Mouse X", 0) * HorizontalRotateSpeed;
     camera->Vertical -= multiplier * LookAxis("Mouse Y", 1) * VerticalRotateSpeed;
@@ -259,6 +269,9 @@ void ThirdPersonInput::UpdateTargets(ThirdPersonCamera* camera) {
     c->BodyTargetInput = aim;
   }
   c->AimTargetInput = aim;
+  // Shots go along the camera's line of sight, so they land under the crosshair.
+  if (BaseGun* gun = m->ActiveWeapon().Gun(); gun && eng::SqrMagnitude(aim - from) > 1e-6f)
+    gun->SetupRaycastThisFrame(from, aim - from);
   c->GrenadeHorizontalAngleInput = camera->Horizontal;
   c->GrenadeVerticalAngleInput = camera->Vertical;
 }
@@ -274,11 +287,12 @@ void ThirdPersonInput::UpdateMovement(ThirdPersonCamera* camera, float dt) {
 
   if (!m->IsInCover()) {
     // Ease off a direction that runs into an obstacle, so the character does not press into
-    // walls; each side recovers on its own once it is clear.
+    // walls; each side recovers on its own once it is clear. The probe is short, so the
+    // character still comes close enough to an obstacle to take it as cover.
     const eng::Vec3 directions[] = {-right, right, -forward, forward};
     const eng::Vec3 origin = transform().position() + eng::vec3::up;
     for (int i = 0; i < 4; ++i) {
-      const bool free = Util::IsFree(&gameObject(), origin, directions[i], 0.5f, 0.3f);
+      const bool free = Util::IsFree(&gameObject(), origin, directions[i], 0.15f, 0.25f);
       intensities_[i] = Util::Lerp(intensities_[i], free ? 1.0f : 0.0f, 4);
     }
     h *= h < 0 ? intensities_[0] : intensities_[1];
@@ -332,7 +346,12 @@ void ThirdPersonInput::UpdateRolls(ThirdPersonCamera* camera, float dt) {
     if (!Pressed(kRollButtons[i])) continue;
     if (tapTimers_[i] > 0) {
       tapTimers_[i] = 0;
-      c->InputRoll(yaw + kRollAngles[i]);
+      // Rolling into a climbable obstacle climbs it instead.
+      const float angle = yaw + kRollAngles[i];
+      if (Cover* cover = motor_->get()->FindClimbCoverInDirection(Util::HorizontalVector(angle)))
+        c->InputClimbOrVault(cover);
+      else
+        c->InputRoll(angle);
     } else {
       tapTimers_[i] = DoubleTapDelay;
     }

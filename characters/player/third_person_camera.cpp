@@ -67,13 +67,21 @@ void ThirdPersonCamera::ChooseState() {
   };
   if (!m.IsAlive) pick(States.Dead, "Dead");
   else if (c && c->IsMelee()) pick(States.Melee, "Melee");
+  else if (m.IsClimbingOrVaulting()) pick(States.Climb, "Climb");
   else if (!m.IsInCover()) {
     if (c && c->IsZooming()) pick(States.Zoom, "Zoom");
     else if (m.IsCrouching()) pick(States.Crouch, "Crouch");
     else if (c && c->IsAiming()) pick(States.Aim, "Aim");
+  } else if (IsBesideCorner(m)) {
+    const bool zooming = c && c->IsZooming();
+    if (!zooming) pick(States.Corner, "Corner");
+    else if (m.IsInTallCover()) pick(States.TallCornerZoom, "TallCornerZoom");
+    else pick(States.LowCornerZoom, "LowCornerZoom");
   } else if (m.IsInLowCover()) {
     if (m.HasGrenadeOut()) pick(States.LowCoverGrenade, "LowCoverGrenade");
     else pick(States.LowCover, "LowCover");
+  } else if (m.GetCover()->IsBack(Horizontal)) {
+    pick(States.TallCoverBack, "TallCoverBack");
   } else {
     pick(States.TallCover, "TallCover");
   }
@@ -82,11 +90,40 @@ void ThirdPersonCamera::ChooseState() {
   stateFov_ = s->FOV;
 }
 
+bool ThirdPersonCamera::IsBesideCorner(const CharacterMotor& m) {
+  const Ostrim::CoverState& cs = m.CoverState();
+  if (!cs.In()) return false;
+  const bool tall = m.IsInTallCover();
+  if (!(tall ? m.CoverSettings.CanUseTallCorners : m.CoverSettings.CanUseLowCorners)) return false;
+  const eng::Vec3 p = m.transform().position();
+  const float reach = m.CoverSettings.CornerAimTriggerDistance;
+  auto near = [&](const eng::Vec3& corner) { return std::hypot(corner.x - p.x, corner.z - p.z) <= reach; };
+  if (cs.IsStandingLeft() && cs.HasLeftCorner()) return near(cs.Main->LeftCorner(p.y));
+  if (cs.IsStandingRight() && cs.HasRightCorner()) return near(cs.Main->RightCorner(p.y));
+  return false;
+}
+
+void ThirdPersonCamera::UpdateMirroring() {
+  CharacterMotor& m = *Target;
+  ThirdPersonController* c = Controller();
+  if (m.IsInTallCover()) isMirrored_ = m.CoverState().IsStandingLeft();
+  else if (!(isMirrored_ && c && c->ZoomInput)) isMirrored_ = false;
+  if (isMirrored_) m.InputMirror();
+}
+
 eng::Vec3 ThirdPersonCamera::PivotOf(const CameraState& s) const {
   if (s.Pivot == Pivot::constant) return s.ConstantPivot;
   eng::Vec3 shoulder = Target->IsLow() ? Target->ShoulderSettings.Crouching : Target->ShoulderSettings.Standing;
-  if (s.Pivot == Pivot::leftShoulder) shoulder.x = -shoulder.x;
+  // A mirrored view swaps the shoulders.
+  const bool left = (s.Pivot == Pivot::leftShoulder) != isMirrored_;
+  if (left) shoulder.x = -shoulder.x;
   return shoulder;
+}
+
+eng::Vec3 ThirdPersonCamera::OffsetOf(const CameraState& s) const {
+  eng::Vec3 o = s.Offset;
+  if (isMirrored_) o.x = -o.x;
+  return o;
 }
 
 void ThirdPersonCamera::LateUpdate() {
@@ -95,6 +132,7 @@ void ThirdPersonCamera::LateUpdate() {
   if (!Target) return;
   ThirdPersonController* c = Controller();
 
+  UpdateMirroring();
   ChooseState();
   const CameraState& s = CurrentState();
   scoped_ = c && c->IsScoping();
@@ -105,11 +143,11 @@ void ThirdPersonCamera::LateUpdate() {
 
   if (!hasPlacement_) {
     currentPivot_ = PivotOf(s);
-    currentOffset_ = s.Offset;
+    currentOffset_ = OffsetOf(s);
     hasPlacement_ = true;
   } else {
     Util::Lerp(currentPivot_, PivotOf(s), 6);
-    Util::Lerp(currentOffset_, s.Offset, 6);
+    Util::Lerp(currentOffset_, OffsetOf(s), 6);
   }
 
   float part = 0;
@@ -129,7 +167,7 @@ void ThirdPersonCamera::UpdatePosition() {
   if (!hasPlacement_) {
     ChooseState();
     currentPivot_ = PivotOf(CurrentState());
-    currentOffset_ = CurrentState().Offset;
+    currentOffset_ = OffsetOf(CurrentState());
     hasPlacement_ = true;
     Place(FixMode::Snap);
     return;

@@ -57,6 +57,8 @@ class ThirdPersonCamera final : public eng::Component {
   eng::Vec3 CurrentOffset() const { return currentOffset_; }
   eng::Vec3 CurrentPivot() const { return currentPivot_; }
   eng::Vec3 ObstacleFix() const { return obstacleFix_; }
+  // Looking over the left shoulder (standing at a tall cover's left side).
+  bool IsMirrored() const { return isMirrored_; }
 
   void LateUpdate() override;
   int ExecutionOrder() const override { return 100; }
@@ -67,6 +69,9 @@ class ThirdPersonCamera final : public eng::Component {
   enum class FixMode { Smooth, Keep, Snap };
   void Place(FixMode mode);
   eng::Vec3 PivotOf(const CameraState& s) const;
+  eng::Vec3 OffsetOf(const CameraState& s) const;
+  void UpdateMirroring();
+  static bool IsBesideCorner(const CharacterMotor& m);
   eng::Vec3 ObstaclePush(const eng::Vec3& cameraPosition) const;
   ThirdPersonController* Controller() const;
 
@@ -82,6 +87,7 @@ class ThirdPersonCamera final : public eng::Component {
   float shakeTime_ = 0, shakeDuration_ = 0, shakeIntensity_ = 0;
   eng::Vec3 shakeOffset_{0}, shakeTarget_{0};
   bool scoped_ = false;
+  bool isMirrored_ = false;
 };
 
 }  // namespace Ostrim

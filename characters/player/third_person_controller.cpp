@@ -5,7 +5,9 @@
 #include "characters/actors/ai_util.h"
 #include "characters/actors/base_actor.h"
 #include "characters/actors/util.h"
+#include "characters/actors/grenade_path.h"
 #include "characters/motor/character_motor.h"
+#include "characters/weapons/weapons.h"
 #include "engine/core/time.h"
 
 namespace Ostrim {
@@ -142,6 +144,8 @@ void ThirdPersonController::ManualUpdate() {
 
   meleeTarget_ = nullptr;
   mode_ = SelectMode();
+  if (mode_ != Mode::Grenade) DestroyPreviews();
+  if (eng::ui::Image* scope = Scope.get()) scope->gameObject().SetActive(IsScoping());
   RunMode(mode_, dt);
 
   const bool sprinting = mode_ == Mode::Sprint;
@@ -201,10 +205,7 @@ void ThirdPersonController::RunMode(Mode mode, float dt) {
       CheckCrouch();
       break;
     case Mode::Aim: UpdateAim(dt); break;
-    case Mode::Grenade:
-      CheckMovement(1);
-      CheckGrenade();
-      break;
+    case Mode::Grenade: UpdateGrenadeMode(); break;
     case Mode::Melee:
       Unzoom();
       CheckEquipment();
@@ -240,8 +241,18 @@ void ThirdPersonController::UpdateAim(float dt) {
   m->SetAimTarget(AimTargetInput);
   if (ImmediateTurns) m->InputPossibleImmediateTurn();
   m->InputAim();
-  if (IsWeaponReady() && FireInput) m->InputFire();
-  if (IsWeaponReady() && ZoomInput && m->ActiveWeapon().Gun()) m->InputZoom();
+  if (m->IsInCover()) m->InputAimWhenLeavingCover();
+  BaseGun* gun = m->ActiveWeapon().Gun();
+  if (IsWeaponReady() && FireInput) {
+    if (gun && gun->LoadedBulletsLeft < 1) m->InputReload();
+    else m->InputFire();
+  }
+  if (m->IsWeaponScopeReady() && ZoomInput) {
+    if (IsScoping()) m->InputScope();
+    else m->InputZoom();
+  } else if (IsWeaponReady() && ZoomInput && gun) {
+    m->InputZoom();
+  }
 }
 
 void ThirdPersonController::UpdateMeleeMode() {
@@ -263,6 +274,62 @@ void ThirdPersonController::UpdateMeleeMode() {
   if (distance < 1e-4f) away = -transform().forward();
   const float magnitude = distance < 0.35f * MinMeleeDistance ? 1.0f : 0.5f;
   m->InputMovement(CharacterMovement(eng::Normalized(away), magnitude, 0.2f));
+}
+
+float ThirdPersonController::ThrowAngle() const {
+  // The camera looks down at positive pitch; the throw leaves ThrowAngleOffset above the view.
+  return eng::Clamp(ThrowAngleOffset - GrenadeVerticalAngleInput, -MaxThrowAngle, MaxThrowAngle);
+}
+
+void ThirdPersonController::DestroyPreviews() {
+  for (auto* r : {&explosionPreview_.value, &pathPreview_.value}) {
+    if (eng::GameObject* o = r->get()) eng::Destroy(*o);
+    r->Reset();
+  }
+  hasGrenadePath_ = false;
+  grenadePathLength_ = 0;
+}
+
+void ThirdPersonController::UpdateGrenadeMode() {
+  CharacterMotor* m = Motor();
+  CheckMovement(1);
+  const float yaw = GrenadeHorizontalAngleInput;
+  const eng::Vec3 direction = Util::HorizontalVector(yaw);
+  m->SetBodyTarget(transform().position() + direction * 100.0f, kTurnSpeed);
+
+  Grenade* grenade = m->PotentialGrenade();
+  hasGrenadePath_ = false;
+  if (grenade && m->HasGrenadeOut()) {
+    GrenadeDescription d;
+    d.Gravity = m->Grenade.Gravity;
+    d.Duration = grenade->Timer;
+    d.Bounciness = grenade->Bounciness;
+    const eng::Vec3 start = GrenadePath::Origin(*m, yaw, m->IsThrowingLeft());
+    grenadePathLength_ = GrenadePath::Calculate(start, direction, ThrowAngle(), m->Grenade.MaxVelocity, d,
+                                                *grenadePath_, m->Grenade.Step);
+    hasGrenadePath_ = grenadePathLength_ >= 2;
+  }
+  if (hasGrenadePath_) {
+    const eng::Vec3 first = (*grenadePath_)[0];
+    const eng::Vec3 last = (*grenadePath_)[static_cast<size_t>(grenadePathLength_ - 1)];
+    if (PathPreview && !pathPreview_->get()) *pathPreview_ = &eng::Instantiate(*PathPreview, first, eng::QuatIdentity());
+    if (ExplosionPreview && !explosionPreview_->get())
+      *explosionPreview_ = &eng::Instantiate(*ExplosionPreview, last, eng::QuatIdentity());
+    if (eng::GameObject* p = pathPreview_->get()) p->transform().SetPosition(first);
+    if (eng::GameObject* e = explosionPreview_->get()) {
+      e->transform().SetPosition(last);
+      e->transform().SetLocalScale(eng::Vec3(2 * grenade->ExplosionRadius));
+    }
+  }
+
+  if (wantsToCancelGrenade_) m->InputCancelGrenade();
+  else if (wantsToThrowGrenade_ && m->HasGrenadeOut()) {
+    if (hasGrenadePath_)
+      m->InputThrowGrenade(std::span<const eng::Vec3>(grenadePath_->data(), kGrenadePathSize), grenadePathLength_,
+                           m->Grenade.Step);
+    else
+      m->InputThrowGrenade(AimTargetInput);
+  }
 }
 
 // ---------------------------------------------------------------- checks
@@ -312,8 +379,8 @@ void ThirdPersonController::CheckRoll() {
 }
 
 void ThirdPersonController::CheckClimb() {
-  // Climbing and vaulting belong to the motor's cover module; a wish without it is dropped.
-  climbWish_ = nullptr;
+  // The motor decides between a climb and a vault by the obstacle's height.
+  if (Cover* cover = climbWish_.get()) Motor()->InputClimbOrVault(cover);
 }
 
 void ThirdPersonController::CheckCrouch() {
@@ -325,9 +392,19 @@ void ThirdPersonController::CheckCrouch() {
 
 void ThirdPersonController::CheckCover() {
   CharacterMotor* m = Motor();
+  const bool sprinting = CheckSprinting();
   if (AutoTakeCover) m->InputImmediateCoverSearch();
   if (wantsToTakeCover_) m->InputTakeCover();
-  if (CheckSprinting() && m->IsInCover()) m->InputLeaveCover();
+  if (AutoTakeCover && !m->IsInCover()) {
+    // Walking up to a cover takes it once the cover has been in reach for a moment.
+    if (m->PotentialCover()) coverDelay_ += eng::Time::deltaTime();
+    else coverDelay_ = 0;
+    if (coverDelay_ >= CoverEnterDelay && !sprinting) m->InputTakeCover();
+  } else {
+    coverDelay_ = 0;
+  }
+  if (sprinting && m->IsInCover()) m->InputLeaveCover();
+  if (AutoTakeCover && CrouchNearCovers) m->InputCrouchNearCover();
 }
 
 void ThirdPersonController::CheckGrenade() {

@@ -11,7 +11,11 @@
 #include "characters/actors/character_movement.h"
 #include "characters/actors/weapon_description.h"
 #include "characters/player/player_input.h"
+#include <array>
+#include <span>
+
 #include "engine/core/component.h"
+#include "engine/ui/widgets.h"
 
 namespace Ostrim {
 
@@ -42,6 +46,12 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   float MaxThrowAngle = 45;
   float PostLandAimDelay = 0.4f;
   float ArmLiftDelay = 1.5f;
+  // Shown while a grenade is in hand: a marker along the predicted flight (placed at its
+  // start, the flight's points readable through GrenadePathPoints) and one where it lands.
+  eng::Ref<eng::GameObject> ExplosionPreview;
+  eng::Ref<eng::GameObject> PathPreview;
+  // Shown while scoping.
+  eng::Ref<eng::ui::Image> Scope;
 
   // --- per-frame inputs (written by the input component) ---
   bool FireInput = false;
@@ -81,6 +91,14 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   // A gun in hand that is ready to aim, with zoom held.
   bool CouldScope() const;
   BaseActor* MeleeTarget() const;
+  // The predicted flight of the grenade in hand (empty outside grenade mode).
+  std::span<const eng::Vec3> GrenadePathPoints() const {
+    return {grenadePath_->data(), static_cast<size_t>(hasGrenadePath_ ? grenadePathLength_ : 0)};
+  }
+  eng::GameObject* ExplosionPreviewInstance() const { return explosionPreview_->get(); }
+  eng::GameObject* PathPreviewInstance() const { return pathPreview_->get(); }
+  // Degrees above the horizontal of the throw the grenade angles ask for.
+  float ThrowAngle() const;
   CharacterMotor* Motor() const;
 
   // Runs one controller update now (the input component calls it every frame).
@@ -118,6 +136,8 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   void Unzoom();
   void UpdateAim(float dt);
   void UpdateMeleeMode();
+  void UpdateGrenadeMode();
+  void DestroyPreviews();
 
   eng::Transient<eng::Ref<CharacterMotor>> motor_;
   eng::Transient<eng::Ref<BaseActor>> actor_;
@@ -134,6 +154,7 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   eng::Ref<Cover> climbWish_;
 
   // timers
+  float coverDelay_ = 0;
   float aimSustain_ = 0;
   float noAimSustain_ = 0;
   float postSprintNoAutoAim_ = 0;
@@ -144,6 +165,12 @@ class ThirdPersonController final : public eng::Component, public IPlayerInput {
   bool isZoomed_ = false;
 
   eng::Ref<BaseActor> meleeTarget_;
+
+  static constexpr int kGrenadePathSize = 128;
+  eng::Transient<std::array<eng::Vec3, kGrenadePathSize>> grenadePath_;
+  int grenadePathLength_ = 0;
+  bool hasGrenadePath_ = false;
+  eng::Transient<eng::Ref<eng::GameObject>> explosionPreview_, pathPreview_;
 };
 
 }  // namespace Ostrim

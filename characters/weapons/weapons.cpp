@@ -12,6 +12,7 @@
 #include "characters/actors/grenade_path.h"
 #include "characters/actors/layers.h"
 #include "characters/actors/util.h"
+#include "characters/effects/gun_effects.h"
 #include "characters/health/character_health.h"
 #include "characters/motor/character_motor.h"
 #include "engine/core/random.h"
@@ -41,6 +42,34 @@ int BaseGun::TotalBulletsLeft() const {
   return LoadedBulletsLeft + BulletInventory;
 }
 
+template <class F>
+void BaseGun::TellListeners(F&& call) {
+  // Gathered first: a listener may change the object's components.
+  std::array<eng::Ref<eng::Component>, 16> found;
+  size_t n = 0;
+  for (auto& c : gameObject().components())
+    if (n < found.size() && !c->destroyRequested() && dynamic_cast<IGunListener*>(c.get())) found[n++] = c.get();
+  for (size_t i = 0; i < n; ++i)
+    if (auto* l = dynamic_cast<IGunListener*>(found[i].get())) call(*l);
+}
+
+void BaseGun::OnMagazineLoadStart() {
+  TellListeners([](IGunListener& l) { l.OnMagazineLoadStart(); });
+}
+void BaseGun::OnBulletLoadStart() {
+  TellListeners([](IGunListener& l) { l.OnBulletLoadStart(); });
+}
+void BaseGun::OnPumpStart() {
+  TellListeners([](IGunListener& l) { l.OnPumpStart(); });
+}
+void BaseGun::OnPumpEnd() {
+  // The pump throws out the spent shell.
+  TellListeners([](IGunListener& l) {
+    l.OnPump();
+    l.OnEject();
+  });
+}
+
 bool BaseGun::CanLoad() const { return LoadedBulletsLeft < MagazineSize && BulletInventory != 0; }
 
 bool BaseGun::LoadMagazine() {
@@ -49,6 +78,7 @@ bool BaseGun::LoadMagazine() {
   const int taken = BulletInventory < 0 ? wanted : std::min(wanted, BulletInventory);
   LoadedBulletsLeft += taken;
   if (BulletInventory > 0) BulletInventory -= taken;
+  TellListeners([](IGunListener& l) { l.OnFullyLoaded(); });
   return true;
 }
 
@@ -56,6 +86,8 @@ bool BaseGun::LoadBullet() {
   if (LoadedBulletsLeft >= MagazineSize || BulletInventory == 0) return false;
   ++LoadedBulletsLeft;
   if (BulletInventory > 0) --BulletInventory;
+  TellListeners([](IGunListener& l) { l.OnBulletLoad(); });
+  if (IsFullyLoaded()) TellListeners([](IGunListener& l) { l.OnFullyLoaded(); });
   return true;
 }
 
@@ -78,7 +110,12 @@ bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionS
   triggerHeld_ = true;
   if (fireWait_ > 0) return false;
   if (!IsAutomatic && shotThisPull_) return false;  // one shot per pull
-  if (LoadedBulletsLeft <= 0) return false;
+  if (LoadedBulletsLeft <= 0) {
+    // The click of an empty gun, once per pull.
+    if (!shotThisPull_) TellListeners([](IGunListener& l) { l.OnEmptyFire(); });
+    shotThisPull_ = true;
+    return false;
+  }
 
   eng::Vec3 origin = transform().position();
   eng::Vec3 direction = eng::Normalized(target - origin);
@@ -97,6 +134,10 @@ bool BaseGun::TryFire(const eng::Vec3& target, bool hasCondition, int conditionS
   BaseActor* shooter = Character() ? Actors::Get(&Character()->gameObject()) : nullptr;
   Alerts::Broadcast(origin, AlertRange, AlertType::GunFire, true, Character() ? &Character()->gameObject() : &gameObject(),
                     shooter, true);
+  TellListeners([this](IGunListener& l) {
+    l.OnFire(0);
+    if (!PumpAfterFire) l.OnEject();  // a pump gun ejects when it is pumped
+  });
   Fired->Invoke();
   return true;
 }
@@ -136,6 +177,7 @@ void BaseGun::Shoot(const eng::Vec3& origin, const eng::Vec3& direction) {
     hit.WeaponType = static_cast<int>(Type);
     eng::GameObject& target = h.collider->gameObject();
     eng::Ref<eng::GameObject> targetRef = &target;
+    hit.Target = &target;
     const bool isCharacter = target.GetComponentInParent<CharacterMotor>() != nullptr;
     DeliverHit(target, hit);
     Alerts::Broadcast(h.point, ImpactAlertRange, AlertType::Hit, true, targetRef.get(),
@@ -151,6 +193,55 @@ void BaseGun::ManualUpdate(float dt) {
   triggerHeld_ = false;
   addedError_ = 0;
   hasRay_ = false;
+}
+
+// ---------------------------------------------------------------- melee
+
+void MeleeWeapon::Moment() {
+  *lastTarget_ = nullptr;
+  CharacterMotor* holder = GetComponentInParent<CharacterMotor>(true);
+  const eng::Transform& from = holder ? holder->transform() : transform();
+  // The strike follows the holder's pitch (the camera's, for the player) up and down.
+  const float pitch = holder ? eng::Clamp(holder->VerticalMeleeAngle(), -45.0f, 45.0f) : 0.0f;
+  const eng::Vec3 forward = eng::AngleAxis(pitch, from.right()) * from.forward();
+  const eng::Vec3 origin = from.position() + eng::vec3::up * 1.2f;
+  const eng::Vec3 point = origin + forward * Reach;
+  BaseActor* self = holder ? Actors::Get(&holder->gameObject()) : nullptr;
+
+  auto colliders = Util::Colliders();
+  const int n = eng::Physics::OverlapSphereNonAlloc(point, Radius, colliders, Layers::Mask(Layers::Character),
+                                                    eng::QueryTriggerInteraction::Ignore);
+  CharacterMotor* best = nullptr;
+  float bestDistance = 0;
+  for (int i = 0; i < n; ++i) {
+    auto* motor = colliders[static_cast<size_t>(i)]->gameObject().GetComponentInParent<CharacterMotor>();
+    if (!motor || motor == holder || !motor->IsAlive) continue;
+    if (self && holder && !holder->FriendlyMeleeDamage)
+      if (BaseActor* other = Actors::Get(&motor->gameObject()); other && other->Side == self->Side) continue;
+    const float d = eng::Distance(motor->transform().position(), from.position());
+    if (!best || d < bestDistance) {
+      best = motor;
+      bestDistance = d;
+    }
+  }
+  ++strikes_;
+  Alerts::Broadcast(point, AlertRange, AlertType::Melee, true, holder ? &holder->gameObject() : &gameObject(), self,
+                    true);
+  if (!best) return;
+  eng::GameObject& target = best->gameObject();
+  Hit hit;
+  hit.Position = target.transform().position() + eng::vec3::up * 1.2f;
+  hit.Normal = -forward;
+  hit.Direction = forward;
+  hit.Damage = Damage;
+  hit.Attacker = holder ? &holder->gameObject() : &gameObject();
+  hit.Target = &target;
+  hit.Type = HitType::Melee;
+  hit.WeaponType = static_cast<int>(Type);
+  *lastTarget_ = &target;
+  eng::Ref<CharacterMotor> holderRef = holder;
+  DeliverHit(target, hit);
+  if (CharacterMotor* h = holderRef.get()) h->ReportSuccessfulHit(hit, target);
 }
 
 // ---------------------------------------------------------------- grenades

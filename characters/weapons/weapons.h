@@ -35,6 +35,7 @@ class BaseGun : public BaseWeapon {
   float Distance = 60;
   float Error = 0.5f;         // spread of a shot in degrees, before movement error
   bool HasScope = false;
+  float ScopeZoom = 20;       // field of view through the scope, degrees
   // Loads a whole magazine at once (else bullet by bullet; pistols always by magazine).
   bool ReloadWithMagazines = true;
   bool PumpAfterFire = false;
@@ -53,13 +54,15 @@ class BaseGun : public BaseWeapon {
   // Whether a reload can start now: not full and bullets to load.
   virtual bool CanLoad() const;
   bool IsFullyLoaded() const { return LoadedBulletsLeft >= MagazineSize; }
-  virtual void OnMagazineLoadStart() {}
-  virtual void OnBulletLoadStart() {}
+  // Each of these also tells the gun listeners (IGunListener) on the gun's own object.
+  virtual void OnMagazineLoadStart();
+  virtual void OnBulletLoadStart();
+  virtual void OnPumpStart();
   // Fills the magazine from the inventory; false when nothing was loaded.
   virtual bool LoadMagazine();
   // Loads one bullet from the inventory; false when none was loaded.
   virtual bool LoadBullet();
-  virtual void OnPumpEnd() {}
+  virtual void OnPumpEnd();
   virtual void CancelFire();
 
   // The character holding the gun this frame.
@@ -81,6 +84,8 @@ class BaseGun : public BaseWeapon {
 
  private:
   bool LineHasSide(const eng::Vec3& origin, const eng::Vec3& direction, int side) const;
+  template <class F>
+  void TellListeners(F&& call);
   void Shoot(const eng::Vec3& origin, const eng::Vec3& direction);
 
   eng::Transient<eng::Ref<CharacterMotor>> character_;
@@ -108,6 +113,29 @@ class BaseMelee : public BaseWeapon {
   virtual void EndScan() {}
   virtual void Moment() {}
   virtual void OnBlock() {}
+};
+
+// A hand-held melee weapon (a fist, a baton, a machete): each attack's moment strikes the
+// nearest other character within Radius of the point Reach ahead of the holder's chest, once.
+class MeleeWeapon final : public BaseMelee {
+  ENG_COMPONENT(MeleeWeapon)
+  MeleeWeapon() = default;
+  MeleeWeapon(const MeleeWeapon&) = default;
+
+  float Damage = 25;
+  float Reach = 1.1f;  // a strike lands at the distance the player keeps in melee (MinMeleeDistance)
+  float Radius = 0.6f;
+  float AlertRange = 6;  // how far a strike is heard
+
+  bool Request() override { return true; }
+  void Moment() override;
+  int Strikes() const { return strikes_; }
+  // What the last strike hit (none when it met nobody).
+  eng::GameObject* LastTarget() const { return lastTarget_->get(); }
+
+ private:
+  int strikes_ = 0;
+  eng::Transient<eng::Ref<eng::GameObject>> lastTarget_;
 };
 
 enum class ToolType { None = 0, Radio = 1, Phone = 2, Flashlight = 3 };

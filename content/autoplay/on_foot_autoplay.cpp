@@ -38,14 +38,7 @@ class StickRelease final : public eng::EngineSystem {
 bool Walk(const nlohmann::json& a, std::string& error) {
   const std::string direction = a.contains("direction") && a["direction"].is_string() ? a["direction"].get<std::string>() : "";
   float h = 0, v = 0;
-  if (direction == "forward") v = 1;
-  else if (direction == "back") v = -1;
-  else if (direction == "left") h = -1;
-  else if (direction == "right") h = 1;
-  else {
-    error = "\"direction\" must be one of forward, back, left, right";
-    return false;
-  }
+  if (!StickOf(direction, h, v, error)) return false;
   if (!a.contains("seconds") || !a["seconds"].is_number() || !(a["seconds"].get<double>() >= 0) ||
       !std::isfinite(a["seconds"].get<double>())) {
     error = "\"seconds\" must be a number of seconds, 0 or more";
@@ -59,6 +52,19 @@ bool Walk(const nlohmann::json& a, std::string& error) {
 }
 
 }  // namespace
+
+bool StickOf(const std::string& direction, float& h, float& v, std::string& error) {
+  h = v = 0;
+  if (direction == "forward") v = 1;
+  else if (direction == "back") v = -1;
+  else if (direction == "left") h = -1;
+  else if (direction == "right") h = 1;
+  else {
+    error = "\"direction\" must be one of forward, back, left, right";
+    return false;
+  }
+  return true;
+}
 
 std::vector<std::pair<std::string, AutoplayHandler>> OnFootAutoplayActions() { return {{"walk", Walk}}; }
 

@@ -15,4 +15,8 @@ namespace content {
 
 std::vector<std::pair<std::string, AutoplayHandler>> OnFootAutoplayActions();
 
+// The stick position of a camera-relative direction ("forward", "back", "left", "right");
+// false with a reason for any other word.
+bool StickOf(const std::string& direction, float& h, float& v, std::string& error);
+
 }  // namespace content

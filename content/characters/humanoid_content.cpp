@@ -1,13 +1,20 @@
 #include "content/characters/humanoid_content.h"
 
+#include "characters/actors/waypoints.h"
+#include "content/characters/actors_drill.h"
+#include "content/characters/character_reporter.h"
+
 #include <string>
 #include <vector>
 
 #include "characters/actors/actor.h"
 #include "characters/actors/layers.h"
+#include "characters/effects/character_effects.h"
+#include "characters/effects/gun_effects.h"
 #include "characters/health/character_health.h"
 #include "characters/cover/cover.h"
 #include "characters/motor/character_motor.h"
+#include "characters/player/character_inventory.h"
 #include "characters/weapons/weapons.h"
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
@@ -18,6 +25,29 @@
 #include "engine/physics/physics.h"
 
 namespace content {
+
+namespace {
+// A short-lived effect (flash, shell, dust, sound) the effect pool copies; named so a run's
+// object list shows what was spawned.
+eng::GameObject& EffectTemplate(const char* name) {
+  if (auto* existing = eng::Resources::Load<eng::GameObject>(name)) return *existing;
+  return eng::GameObject::CreateTemplate(name);
+}
+
+void AddGunEffects(eng::GameObject& gun, float muzzleForward) {
+  auto& muzzle = eng::GameObject::Create("Muzzle");
+  muzzle.transform().SetParent(&gun.transform(), false);
+  muzzle.transform().SetLocalPosition({0, 0.05f, muzzleForward});
+  gun.AddComponentWith<Ostrim::GunEffects>([&](Ostrim::GunEffects& fx) {
+    fx.Aim = &muzzle;
+    fx.Fire = &EffectTemplate("FxMuzzleFlash");
+    fx.Shell = &EffectTemplate("FxShell");
+    fx.Eject = &EffectTemplate("FxEject");
+    fx.EmptyFire = &EffectTemplate("FxEmptyClick");
+    fx.Pump = &EffectTemplate("FxPump");
+  });
+}
+}  // namespace
 
 void DefineActorLayers() {
   // Layer numbers are fixed by the actor package; a name is only given to an unnamed layer.
@@ -123,6 +153,24 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   roll.rootVelocity = {0, 0, 3.5f};
   roll.events.push_back({0.95f, "InputEndRoll", {}});
   roll.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.1f});
+  // Melee: a punch, and a second one chained in its combo window. Each strike's events carry
+  // its id (scan and moment events: id × 10 + hand, the right hand being 0).
+  struct Strike {
+    const char* name;
+    const char* start;
+    int id;
+  };
+  for (const Strike& k : {Strike{"Punch", "InputMeleeAttackStart", 1}, Strike{"ComboPunch", "InputMeleeComboStart", 2}}) {
+    auto& st = c.AddState(k.name, kHumanoidPunchDuration, false);
+    st.tag = "Melee";
+    st.events.push_back({0.02f, k.start, k.id});
+    st.events.push_back({0.25f, "InputBeginMeleeScan", k.id * 10});
+    st.events.push_back({0.4f, "InputMeleeMoment", k.id * 10});
+    st.events.push_back({0.5f, "InputMeleeComboCheck", {}});
+    st.events.push_back({0.6f, "InputEndMeleeScan", k.id * 10});
+    st.events.push_back({0.95f, "InputMeleeAttackEnd", {}});
+    st.transitions.push_back({"Idle", {}, true, 1.0f, true, 0.05f});
+  }
   c.AddState("Dead", 1.0f, false).transitions.push_back(
       {"Idle", {cond(AnimatorConditionMode::IfNot, "IsDead")}, false, 1, true, 0.2f});
 
@@ -137,6 +185,9 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   any("Dead", {cond(AnimatorConditionMode::If, "IsDead")}, 0.2f);
   any("Jump", {cond(AnimatorConditionMode::If, "Jump")}, 0.1f);
   any("Fall", {cond(AnimatorConditionMode::If, "Fall")}, 0.2f);
+  any("Punch", {cond(AnimatorConditionMode::If, "Hit")}, 0.05f);
+  any("ComboPunch", {cond(AnimatorConditionMode::If, "ComboHit")}, 0.05f);
+  any("Idle", {cond(AnimatorConditionMode::If, "EndMelee")}, 0.05f);
   any("Roll", {cond(AnimatorConditionMode::If, "Roll")}, 0.1f);
   any("Climb", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::IfNot, "IsVault")}, 0.05f);
   any("Vault", {cond(AnimatorConditionMode::If, "Climb"), cond(AnimatorConditionMode::If, "IsVault")}, 0.05f);
@@ -210,6 +261,36 @@ eng::GameObject& BuildHumanoidTemplate(const char* name) {
   Ostrim::WeaponDescription holstered;
   holstered.RightItem = &pistol;
   motor.Weapons.push_back(holstered);
+  auto& rifle = BuildRifle();
+  rifle.transform().SetParent(&go.transform(), false);
+  rifle.transform().SetLocalPosition({0.2f, 1.3f, 0.45f});
+  rifle.SetActive(false);
+  Ostrim::WeaponDescription slung;
+  slung.RightItem = &rifle;
+  motor.Weapons.push_back(slung);
+  auto& fist = eng::GameObject::Create("Fist");
+  fist.transform().SetParent(&go.transform(), false);
+  fist.transform().SetLocalPosition({0.3f, 1.2f, 0.3f});
+  fist.SetActive(false);
+  fist.AddComponentWith<Ostrim::MeleeWeapon>([](Ostrim::MeleeWeapon& m) {
+    m.Type = Ostrim::WeaponType::Fist;
+    m.Damage = kFistDamage;
+  });
+  Ostrim::WeaponDescription bare;
+  bare.RightItem = &fist;
+  motor.Weapons.push_back(bare);
+  go.AddComponent<Ostrim::CharacterInventory>().Weapons = motor.Weapons;
+  go.AddComponentWith<Ostrim::CharacterEffects>([](Ostrim::CharacterEffects& fx) {
+    fx.Step = &EffectTemplate("FxStep");
+    fx.Land = &EffectTemplate("FxLand");
+    fx.Jump = &EffectTemplate("FxJump");
+    fx.Hurt = &EffectTemplate("FxHurt");
+    fx.Hit = &EffectTemplate("FxBloodHit");
+    fx.BigHit = &EffectTemplate("FxBigBloodHit");
+    fx.Block = &EffectTemplate("FxBlock");
+    fx.Death = &EffectTemplate("FxDeath");
+    fx.Resurrection = &EffectTemplate("FxResurrection");
+  });
   motor.Grenade.Right = motor.Grenade.Left = &BuildGrenadeTemplate();
   go.AddComponent<Ostrim::Actor>();
   return go;
@@ -233,19 +314,42 @@ eng::GameObject& BuildStaticBox(const char* name, const eng::Vec3& center, const
   return go;
 }
 
-eng::GameObject& BuildPistol() {
-  auto& go = eng::GameObject::Create("Pistol");
-  auto& gun = go.AddComponent<Ostrim::Gun>();
-  gun.Type = Ostrim::WeaponType::Pistol;
-  gun.Rate = kPistolRate;
-  gun.IsAutomatic = false;
-  gun.MagazineSize = kPistolMagazine;
-  gun.LoadedBulletsLeft = kPistolMagazine;
-  gun.BulletInventory = 48;
-  gun.Damage = 25;
-  gun.Distance = 50;
-  gun.Error = 0.5f;
+
+namespace {
+struct GunSpec {
+  const char* name;
+  Ostrim::WeaponType type;
+  float rate;
+  bool automatic;
+  int magazine, spare;
+  float damage, distance, error, alertRange, muzzle;
+};
+
+eng::GameObject& BuildGun(const GunSpec& g) {
+  auto& go = eng::GameObject::Create(g.name);
+  go.AddComponentWith<Ostrim::Gun>([&](Ostrim::Gun& gun) {
+    gun.Type = g.type;
+    gun.Rate = g.rate;
+    gun.IsAutomatic = g.automatic;
+    gun.MagazineSize = g.magazine;
+    gun.LoadedBulletsLeft = g.magazine;
+    gun.BulletInventory = g.spare;
+    gun.Damage = g.damage;
+    gun.Distance = g.distance;
+    gun.Error = g.error;
+    gun.AlertRange = g.alertRange;
+  });
+  AddGunEffects(go, g.muzzle);
   return go;
+}
+}  // namespace
+
+eng::GameObject& BuildPistol() {
+  return BuildGun({"Pistol", Ostrim::WeaponType::Pistol, kPistolRate, false, kPistolMagazine, 48, 25, 50, 0.5f, 30, 0.2f});
+}
+
+eng::GameObject& BuildRifle() {
+  return BuildGun({"Rifle", Ostrim::WeaponType::Rifle, kRifleRate, true, kRifleMagazine, 90, 30, 80, 1.0f, 45, 0.6f});
 }
 
 namespace {
@@ -300,10 +404,27 @@ void BuildActorsTestCovers() {
 
 void BuildActorsTestScene() {
   BuildActorsTestCovers();
+  Ostrim::Cover& north = BuildCover("Crate North", {-5, 0, 3}, 2, 1, 0.5f, 180, true);
+  Ostrim::Cover* west = nullptr;
+  for (auto* c : eng::FindObjectsOfType<Ostrim::Cover>())
+    if (c->gameObject().name() == "Crate West Cover") west = c;
   auto& officer = SpawnHumanoid({0, 0, -6}, 0);
   officer.SetName("Officer");
   auto& suspect = SpawnHumanoid({0, 0, 6}, 1, 180);
   suspect.SetName("Suspect");
+  // Each walks out from behind the wall and turns toward the other's side; whoever sees the
+  // other runs for the crate on its side and aims over it.
+  auto drill = [](eng::GameObject& self, eng::GameObject& enemy, Ostrim::Cover* cover,
+                  std::vector<Ostrim::Waypoint> route) {
+    self.AddComponent<Ostrim::Waypoints>().Points = std::move(route);
+    self.AddComponentWith<ActorsDrill>([&](ActorsDrill& d) {
+      d.Enemy = enemy.GetComponent<Ostrim::BaseActor>();
+      d.CoverTarget = cover;
+    });
+    self.AddComponent<CharacterReporter>();
+  };
+  drill(officer, suspect, west, {{{-6, 0, -7}, false, 0.5f}, {{-6, 0, -4}, false, 0}});
+  drill(suspect, officer, &north, {{{-6, 0, 7}, false, 0.5f}, {{-6, 0, 5}, false, 0}});
 }
 
 void RegisterCharacterContent() {

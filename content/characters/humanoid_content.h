@@ -29,6 +29,10 @@ inline constexpr float kHumanoidMagazineLoadDuration = 1.5f;
 inline constexpr const char* kGrenadeTemplate = "HumanoidGrenade";
 inline constexpr float kPistolRate = 4;  // shots per second
 inline constexpr int kPistolMagazine = 12;
+inline constexpr float kRifleRate = 8;
+inline constexpr int kRifleMagazine = 30;
+inline constexpr float kHumanoidPunchDuration = 0.6f;
+inline constexpr float kFistDamage = 25;
 
 void DefineActorLayers();
 eng::RuntimeAnimatorController& BuildHumanoidController();
@@ -38,6 +42,8 @@ eng::GameObject& BuildHumanoidTemplate(const char* name = kHumanoidTemplate);
 eng::GameObject& SpawnHumanoid(const eng::Vec3& position, int side, float yaw = 0);
 // The humanoid's pistol (a scene object; the template holds one, holstered).
 eng::GameObject& BuildPistol();
+// The humanoid's automatic rifle (a scene object; the template holds one, slung).
+eng::GameObject& BuildRifle();
 // The grenade every humanoid carries (a template).
 eng::GameObject& BuildGrenadeTemplate();
 // A cover over an obstacle standing on bottomCenter, facing yaw (its Forward points into the

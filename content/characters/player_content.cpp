@@ -5,6 +5,7 @@
 #include "characters/player/player_input.h"
 #include "characters/player/third_person_camera.h"
 #include "characters/player/third_person_controller.h"
+#include "content/characters/character_reporter.h"
 #include "content/characters/humanoid_content.h"
 #include "content/gameplay/checks_content.h"
 #include "engine/core/component.h"
@@ -19,8 +20,15 @@ eng::GameObject& BuildPlayerOfficerTemplate() {
   go.SetName(kPlayerOfficerTemplate);
   go.SetTag("Player");
   AddPlayerProxyCollider(go, {0, 0.9f, 0}, 0.25f);  // what the civilian spawner keeps its distance from
-  go.AddComponent<Ostrim::CharacterInventory>();
-  go.AddComponent<Ostrim::ThirdPersonController>();
+  if (!go.GetComponent<Ostrim::CharacterInventory>()) go.AddComponent<Ostrim::CharacterInventory>();
+  go.AddComponentWith<Ostrim::ThirdPersonController>([](Ostrim::ThirdPersonController& c) {
+    // Markers of a grenade's predicted flight and landing while one is in hand.
+    for (auto [field, name] : {std::pair{&c.PathPreview, "GrenadePathPreview"},
+                               std::pair{&c.ExplosionPreview, "GrenadeExplosionPreview"}}) {
+      eng::GameObject* t = eng::Resources::Load<eng::GameObject>(name);
+      *field = t ? t : &eng::GameObject::CreateTemplate(name);
+    }
+  });
   go.AddComponentWith<Ostrim::ThirdPersonInput>([](Ostrim::ThirdPersonInput& in) {
     // Phones have no cursor to lock: the touch pad and a mouse turn the camera all the time.
     in.RotateWhenUnlocked = true;
@@ -52,7 +60,19 @@ void BuildOnFootTestScene() {
   BuildStaticBox("Wall", {0, 1.5f, 8}, {8, 3, 0.5f});
   BuildStaticBox("Crate", {5, 0.5f, 3}, {1, 1, 1});
   BuildStaticBox("Step", {-5, 0.15f, 3}, {2, 0.3f, 2});
+  // West of the start, lanes that all lead away from the camera (+z): a low barrier to take
+  // cover behind, a platform to climb, a rail beyond it to vault and a dummy to punch.
+  BuildCover("Barrier", {-10, 0, 4}, 3, 1.0f, 0.6f, 0);
+  BuildCover("Platform", {-16, 0, 4}, 3, 1.4f, 2.0f, 0);
+  BuildCover("Rail", {-16, 0, 8}, 3, 1.0f, 0.2f, 0);
+  auto& dummy = SpawnHumanoid({-16, 0, 10.6f}, 1, 180);
+  dummy.SetName("Dummy");
+  dummy.AddComponent<CharacterReporter>();
+  auto& suspect = SpawnHumanoid({-10, 0, 14}, 1, 180);
+  suspect.SetName("Suspect");
+  suspect.AddComponent<CharacterReporter>();
   auto& officer = SpawnPlayerOfficer({0, 0, 0});
+  officer.AddComponent<CharacterReporter>();
   BuildPlayerCamera(officer);
 }
 

@@ -5,6 +5,7 @@
 #include "content/characters/player_content.h"
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/rank_ui.h"
+#include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/component.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
 #include "services/ads/auto_ads_manager.h"
+#include "services/shop/in_app_manager.h"
 
 namespace content {
 
@@ -49,6 +51,7 @@ GameManager& BuildGameplayScene() {
   eng::GameObject& traffic = eng::GameObject::Create("TrafficSpawner");
 
   BuildRankUi();
+  BuildRateUsPrompt();
   eng::ui::EventSystem::FindOrCreate();
   eng::Transform& hud = eng::ui::CreateCanvas("GameplayCanvas").transform();
   // The automatic interstitial's 5 s countdown ("Ad Starting in Ns").
@@ -93,7 +96,9 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate)) gm.PlayerCars.push_back(car);
+    // The garage sells ten cars; until each has its own template they all drive the police car.
+    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
+      gm.PlayerCars.assign(InAppManager::kCarCount, car);
   });
   BuildChecks(manager, hud);
   return manager;

@@ -6,6 +6,8 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/body_test_scenes.h"
+#include "content/vehicle/police_car_body.h"
 #include "content/vehicle/police_car_lamps.h"
 #include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -256,6 +258,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarAssists(root);
   AddPoliceCarLightBar(root);
   AddPoliceCarLamps(root);
+  AddPoliceCarBody(root);
   return root;
 }
 
@@ -305,6 +308,7 @@ void RegisterVehicleContent() {
   eng::Resources::RegisterTemplate(kPoliceCarTemplate, []() -> eng::GameObject& { return BuildPoliceCarTemplate(); });
   eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
+  RegisterBodyTestScenes();
 }
 
 }  // namespace content

@@ -32,6 +32,7 @@ constexpr KeyName kKeyNames[] = {
     {KeyCode::LeftAlt, "leftAlt"}, {KeyCode::RightAlt, "rightAlt"},
     {KeyCode::UpArrow, "upArrow"}, {KeyCode::DownArrow, "downArrow"},
     {KeyCode::LeftArrow, "leftArrow"}, {KeyCode::RightArrow, "rightArrow"},
+    {KeyCode::PageUp, "pageUp"}, {KeyCode::PageDown, "pageDown"},
     {KeyCode::F1, "f1"}, {KeyCode::F2, "f2"}, {KeyCode::F3, "f3"}, {KeyCode::F4, "f4"},
     {KeyCode::F5, "f5"}, {KeyCode::F6, "f6"}, {KeyCode::F7, "f7"}, {KeyCode::F8, "f8"},
     {KeyCode::F9, "f9"}, {KeyCode::F10, "f10"}, {KeyCode::F11, "f11"}, {KeyCode::F12, "f12"},

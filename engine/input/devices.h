@@ -26,7 +26,7 @@ enum class KeyCode {
   Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
   Space, Return, Escape, Tab, Backspace,
   LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  UpArrow, DownArrow, LeftArrow, RightArrow,
+  UpArrow, DownArrow, LeftArrow, RightArrow, PageUp, PageDown,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Mouse0, Mouse1, Mouse2,
   Count

@@ -1,6 +1,7 @@
 #include "engine/physics/joints.h"
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/physics/world_internal.h"
 
 namespace eng {
@@ -19,6 +20,18 @@ void Joint::OnEnable() {
 
 void Joint::OnDisable() {
   if (auto* w = CurrentWorld()) w->RemoveJoint(*this);
+}
+
+void Joint::ConfigureConnectedAnchor() {
+  const Transform& ta = transform();
+  const Vec3 worldAnchor = ta.position() + ta.rotation() * (anchor * ta.lossyScale());
+  if (Rigidbody* b = connectedBody.get()) {
+    const Transform& tb = b->transform();
+    connectedAnchor = Inverse(tb.rotation()) * (worldAnchor - tb.position());
+  } else {
+    connectedAnchor = worldAnchor;
+  }
+  Rebuild();
 }
 
 Vec3 Joint::currentForce() const { return rec() ? rec()->force : Vec3(0); }

@@ -66,6 +66,10 @@ class Joint : public Component {
   }
   // Take the rest pose again at the next physics step.
   void Rebuild() { ++configVersion; }
+  // Sets connectedAnchor now from the current poses, as automatic configuration would at the
+  // next build. Call it before switching autoConfigureConnectedAnchor off on a joint that may
+  // not have been built yet, or the stale value would pull the bodies together.
+  void ConfigureConnectedAnchor();
   // Force and torque the joint applied to its body in the last step (world frame).
   Vec3 currentForce() const;
   Vec3 currentTorque() const;

@@ -787,6 +787,15 @@ void BodyRec::ApplyFreezes() {
     if (c & RigidbodyConstraints::FreezeRotationZ) inv[2] = 0;
     bt->setInvInertiaDiagLocal(inv);
     bt->updateInertiaTensor();
+    // The gyroscopic term divides by the inertia, which a frozen axis sets to zero: left on, it
+    // spins the body about the frozen axis within the step (the freeze only clears the rate
+    // afterwards, so the pose keeps the turn).
+    constexpr int kGyro = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                          BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    if (gyroFlags < 0) gyroFlags = bt->getFlags() & kGyro;
+    int flags = bt->getFlags() & ~kGyro;
+    if (!(c & RigidbodyConstraints::FreezeRotation)) flags |= gyroFlags;
+    bt->setFlags(flags);
   }
 }
 
@@ -845,9 +854,29 @@ void World::ApplyGathered(BodyRec& b, float dt) {
 }
 
 void World::WriteBack() {
+  // Parents before children: writing a body's pose moves the transforms below it, and a
+  // dynamic body below another must end where its own simulation put it, not be carried.
+  std::vector<std::pair<int, BodyRec*>> order;
+  order.reserve(bodies.size());
   for (auto& [key, up] : bodies) {
     BodyRec& b = *up;
-    if (!b.inWorld || b.rb->isKinematic() || !b.bt->isActive()) continue;
+    if (!b.inWorld || b.rb->isKinematic()) continue;
+    int depth = 0;
+    for (const Transform* p = b.rb->transform().parent(); p; p = p->parent()) ++depth;
+    order.emplace_back(depth, &b);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [depth, bp] : order) {
+    BodyRec& b = *bp;
+    if (!b.bt->isActive()) {
+      // Asleep, but moved along by a parent written above: back to where it rests.
+      Transform& t = b.rb->transform();
+      if (depth > 0 && t.poseVersion() != b.writtenPose) {
+        t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
+        b.writtenPose = t.poseVersion();
+      }
+      continue;
+    }
     b.EnforceRotationFreezes();
     float maxW = b.rb->maxAngularVelocity();
     btVector3 w = b.bt->getAngularVelocity();

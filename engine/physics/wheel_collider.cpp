@@ -77,6 +77,17 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   rotation = t.rotation() * AngleAxis(steerAngle, vec3::up) * AngleAxis(state_->spinAngle, vec3::right);
 }
 
+Bounds WheelCollider::bounds() const {
+  Vec3 p;
+  Quat q;
+  GetWorldPose(p, q);
+  const float r = radius * transform().lossyScale().y;
+  Bounds b;
+  b.center = p;
+  b.extents = Vec3(std::fabs(r));
+  return b;
+}
+
 void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
   Rigidbody* rb = attachedRigidbody();
   BodyRec* b = rb ? rb->rec() : nullptr;

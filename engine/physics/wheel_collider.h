@@ -94,6 +94,8 @@ class WheelCollider final : public Component {
   bool isGrounded() const { return state_->grounded; }
   bool GetGroundHit(WheelHit& hit) const;
   void GetWorldPose(Vec3& position, Quat& rotation) const;
+  // World-space box around the wheel at its current pose (radius in every direction).
+  Bounds bounds() const;
   float sprungMass() const;
   void SetSprungMass(float m) { state_->sprungMassOverride = m; }
   Rigidbody* attachedRigidbody() const;

@@ -86,6 +86,7 @@ struct BodyRec {
   uint64_t writtenPose = 0;
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
+  int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
   // gathered until the next step
   Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
   Vec3 preVel{0}, preAngVel{0};

@@ -23,8 +23,10 @@
 #include "services/ads/ads_manager.h"
 #include "services/ads/auto_ads_manager.h"
 #include "services/ads/gameplay_link.h"
+#include "services/analytics/rate_us.h"
 #include "services/remote_config/firebase_data.h"
 #include "services/remote_config/session_tracker.h"
+#include "services/shop/in_app_manager.h"
 #include "vehicle/core/motrel.h"
 
 // Reached by name: delayed calls of the start sequence and the wasted panel, and the scene's
@@ -296,8 +298,9 @@ void GameManager::ShowWastedPanel() {
 }
 
 void GameManager::ShowRateUs() {
-  // The prompt itself belongs to the rate-us service, which this build does not carry yet;
-  // until it lands only the once-per-install mark is kept.
+  if (eng::SettingsStore::GetInt(kRateUsKey, 0) == 0)
+    if (rateUsManager* rateUs = rateUsManager::instance()) rateUs->activeRateUs();
+  // Asked once per install, whether or not a prompt could show.
   eng::SettingsStore::SetInt(kRateUsKey, 1);
 }
 
@@ -306,9 +309,7 @@ void GameManager::PlayClickSound() {
 }
 
 void GameManager::OpenRemoveAds() {
-  // The shop's remove-ads offer opens through the shop service once it is part of the build;
-  // without a shop the step is skipped, as with every missing service.
-  eng::Log::Info("[GameManager] remove-ads offer requested; no shop in this scene");
+  if (InAppManager* shop = InAppManager::Instance()) shop->OpenRemoveAdsPanel();
 }
 
 eng::Transform* GameManager::GetActiveCamera() const {

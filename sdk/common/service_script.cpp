@@ -1,6 +1,9 @@
 #include "sdk/common/service_script.h"
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -50,6 +53,22 @@ struct Reader {
     if (!ok) {
       error = where + "." + key + " has the wrong type";
       return false;
+    }
+    // Every number here is a time, a count or an amount: none is negative, and an integer
+    // must fit the field it goes to.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                               : v.get<int64_t>() >= 0 && v.get<int64_t>() <= std::numeric_limits<T>::max();
+      if (!fits) {
+        error = where + "." + key + " must be a whole number from 0 to " + std::to_string(std::numeric_limits<T>::max());
+        return false;
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      const double d = v.get<double>();
+      if (!std::isfinite(d) || d < 0) {
+        error = where + "." + key + " must be a number from 0";
+        return false;
+      }
     }
     T value = v.get<T>();
     actions.push_back([set, value] { set(value); });

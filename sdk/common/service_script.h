@@ -1,7 +1,8 @@
 #pragma once
 // Scripts the stand-in services from one JSON document (the runner's --services file, or a
-// test). Every key is optional; an unknown key or a value of the wrong type rejects the
-// whole document (nothing is applied) and says which.
+// test). Every key is optional; an unknown key, a value of the wrong type or a number out of
+// range (every number is from 0; integers fit a 32-bit int) rejects the whole document
+// (nothing is applied) and says which.
 //
 // {
 //   "mediation": { "init_succeeds": true, "init_latency": 0.2, "user_consent": true,

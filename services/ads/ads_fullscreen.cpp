@@ -83,7 +83,9 @@ void AdsManager::ShowRewardedWithMediation(RewardCallback onReward) {
     });
     AdToCall = nullptr;
   } else if (CanShowInterstitialAfterRewardedFallBack) {
-    // An interstitial instead of the video; it pays nothing, as no reward was earned.
+    // Once per time the caller allows it, an interstitial stands in for the video and the
+    // reward is paid anyway, so a player without fill is not left empty-handed.
+    if (onReward) onReward();
     CanShowInterstitialAfterRewardedFallBack = false;
     NotifyReward() = nullptr;
     ShowInterstitialWithMediation();
@@ -128,11 +130,25 @@ void AdsManager::ShowRewardedADMobWithLoading(RewardCallback onReward) {
 }
 
 void AdsManager::ShowAdMobRewardedInterstitial(RewardCallback onReward) {
-  // The direct network offers no rewarded interstitial here, so none is ever loaded; a reward
-  // that was not earned is not paid.
-  (void)onReward;
-  eng::Log::Info("[Ads] No rewarded interstitial loaded");
+  // Nothing loads a rewarded interstitial, so this pays at once; one that had been loaded
+  // would pay on its earned reward.
+  if (auto& ad = *admobRewardedInterstitialAd_; ad && ad->CanShowAd()) {
+    ad->Show([onReward = std::move(onReward)](const Reward&) {
+      if (onReward) onReward();
+    });
+    return;
+  }
+  if (onReward) onReward();
 }
+
+void AdsManager::WatchReward() { ShowRewardedWithMediation([] {}); }
+void AdsManager::ShowRewardedExample() { ShowRewardedWithLoading([] {}, false); }
+void AdsManager::ShowRewardedInterstitialExample() { ShowAdMobRewardedInterstitial([] {}); }
+void AdsManager::ShowAdMobRewardedWithLoadingExample() { ShowRewardedADMobWithLoading([] {}); }
+
+void AdsManager::OverRideTimeScale(float TimeScale) { (void)TimeScale; }
+
+bool AdsManager::IsAdAvailable() const { return admobAppOpenAd() && eng::Clock::UtcNow() < _expireTime; }
 
 void AdsManager::RequestAdMobRewarded() {
   RewardedAd::Load(admobRewardedAdUnitId, AdRequest{},

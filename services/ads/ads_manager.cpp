@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/device/app_bridge.h"
 #include "engine/core/ops.h"
 #include "engine/ui/widgets.h"
 #include "sdk/analytics/attribution.h"
@@ -35,6 +37,13 @@ int AttributionAdType(AdKind kind) {
 }  // namespace
 
 ENG_OP(AdsManager, ShowTopBannerWithMediation);
+ENG_OP(AdsManager, WatchReward);
+ENG_OP(AdsManager, ShowNoInternetPanel);
+ENG_OP(AdsManager, HideNoInternetPanel);
+ENG_OP(AdsManager, OpenWiFiSettings);
+ENG_OP(AdsManager, ShowRewardedExample);
+ENG_OP(AdsManager, ShowRewardedInterstitialExample);
+ENG_OP(AdsManager, ShowAdMobRewardedWithLoadingExample);
 ENG_OP(AdsManager, ShowMediumRect);
 ENG_OP(AdsManager, HideAllBanners);
 ENG_OP(AdsManager, LoadMaxInterstitial);
@@ -446,4 +455,21 @@ void AdsManager::ReportDirectRevenue(const std::string& adUnitId, const AdValue&
   imp.currency = "USD";
   imp.isRenderSuccess = true;
   sdk::analytics::AttributionAnalytics::TrackAdImpression(imp);
+}
+
+// --- the no-internet panel ---
+
+void AdsManager::ShowNoInternetPanel() {
+  if (NoInternetPanel) NoInternetPanel->SetActive(true);
+}
+
+void AdsManager::HideNoInternetPanel() {
+  if (NoInternetPanel) NoInternetPanel->SetActive(false);
+  eng::Time::SetTimeScale(1.0f);
+}
+
+void AdsManager::OpenWiFiSettings() {
+  const eng::BridgeResult r = eng::AppBridge::OpenWifiSettings();
+  if (!r.ok) eng::Log::Error("Failed to open Wi-Fi settings on Android: " + r.error);
+  HideNoInternetPanel();
 }

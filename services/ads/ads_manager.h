@@ -28,6 +28,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/time.h"
 #include "sdk/ads/ad_common.h"
 #include "sdk/ads/consent.h"
 #include "sdk/ads/direct_network.h"
@@ -185,8 +186,16 @@ class AdsManager : public eng::Component {
   void ShowRewardedWithLoading(RewardCallback onReward, bool CanShowInterstitialOnFallBack);
   void ShowRewardedWithLoading(RewardCallback onReward, bool CanShowInterstitialOnFallBack, float TimeScale);
   void ShowRewardedADMobWithLoading(RewardCallback onReward);
-  // The direct network's rewarded interstitial; pays only on an earned reward.
+  // The direct network's rewarded interstitial: pays on its earned reward when one is loaded,
+  // else at once (nothing loads one, so it always pays at once).
   void ShowAdMobRewardedInterstitial(RewardCallback onReward);
+  // The same shows with an empty handler; nothing in the game calls them.
+  void WatchReward();
+  void ShowRewardedExample();
+  void ShowRewardedInterstitialExample();
+  void ShowAdMobRewardedWithLoadingExample();
+  // Kept for callers of the older interface; does nothing.
+  void OverRideTimeScale(float TimeScale);
   void LoadMaxRewardedAd();
   void RequestAdMobRewarded();
 
@@ -216,8 +225,21 @@ class AdsManager : public eng::Component {
   void RequestAdMobAppOpen();
   void CanShowAppOpenAfterDelay();
   void CanShowAppOpenManually(bool Status);
+  // Compares with _expireTime, which nothing sets, so it answers false; nothing reads it.
+  bool IsAdAvailable() const;
   void StopShowingAppOpenAtInApp();
   void ForceStopAppOpen();
+
+  // --- the no-internet panel with its Wi-Fi button ---
+  eng::Ref<eng::GameObject> NoInternetPanel;
+  void ShowNoInternetPanel();
+  // Hides the panel and lets time run again.
+  void HideNoInternetPanel();
+  // Opens the system's Wi-Fi settings screen (a failure is logged), then hides the panel as
+  // HideNoInternetPanel does. Bound to the panel's button.
+  void OpenWiFiSettings();
+  // Always true; the rewarded buttons ask the connectivity check instead.
+  bool HasInternet() const { return true; }
 
   // --- ad removal (usable without a manager: the shop writes the removal either way) ---
   static void BuyRemoveAds();
@@ -230,6 +252,9 @@ class AdsManager : public eng::Component {
   const std::shared_ptr<sdk::ads::BannerView>& admobMediumRectBannerView() const { return *admobMediumRectBannerView_; }
   const std::shared_ptr<sdk::ads::InterstitialAd>& admobInterstitial() const { return *admobInterstitial_; }
   const std::shared_ptr<sdk::ads::RewardedAd>& admobRewardedAd() const { return *admobRewardedAd_; }
+  const std::shared_ptr<sdk::ads::RewardedAd>& admobRewardedInterstitialAd() const {
+    return *admobRewardedInterstitialAd_;
+  }
   const std::shared_ptr<sdk::ads::AppOpenAd>& admobAppOpenAd() const { return *admobAppOpenAd_; }
   const std::shared_ptr<sdk::ads::ConsentForm>& consentForm() const { return *_consentForm; }
   // The loading panel is up (from its opening until time runs again).
@@ -279,6 +304,9 @@ class AdsManager : public eng::Component {
   eng::Transient<std::shared_ptr<sdk::ads::BannerView>> admobMediumRectBannerView_;
   eng::Transient<std::shared_ptr<sdk::ads::InterstitialAd>> admobInterstitial_;
   eng::Transient<std::shared_ptr<sdk::ads::RewardedAd>> admobRewardedAd_;
+  // The direct network's rewarded interstitial; never loaded.
+  eng::Transient<std::shared_ptr<sdk::ads::RewardedAd>> admobRewardedInterstitialAd_;
+  eng::SystemTime _expireTime{};
   eng::Transient<std::shared_ptr<sdk::ads::AppOpenAd>> admobAppOpenAd_;
   eng::Transient<std::vector<std::function<void()>>> unsubscribe_;
   bool bannerSetUp_ = false;

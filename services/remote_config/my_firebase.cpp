@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
+#include "engine/core/ops.h"
 #include "engine/core/time.h"
 #include "engine/device/application.h"
 #include "engine/device/http.h"
@@ -108,7 +109,11 @@ void MyFirebase::FillStore(bool afterFetch) {
     switch (e.type) {
       case RemoteValueType::Bool: store->SetValue(e.id, remote ? v.boolValue() : e.defaultBool); break;
       case RemoteValueType::Int: store->SetValue(e.id, remote ? v.intValue() : e.defaultInt); break;
-      case RemoteValueType::String: store->SetValue(e.id, remote ? v.stringValue() : e.defaultString); break;
+      case RemoteValueType::String:
+        // A text with neither a remote value nor a default is missing, and stays absent.
+        if (!remote && e.defaultString.empty()) continue;
+        store->SetValue(e.id, remote ? v.stringValue() : e.defaultString);
+        break;
       case RemoteValueType::Double: store->SetValue(e.id, remote ? v.doubleValue() : e.defaultDouble); break;
       default: continue;
     }
@@ -136,3 +141,12 @@ void MyFirebase::VersionCheck() {
   if (updateDialogueBox) updateDialogueBox->SetActive(true);
   eng::Time::SetTimeScale(0.0f);
 }
+
+ENG_OP(MyFirebase, OpenStorePage);
+ENG_OP(MyFirebase, QuitGame);
+
+void MyFirebase::OpenStorePage() {
+  if (!eng::Application::OpenURL(storeUrl)) eng::Log::Warning("[MyFirebase] the store page could not be opened");
+}
+
+void MyFirebase::QuitGame() { eng::Application::Quit(); }

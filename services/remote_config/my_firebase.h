@@ -24,6 +24,13 @@ class MyFirebase : public eng::Component {
   // Configuration: the probe's address and how long it may take.
   std::string probeUrl = "https://www.google.com/";
   double probeTimeout = 5.0;
+  // Configuration: the game's store page, opened by the update dialog's button.
+  std::string storeUrl = "market://details?id=com.patrol.police.game";
+
+  // The forced-update dialog's buttons: the store page, or leaving the game. Either way the
+  // dialog stays, since the installed version stays too old to play.
+  void OpenStorePage();
+  void QuitGame();
 
   enum class Outcome {
     Running,          // the sequence has not ended yet

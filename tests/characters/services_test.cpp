@@ -202,5 +202,15 @@ TEST_F(CharacterTest, AnActorCountsAsThrowingFromItsThrowRequest) {
   EXPECT_TRUE(a.IsThrowing());
 }
 
+TEST_F(CharacterTest, TheActorsTestDrillEndsWithBothSidesInCover) {
+  content::BuildActorsTestScene();
+  Seconds(6);
+  for (const char* name : {"Officer", "Suspect"}) {
+    auto* a = eng::GameObject::Find(name)->GetComponent<Ostrim::Actor>();
+    ASSERT_NE(a->GetCover(), nullptr) << name << " took cover on seeing its enemy";
+    EXPECT_TRUE(a->Motor()->IsInLowCover()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace patrol::test

@@ -45,6 +45,12 @@ TEST_F(ServiceScriptTest, RefusesBadDocumentsWithoutApplyingAnything) {
       R"({"mediation": {"rewarded": {"fill": false}}, "direct": {"interstitial": {"fill": "no"}}})",
       R"({"mediation": {"rewarded": {"fill": false, "show": "maybe"}}})",
       R"({"mediation": {"rewarded": {"fill": false}}, "attribution": {"outcome": 3}})",
+      // Out of range: negative times and amounts, counts past a 32-bit int.
+      R"({"mediation": {"rewarded": {"fill": false}}, "review": {"latency": -0.5}})",
+      R"({"mediation": {"rewarded": {"fill": false, "load_latency": -1}}})",
+      R"({"mediation": {"rewarded": {"fill": false, "reward_amount": 3000000000}}})",
+      R"({"mediation": {"rewarded": {"fill": false, "reward_amount": -2}}})",
+      R"({"mediation": {"rewarded": {"fill": false}}, "consent": {"dismissals": 18446744073709551615}})",
   };
   for (const char* doc : bad) {
     std::string error;
@@ -52,6 +58,10 @@ TEST_F(ServiceScriptTest, RefusesBadDocumentsWithoutApplyingAnything) {
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(ads::MediationNetwork::script(ads::AdKind::Rewarded).fill) << doc;
   }
+  std::string error;
+  EXPECT_FALSE(ApplyServiceScript(json::parse(R"({"review": {"latency": -0.5}})"), &error));
+  EXPECT_EQ(error, "review.latency must be a number from 0");
+  EXPECT_TRUE(ApplyServiceScript(json::parse(R"({"consent": {"dismissals": 2147483647, "latency": 0}})"), &error));
 }
 
 }  // namespace

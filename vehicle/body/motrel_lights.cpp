@@ -47,7 +47,7 @@ void Motrel_Light::SetLightColor(const eng::Color& color) {
 }
 
 void Motrel_Light::OnCollision(float impulse) {
-  if (!enabled() || broken) return;
+  if (!enabled() || broken || !isBreakable) return;
   strength = std::max(0.0f, strength - 20 * impulse);
   if (strength <= breakPoint) broken = true;
 }

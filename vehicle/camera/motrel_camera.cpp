@@ -224,10 +224,14 @@ void Motrel_Camera::ResetCamera() {
       Parent(nullptr);
       if (v) {
         Motrel_TrailerController* trailer = v->ConnectedTrailer();
-        if (!trailer)
+        if (!trailer) {
           StartRoutine(AutoFocus(2.0f));
-        else
+        } else if (trailer->manualSetCameraDistanceAndHeight) {
+          TPSDistance = trailer->TPSDistance;
+          TPSHeight = trailer->TPSHeight;
+        } else {
           StartRoutine(AutoFocus(&v->transform(), &trailer->transform(), 3.0f));
+        }
       }
       targetFieldOfView = TPSMinimumFOV;
       break;

@@ -32,11 +32,6 @@ eng::Vec3 LocalVelocity(Motrel_CarController& v) {
   return rb ? v.transform().InverseTransformDirection(rb->velocity()) : eng::vec3::zero;
 }
 
-eng::Vec3 TrailerCenter(Motrel_TrailerController& trailer) {
-  eng::Bounds b;
-  return Motrel_GetBounds::CombinedBounds(trailer.transform(), b) ? b.center : trailer.transform().position();
-}
-
 }  // namespace
 
 // --- orbit ---
@@ -187,7 +182,7 @@ void Motrel_Camera::TruckTrailer() {
     cameraMode = CameraMode::TPS;
     return;
   }
-  TPS2Chase(false, (v->transform().position() + TrailerCenter(*trailer)) * 0.5f);
+  TPS2Chase(false, (v->transform().position() + trailer->CenterPosition()) * 0.5f);
 }
 
 void Motrel_Camera::TPS2Chase(bool driftLook, const eng::Vec3& center) {

@@ -239,7 +239,8 @@ class CharacterEffectsTest : public patrol::test::CharacterTest {
     CharacterTest::SetUp();
     Ground();
     eng::GameObject& t = content::BuildHumanoidTemplate();
-    t.AddComponentWith<CharacterEffects>([](CharacterEffects& e) {
+    // The humanoid carries its own effects; the test gives them templates of its own.
+    auto configure = [](CharacterEffects& e) {
       e.Step = &eng::GameObject::CreateTemplate("Step");
       e.Land = &eng::GameObject::CreateTemplate("Land");
       e.Death = &eng::GameObject::CreateTemplate("Death");
@@ -249,7 +250,9 @@ class CharacterEffectsTest : public patrol::test::CharacterTest {
       e.Block = &eng::GameObject::CreateTemplate("Block");
       e.Hit = &eng::GameObject::CreateTemplate("Hit");
       e.BigHit = &eng::GameObject::CreateTemplate("BigHit");
-    });
+    };
+    if (auto* existing = t.GetComponent<CharacterEffects>()) configure(*existing);
+    else t.AddComponentWith<CharacterEffects>(configure);
     eng::GameObject& go = eng::Instantiate(t, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
     motor = go.GetComponent<Ostrim::CharacterMotor>();
     fx = go.GetComponent<CharacterEffects>();
@@ -380,6 +383,40 @@ TEST_F(GunEffectsTest, PuttingTheGunAwayRetiresItsEjectedCasings) {
   gun->SetEnabled(false);
   EXPECT_TRUE(Copies("Eject", true).empty());
   EXPECT_EQ(Copies("Eject").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+using HumanoidEffectsTest = patrol::test::CharacterTest;
+
+// The humanoid's own effects: its pistol's flash, shell and empty click, and the blood of
+// the character it hits, spawned from the gun's reports and the hit handed by name.
+TEST_F(HumanoidEffectsTest, AShotFromTheHumanoidsPistolShowsItsEffectsAndTheHit) {
+  Ground();
+  auto& shooter = Spawn({0, 0, 0});
+  Spawn({0, 0, 6}, 1, 180);
+  Frame();
+  auto* gun = shooter.Weapons.at(0).RightItem->GetComponent<Ostrim::Gun>();
+  ASSERT_NE(gun->GetComponent<GunEffects>(), nullptr);
+  gun->gameObject().SetActive(true);
+  gun->SetCharacter(&shooter);
+  gun->Error = 0;
+  gun->transform().SetPosition({0, 1, 0.5f});
+  ASSERT_TRUE(gun->TryFire({0, 1, 6}, false, 0));
+  Frame();
+  EXPECT_EQ(Copies("FxMuzzleFlash").size(), 1u);
+  EXPECT_EQ(Copies("FxShell").size(), 1u);
+  EXPECT_EQ(Copies("FxEject").size(), 1u);
+  EXPECT_EQ(Copies("FxBloodHit").size(), 1u) << "the target's effects heard the hit";
+
+  gun->LoadedBulletsLeft = 0;
+  gun->ManualUpdate(1);  // the frame of the shot ends
+  gun->ManualUpdate(1);  // a frame with the trigger released
+  EXPECT_FALSE(gun->TryFire({0, 1, 6}, false, 0));
+  EXPECT_FALSE(gun->TryFire({0, 1, 6}, false, 0));
+  EXPECT_EQ(Copies("FxEmptyClick").size(), 1u) << "one click per pull";
 }
 
 }  // namespace

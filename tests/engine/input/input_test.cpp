@@ -101,6 +101,17 @@ TEST_F(InputTest, KeyPressedAndReleasedWithinOneFrameIsSeenOnce) {
   EXPECT_EQ(phases.size(), 3u);
 }
 
+TEST_F(InputTest, PageKeysHaveControlNamesAndPoll) {
+  for (auto [k, name] : {std::pair{KeyCode::PageUp, "pageUp"}, std::pair{KeyCode::PageDown, "pageDown"}}) {
+    EXPECT_EQ(KeyControlName(k), name);
+    EXPECT_EQ(KeyFromControlName(name), k);
+    InputDevices::TapKey(k);
+    Frame();
+    EXPECT_TRUE(Input::GetKeyDown(k)) << name;
+    EXPECT_TRUE(InputSystem::GetDevice(DeviceKind::Keyboard)->HasControl(name));
+  }
+}
+
 TEST_F(InputTest, OverridesSaveReloadAndMalformedTextIsRefused) {
   gearUp->ApplyBindingOverride(0, "<Keyboard>/q");
   EXPECT_EQ(gearUp->GetBindingDisplayString(0), "Q");

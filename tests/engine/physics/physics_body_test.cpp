@@ -1,6 +1,8 @@
 // Rigid bodies: falling and resting, force modes, pose both ways, freezes, centre of mass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "tests/support/engine_test.h"
@@ -119,6 +121,26 @@ TEST_F(BodyTest, KinematicFollowsTransformAndDynamicWritesIt) {
   EXPECT_NEAR(dyn.position().y, 7, 1e-5f);
   dyn.MoveRotation(FromEuler(0, 45, 0));
   EXPECT_NEAR(Angle(dyn.transform().rotation(), FromEuler(0, 45, 0)), 0, 0.01f);
+}
+
+// A frozen axis of the body's own frame stays put while the body turns about the others, even
+// for a long, narrow body whose centre of mass lies outside its shape (a motorbike's).
+TEST_F(BodyTest, FrozenRollHoldsWhileTheBodyYawsAndPitches) {
+  Rigidbody& rb = Box(Vec3(0, 5, 0), 230, Vec3(0.5f, 0.7f, 1.7f));
+  rb.SetUseGravity(false);
+  rb.SetAngularDrag(0);
+  rb.SetCenterOfMass(Vec3(0, -0.6f, 0));
+  rb.SetConstraints(RigidbodyConstraints::FreezeRotationZ);
+  rb.transform().SetRotation(FromEuler(0, 30, 0));
+  Steps(1);
+  rb.SetAngularVelocity(Vec3(0.05f, 1.0f, 0));  // turning, nose dipping slightly
+  float worst = 0;
+  for (int i = 0; i < 25; ++i) {
+    Steps(1);
+    const float roll = ToEuler(rb.rotation()).z;
+    worst = std::max(worst, std::min(roll, 360 - roll));
+  }
+  EXPECT_LT(worst, 0.5f);
 }
 
 TEST_F(BodyTest, FreezesDragAndMaxAngularVelocity) {

@@ -136,3 +136,65 @@ TEST_F(JointTest, ParentConstraintFollowsItsSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body locked to a moving parent body that is also its transform parent: it must move by
+// its own simulation (held by the joint), not be carried a second time by the parent's pose.
+TEST_F(JointTest, DynamicChildOfAMovingBodyIsNotCarriedTwice) {
+  Rigidbody& car = Body("Car", Vec3(0, 5, 0), 1000);
+  car.SetUseGravity(false);
+  Rigidbody& hood = Body("Hood", Vec3(0, 6, 1));
+  hood.SetUseGravity(false);
+  hood.transform().SetParent(&car.transform(), true);
+  hood.gameObject().AddComponentWith<ConfigurableJoint>([&](ConfigurableJoint& c) {
+    c.connectedBody = &car;
+    c.xMotion = c.yMotion = c.zMotion = ConfigurableJointMotion::Locked;
+    c.angularXMotion = c.angularYMotion = c.angularZMotion = ConfigurableJointMotion::Locked;
+  });
+  Steps(2);
+  car.SetVelocity(Vec3(0, 0, 20));
+  hood.SetVelocity(Vec3(0, 0, 20));
+  for (int i = 0; i < 50; ++i) {
+    Steps(1);
+    ASSERT_LT(Distance(hood.transform().localPosition(), Vec3(0, 1, 1)), 0.02f) << "step " << i;
+  }
+  EXPECT_NEAR(car.transform().position().z, 20 * 51 * kDt, 0.5f);
+}
+
+// Switching automatic configuration off before the first build keeps the pose it was made in.
+TEST_F(JointTest, ConnectedAnchorFixedBeforeTheFirstBuild) {
+  Rigidbody& base = Body("Base", Vec3(0, 10, 0));
+  base.SetIsKinematic(true);
+  Rigidbody& part = Body("Part", Vec3(2, 9, 0));
+  part.SetUseGravity(false);
+  auto& j = part.gameObject().AddComponentWith<ConfigurableJoint>([&](ConfigurableJoint& c) {
+    c.connectedBody = &base;
+    c.anchor = Vec3(0, 0.5f, 0);
+    c.xMotion = c.yMotion = c.zMotion = ConfigurableJointMotion::Locked;
+  });
+  j.ConfigureConnectedAnchor();
+  j.autoConfigureConnectedAnchor = false;
+  EXPECT_LT(Distance(j.connectedAnchor, Vec3(2, -0.5f, 0)), 1e-5f);
+  Steps(30);
+  EXPECT_LT(Distance(part.transform().position(), Vec3(2, 9, 0)), 0.02f);
+}
+
+TEST(WheelColliderBounds, BoxOfTheRadiusAroundTheWheelPose) {
+  Engine::Reset();
+  auto& g = GameObject::Create("Wheel");
+  g.transform().SetPosition(Vec3(1, 2, 3));
+  auto& w = g.AddComponentWith<WheelCollider>([](WheelCollider& c) {
+    c.radius = 0.4f;
+    c.suspensionDistance = 0.3f;
+  });
+  Vec3 p;
+  Quat q;
+  w.GetWorldPose(p, q);
+  const Bounds b = w.bounds();
+  EXPECT_EQ(b.center, p);
+  EXPECT_EQ(b.extents, Vec3(0.4f));
+  Engine::Reset();
+}
+
+}  // namespace

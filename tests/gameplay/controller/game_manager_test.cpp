@@ -70,6 +70,7 @@ class Gameplay : public patrol::test::EngineTest {
 TEST_F(Gameplay, TheFirstControllerKeepsTheInstanceUntilItIsGone) {
   auto& first = eng::GameObject::Create("First").AddComponent<GameManager>();
   auto& second = eng::GameObject::Create("Second").AddComponent<GameManager>();
+  eng::Ref<GameManager> secondRef = &second;
   EXPECT_EQ(GameManager::instance(), &first);
   first.isMissionStarted = true;
   EXPECT_TRUE(GameplayLink::IsMissionStarted());  // the automatic ad reads the first one's flag
@@ -80,7 +81,7 @@ TEST_F(Gameplay, TheFirstControllerKeepsTheInstanceUntilItIsGone) {
   Frame();
   EXPECT_EQ(GameManager::instance(), nullptr);
   EXPECT_FALSE(GameplayLink::HasController());
-  EXPECT_NE(&second, nullptr);
+  EXPECT_TRUE(secondRef);  // the later controller lives on without taking the instance
 }
 
 TEST_F(Gameplay, StartPutsTheChosenCharacterOnFootAndSpawnsTheChosenCar) {

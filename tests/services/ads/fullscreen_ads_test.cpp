@@ -101,7 +101,7 @@ TEST_F(AdsTest, RewardedStillShowsWhileAdsAreRemovedOrSwitchedOff) {
   EXPECT_EQ(paid, 1);
 }
 
-TEST_F(AdsTest, FallbackShowsAnInterstitialOnceAndPaysNothing) {
+TEST_F(AdsTest, FallbackShowsAnInterstitialOnceAndPaysThatOnce) {
   MediationNetwork::script(AdKind::Rewarded).fill = false;
   DirectNetwork::script(AdKind::Rewarded).fill = false;
   BuildAndWarmUp();
@@ -113,12 +113,23 @@ TEST_F(AdsTest, FallbackShowsAnInterstitialOnceAndPaysNothing) {
   Seconds(3.0, 0.02f);
   EXPECT_EQ(Impressions(AdKind::Interstitial), 1);
   EXPECT_FALSE(ads->CanShowInterstitialAfterRewardedFallBack);
+  EXPECT_EQ(paid, 1);
 
   Seconds(11.0, 0.05f);
   ads->ShowRewardedWithMediation([&] { ++paid; });  // the switch was used up
   Seconds(3.0, 0.02f);
   EXPECT_EQ(Impressions(AdKind::Interstitial), 1);
-  EXPECT_EQ(paid, 0);
+  EXPECT_EQ(paid, 1);
+}
+
+TEST_F(AdsTest, RewardedInterstitialPaysAtOnceSinceNoneIsEverLoaded) {
+  BuildAndWarmUp();
+  int paid = 0;
+  ads->ShowAdMobRewardedInterstitial([&] { ++paid; });
+  EXPECT_EQ(paid, 1);
+  EXPECT_FALSE(ads->admobRewardedInterstitialAd());
+  ads->ShowAdMobRewardedInterstitial(nullptr);  // an empty handler is fine
+  EXPECT_FALSE(ads->IsAdAvailable());
 }
 
 // --- interstitials ---

@@ -5,6 +5,7 @@
 #include "engine/core/ops.h"
 #include "engine/core/time.h"
 #include "engine/device/app_bridge.h"
+#include "services/ads/ads_manager.h"
 #include "services/check_internet_connection.h"
 #include "tests/services/remote_config/remote_test_util.h"
 
@@ -69,8 +70,9 @@ TEST_F(ConnectivityTest, WithoutAPanelItAnswersAndLogsOnly) {
 }
 
 TEST_F(ConnectivityTest, WiFiButtonFailureIsLoggedAndThePanelClosesAndTimeRuns) {
-  auto& wifi = check_->gameObject().AddComponentWith<WiFiSettingsPanel>(
-      [&](WiFiSettingsPanel& w) { w.NoInternetPanel = panel_; });
+  auto& wifi = eng::GameObject::Create("AdsManager").AddComponentWith<AdsManager>(
+      [&](AdsManager& a) { a.NoInternetPanel = panel_; });
+  EXPECT_TRUE(wifi.HasInternet());
   wifi.ShowNoInternetPanel();
   EXPECT_TRUE(panel_->activeSelf());
   eng::Time::SetTimeScale(0.0f);

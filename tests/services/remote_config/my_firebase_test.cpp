@@ -7,6 +7,8 @@
 #include "content/bootstrap_scene.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
+#include "engine/core/ops.h"
+#include "engine/device/application.h"
 #include "engine/core/time.h"
 #include "sdk/analytics/event_analytics.h"
 #include "sdk/remote_config/remote_config.h"
@@ -292,6 +294,30 @@ TEST_F(FirebaseTest, GameTableFeedsTheGetters) {
   EXPECT_TRUE(s.versionBool());
   EXPECT_TRUE(dialog_->activeSelf());
   EXPECT_EQ(eng::Time::timeScale(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FirebaseTest, AMissingTextIsNotStored) {
+  ServeConfig(R"({"remote_flag": false})");
+  auto& ids = TestTable();
+  ids.entries.push_back(Row("noText", "remote_no_text", RemoteValueType::String));  // no default
+  MyFirebase& f = StartServices(&ids);
+  ASSERT_EQ(Finish(f), MyFirebase::Outcome::Fetched);
+  EXPECT_FALSE(store_->remoteValues().count("noText"));
+  EXPECT_EQ(store_->Get<std::string>("label", ""), "local");  // a text default is stored
+}
+
+TEST_F(FirebaseTest, TheUpdateDialogOffersTheStoreAndAWayOut) {
+  MyFirebase& f = StartServices(&TestTable());
+  ASSERT_TRUE(eng::Ops::Call(f, "OpenStorePage"));
+  ASSERT_FALSE(eng::Application::openedUrls().empty());
+  EXPECT_EQ(eng::Application::openedUrls().back(), f.storeUrl);
+  const int quits = eng::Application::quitCount();
+  ASSERT_TRUE(eng::Ops::Call(f, "QuitGame"));
+  EXPECT_EQ(eng::Application::quitCount(), quits + 1);
 }
 
 }  // namespace

@@ -36,8 +36,11 @@ void AddMounts(Vehicle& v) {
   wheel.AddComponent<Motrel_WheelCamera>();
 }
 
+// Hitched by hand: no joint, so neither the start-up unhitch nor the physics step runs.
 struct TestTrailer : Motrel_TrailerController {
   ENG_COMPONENT(TestTrailer)
+  void Start() override {}
+  void FixedUpdate() override {}
   void DetachTrailer() override { attached = false; }
 };
 struct TestAttacher : Motrel_TrailerAttacher {

@@ -38,6 +38,15 @@ class DrivetrainTest : public patrol::test::EngineTest {
     return *go.GetComponent<Motrel_CarController>();
   }
 
+  // Takes the detachable body parts and the hitch off, for measurements made on the bare
+  // body: the parts add mass and colliders of their own (each of which a trigger reports).
+  static Motrel_CarController& Bare(Motrel_CarController& car) {
+    for (const char* name : {"Hood", "Trunk", "Door_L", "Door_R", "Bumper_F", "Bumper_R",
+                             "Other Addons/Motrel_TrailerAttacher"})
+      if (eng::Transform* t = car.transform().Find(name)) eng::DestroyImmediate(&t->gameObject());
+    return car;
+  }
+
   // One physics step per frame.
   void Steps(int n) { Frames(n, kStep); }
   void Drive(double seconds) { Seconds(seconds, kStep); }

@@ -137,7 +137,9 @@ TEST_F(GroundTest, SpikeStripDeflatesTheWheelsThatCrossIt) {
   EXPECT_FALSE(Rear(car).leftWheelCollider->deflated);
   Drive(3);
   for (Motrel_WheelCollider* w : car.AllWheelColliders()) EXPECT_TRUE(w->deflated);
-  EXPECT_TRUE(damage.deformingNow);
+  // The strip asked for damage to be applied, which the damage component then did.
+  EXPECT_FALSE(damage.repaired);
+  EXPECT_TRUE(damage.deformed);
   EXPECT_GT(car.transform().position().z, 10);
 }
 

@@ -243,6 +243,9 @@ TEST_F(SkidmarksManagerTest, LockedWheelsOfThePoliceCarLayRibbonsOnAsphalt) {
   car.throttleInput_P = 0;
   car.brakeInput_P = 1;  // locks the wheels at this speed
   Drive(0.6);
+  // The ribbon is rebuilt on a task: let the last rebuild finish and come home.
+  eng::Tasks::WaitIdle();
+  eng::MainThread::Drain();
   Motrel_SkidmarksManager* mgr = eng::FindObjectOfType<Motrel_SkidmarksManager>();
   ASSERT_NE(mgr, nullptr) << "the first mark makes the manager";
   Motrel_Skidmarks& asphalt = *mgr->skidmarks[0];

@@ -122,7 +122,7 @@ TEST_F(DrivetrainTest, FuelDrainsWithLoadAndAnEmptyTankStopsTheEngineAgainAfterA
 }
 
 TEST_F(DrivetrainTest, LimiterHoldsTheGearsLimitAndReleasesAtOnceForAnUnlimitedGear) {
-  Motrel_CarController& car = SpawnCar();
+  Motrel_CarController& car = Bare(SpawnCar());
   Motrel_Engine& engine = *car.Engine();
   ASSERT_NE(Hub(car).Limiter(), nullptr);
   Motrel_Limiter& limiter = *Hub(car).Limiter();

@@ -437,7 +437,7 @@ TEST_F(DrivetrainTest, BodyDragFallsWithThrottle) {
 }
 
 TEST_F(DrivetrainTest, AVehicleOnItsRoofIsRightedAfterTheResetTime) {
-  Motrel_CarController& car = SpawnCar({0, 2, 0});
+  Motrel_CarController& car = Bare(SpawnCar({0, 2, 0}));
   car.transform().SetRotation(eng::FromEuler(0, 30, 180));
   Drive(2);
   Motrel_AeroDynamics& aero = *car.AeroDynamics();

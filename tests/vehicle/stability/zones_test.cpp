@@ -22,8 +22,8 @@ T& Zone(const eng::Vec3& at, const eng::Vec3& size) {
 }
 
 TEST_F(DrivetrainTest, SpeedLimitZoneHoldsAVehicleBackAndGivesTheDragBackOnLeaving) {
-  Motrel_CarController& inside = SpawnCar({-5, 0.6f, 0});
-  Motrel_CarController& outside = SpawnCar({5, 0.6f, 0}, false);
+  Motrel_CarController& inside = Bare(SpawnCar({-5, 0.6f, 0}));
+  Motrel_CarController& outside = Bare(SpawnCar({5, 0.6f, 0}, false));
   Zone<Motrel_SpeedLimiter>({-5, 1, 100}, {6, 4, 260});
   Steps(20);
   inside.throttleInput_P = outside.throttleInput_P = 1;
@@ -54,7 +54,7 @@ TEST_F(DrivetrainTest, SpeedLimitZoneHoldsAVehicleBackAndGivesTheDragBackOnLeavi
 }
 
 TEST_F(DrivetrainTest, GasStationFillsTheTankWhileTheCarStandsInIt) {
-  Motrel_CarController& car = SpawnCar();
+  Motrel_CarController& car = Bare(SpawnCar());
   Motrel_FuelTank& tank = *car.OtherAddonsManager()->FuelTank();
   Steps(20);
   tank.fuelTankCapacity = 10;
