@@ -622,6 +622,9 @@ TEST_F(WorldExpressions, EquippingAndThrowing) {
   auto* motor = self->GetComponent<CharacterMotor>();
   ASSERT_FALSE(motor->Weapons.empty());
   motor->Weapon = motor->Weapons[0];  // the pistol
+  auto* inventory = self->GetComponent<CharacterInventory>();
+  if (!inventory) inventory = &self->AddComponent<CharacterInventory>();
+  inventory->Weapons.clear();
   CanEquip canEquip;
   EXPECT_FALSE(Eval(canEquip).Bool());  // Rifle
   canEquip.Weapon = Value(WeaponType::Pistol);
@@ -631,7 +634,7 @@ TEST_F(WorldExpressions, EquippingAndThrowing) {
   rifle.AddComponent<Gun>().Type = WeaponType::Rifle;
   WeaponDescription carried;
   carried.RightItem = &rifle;
-  self->AddComponent<CharacterInventory>().Weapons.push_back(carried);
+  inventory->Weapons.push_back(carried);
   canEquip.Weapon = Value(WeaponType::Rifle);
   EXPECT_TRUE(Eval(canEquip).Bool());  // in the inventory
   canEquip.Weapon = Value(WeaponType::Sniper);
