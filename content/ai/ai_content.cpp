@@ -8,6 +8,7 @@
 #include "characters/actors/actor.h"
 #include "characters/health/character_health.h"
 #include "characters/motor/character_motor.h"
+#include "content/characters/character_reporter.h"
 #include "content/characters/humanoid_content.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -36,6 +37,12 @@ void RegisterBrain(const char* name, const char* file) {
 
 eng::GameObject& MakeAIHumanoidTemplate() {
   auto& go = BuildHumanoidTemplate(kAIHumanoidTemplate);
+  // The rifle is the chosen weapon, slung until the graph asks for it.
+  if (auto* motor = go.GetComponent<Ostrim::CharacterMotor>()) {
+    for (Ostrim::WeaponDescription& w : motor->Weapons)
+      if (Ostrim::BaseGun* g = w.Gun(); g && g->Type == Ostrim::WeaponType::Rifle) motor->Weapon = w;
+    motor->IsEquipped = false;
+  }
   go.AddComponent<AIController>();
   return go;
 }
@@ -120,8 +127,8 @@ bool FindByName(const nlohmann::json& a, const char* key, eng::GameObject*& out,
   return true;
 }
 
-// A hit as a weapon delivers it: by the name "OnHit" to every component of the target, then
-// the damage to its health.
+// A hit as a weapon delivers it: by the name "OnHit" to every component of the target (its
+// health among them).
 bool HitAction(const nlohmann::json& a, std::string& error) {
   eng::GameObject *target = nullptr, *attacker = nullptr;
   if (!FindByName(a, "target", target, error) || !FindByName(a, "attacker", attacker, error)) return false;
@@ -140,8 +147,8 @@ bool HitAction(const nlohmann::json& a, std::string& error) {
   hit.Damage = damage;
   hit.Attacker = attacker;
   eng::Log::Infof("[Autoplay] hit {} by {} for {:.0f}", target->name(), attacker->name(), damage);
+  // The character's health takes the damage in its own "OnHit" handler, once.
   target->SendMessage("OnHit", hit);
-  target->GetComponent<Ostrim::CharacterHealth>()->Deal(damage);
   return true;
 }
 
@@ -159,6 +166,14 @@ eng::GameObject& SpawnAIHumanoid(const char* name, const char* brain, const eng:
   return go;
 }
 
+// A scene character that also reports its gait, cover, ammunition, health and every shot. The
+// squads take a tenth of a shot's damage, so that a fight lasts long enough to follow.
+static void SpawnReported(const char* name, const char* brain, const eng::Vec3& position, int side, float yaw) {
+  eng::GameObject& go = SpawnAIHumanoid(name, brain, position, side, yaw);
+  if (auto* motor = go.GetComponent<Ostrim::CharacterMotor>()) motor->DamageMultiplier = 0.1f;
+  go.AddComponent<CharacterReporter>();
+}
+
 // Brings the gunmen in after the officers have patrolled a while, all three in one frame.
 class AIGraphTestSpawner final : public eng::Component {
   ENG_COMPONENT(AIGraphTestSpawner)
@@ -170,9 +185,9 @@ class AIGraphTestSpawner final : public eng::Component {
     if (done_ || (elapsed_ += eng::Time::deltaTime()) < Delay) return;
     done_ = true;
     eng::Log::Info("[AI] three gunmen spawn north of the wall");
-    SpawnAIHumanoid("Gunman 1", "Gunman", {-8, 0, 7}, 1, 180);
-    SpawnAIHumanoid("Gunman 2", "Gunman", {9, 0, 8}, 1, 180);
-    SpawnAIHumanoid("Gunman 3", "Gunman", {0, 0, 10}, 1, 180);
+    SpawnReported("Gunman 1", "Gunman", {-8, 0, 7}, 1, 180);
+    SpawnReported("Gunman 2", "Gunman", {9, 0, 8}, 1, 180);
+    SpawnReported("Gunman 3", "Gunman", {0, 0, 10}, 1, 180);
   }
 
  private:
@@ -184,8 +199,8 @@ void BuildAIGraphTestScene() {
   BuildActorsTestCovers();
   // Officers south of the wall; the gunmen come north of it. The wall hides the middle of
   // each line from the other; the ends see each other past it.
-  SpawnAIHumanoid("Officer 1", "Officer", {-9, 0, -7}, 0, 0);
-  SpawnAIHumanoid("Officer 2", "Officer", {9, 0, -8}, 0, 0);
+  SpawnReported("Officer 1", "Officer", {-9, 0, -7}, 0, 0);
+  SpawnReported("Officer 2", "Officer", {9, 0, -8}, 0, 0);
   auto& director = eng::GameObject::Create("AI Director");
   director.AddComponent<AIGraphReporter>();
   director.AddComponent<AIGraphTestSpawner>();
