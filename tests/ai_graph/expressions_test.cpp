@@ -684,32 +684,80 @@ TEST_F(WorldExpressions, SightAndLines) {
   EXPECT_TRUE(Eval(clear).Bool());
 }
 
-TEST(ExpressionRegistry, EveryExpressionClassWithItsFolderAndDefaults) {
+TEST(ExpressionRegistry, EveryExpressionClassWithItsFolderAndOperands) {
+  using Names = std::vector<std::string>;
   struct Row {
     const char* name;
     const char* folder;
+    Names fields;
   };
   const Row rows[] = {
-      {"Add", "Arithmetic"}, {"Subtract", "Arithmetic"}, {"Multiply", "Arithmetic"}, {"Divide", "Arithmetic"},
-      {"Inc", "Arithmetic"}, {"Dec", "Arithmetic"}, {"Clamp", "Clamping"}, {"Max", "Clamping"},
-      {"Min", "Clamping"}, {"WrapOver", "Clamping"}, {"Equal", "Comparison"}, {"NotEqual", "Comparison"},
-      {"Greater", "Comparison"}, {"GreaterEqual", "Comparison"}, {"Less", "Comparison"},
-      {"LessEqual", "Comparison"}, {"And", "Boolean"}, {"Or", "Boolean"}, {"Xor", "Boolean"},
-      {"Not", "Boolean"}, {"Conditional", ""}, {"Chance", "Random"}, {"ChanceConditional", "Random"},
-      {"Random", "Random"}, {"Average", "Array"}, {"Count", "Array"}, {"IsEmpty", "Array"},
-      {"IsNotEmpty", "Array"}, {"Contains", "Array"}, {"IndexOf", "Array"}, {"Index", "Array"},
-      {"IsNull", "Object"}, {"IsNotNull", "Object"}, {"IsActor", "Object"}, {"GetAnimatorBool", "Animator"},
-      {"GetAnimatorFloat", "Animator"}, {"SaveValue", ""}, {"GetPosition", "Position"},
-      {"GetTopPosition", "BaseActor"}, {"GetStandingTopPosition", "BaseActor"}, {"GroundPositionAt", "Position"},
-      {"GetPositions", "Position"}, {"AveragePosition", "Array"}, {"DirectionTo", "Direction"},
-      {"DirectionFrom", "Direction"}, {"RelativeDirection", "Direction"}, {"Distance", "Distance"},
-      {"DistanceTo", "Distance"}, {"IsWithinRange", "Distance"}, {"Raycast", "Raycasting"},
-      {"AnyActorsAt", "Any At"}, {"FindActors", "Find"}, {"AnyCoverAt", "Any At"},
-      {"AnyInvisibleCoverAt", "Any At"}, {"AnyGrenadesAt", "Any At"}, {"FindGrenades", "Find"},
-      {"IsCoverFree", "Cover"}, {"IsCoverValidAgainst", "Cover"}, {"CanEquip", "Weapon"}, {"CanThrowAt", ""},
-      {"IsObjectVisible", "Raycasting"}, {"IsObjectObstructed", "Raycasting"},
-      {"IsPositionVisible", "Raycasting"}, {"IsPositionObstructed", "Raycasting"},
-      {"IsRaycastObstructed", "Raycasting"}, {"IsRaycastNotObstructed", "Raycasting"},
+      {"Add", "Arithmetic", {"Values"}},
+      {"Subtract", "Arithmetic", {"Values"}},
+      {"Multiply", "Arithmetic", {"Values"}},
+      {"Divide", "Arithmetic", {"Values"}},
+      {"Inc", "Arithmetic", {"Value"}},
+      {"Dec", "Arithmetic", {"Value"}},
+      {"Clamp", "Clamping", {"Value", "Min", "Max"}},
+      {"Max", "Clamping", {"Values"}},
+      {"Min", "Clamping", {"Values"}},
+      {"WrapOver", "Clamping", {"Value", "Count"}},
+      {"Equal", "Comparison", {"Values"}},
+      {"NotEqual", "Comparison", {"Values"}},
+      {"Greater", "Comparison", {"Values"}},
+      {"GreaterEqual", "Comparison", {"Values"}},
+      {"Less", "Comparison", {"Values"}},
+      {"LessEqual", "Comparison", {"Values"}},
+      {"And", "Boolean", {"Values"}},
+      {"Or", "Boolean", {"Values"}},
+      {"Xor", "Boolean", {"Values"}},
+      {"Not", "Boolean", {"Value"}},
+      {"Conditional", "", {"Condition", "IfTrue", "IfFalse"}},
+      {"Chance", "Random", {"Fraction"}},
+      {"ChanceConditional", "Random", {"Chance", "IfGreater", "IfLesser"}},
+      {"Random", "Random", {"Min", "Max"}},
+      {"Average", "Array", {"Values"}},
+      {"Count", "Array", {"Values"}},
+      {"IsEmpty", "Array", {"Values"}},
+      {"IsNotEmpty", "Array", {"Values"}},
+      {"Contains", "Array", {"Value", "Array"}},
+      {"IndexOf", "Array", {"Value", "Array"}},
+      {"Index", "Array", {"Value", "Array"}},
+      {"IsNull", "Object", {"Object"}},
+      {"IsNotNull", "Object", {"Object"}},
+      {"IsActor", "Object", {"Object"}},
+      {"GetAnimatorBool", "Animator", {"Name"}},
+      {"GetAnimatorFloat", "Animator", {"Name"}},
+      {"SaveValue", "", {"Variable", "Value"}},
+      {"GetPosition", "Position", {"Object"}},
+      {"GetTopPosition", "BaseActor", {"Object"}},
+      {"GetStandingTopPosition", "BaseActor", {"Object"}},
+      {"GroundPositionAt", "Position", {"Position"}},
+      {"GetPositions", "Position", {"Objects"}},
+      {"AveragePosition", "Array", {"Objects"}},
+      {"DirectionTo", "Direction", {"Target"}},
+      {"DirectionFrom", "Direction", {"Target"}},
+      {"RelativeDirection", "Direction", {"Direction"}},
+      {"Distance", "Distance", {"A", "B"}},
+      {"DistanceTo", "Distance", {"Target"}},
+      {"IsWithinRange", "Distance", {"Position", "Min", "Max"}},
+      {"Raycast", "Raycasting", {"Origin", "Target", "MinDistance"}},
+      {"AnyActorsAt", "Any At", {"Position", "Radius", "Team", "IncludeSelf"}},
+      {"FindActors", "Find", {"Position", "Radius", "Team", "IncludeDead", "IncludeSelf"}},
+      {"AnyCoverAt", "Any At", {"Position", "Radius"}},
+      {"AnyInvisibleCoverAt", "Any At", {"Position", "Radius"}},
+      {"AnyGrenadesAt", "Any At", {"Position"}},
+      {"FindGrenades", "Find", {"Position", "Radius"}},
+      {"IsCoverFree", "Cover", {"Cover", "PositionInCover", "Threshold"}},
+      {"IsCoverValidAgainst", "Cover", {"Cover", "PositionInCover", "Enemy", "MinDistance", "MaxDistance"}},
+      {"CanEquip", "Weapon", {"Weapon"}},
+      {"CanThrowAt", "", {"Target", "ExplosionRadius"}},
+      {"IsObjectVisible", "Raycasting", {"Target"}},
+      {"IsObjectObstructed", "Raycasting", {"Target"}},
+      {"IsPositionVisible", "Raycasting", {"Target"}},
+      {"IsPositionObstructed", "Raycasting", {"Target"}},
+      {"IsRaycastObstructed", "Raycasting", {"Origin", "Target"}},
+      {"IsRaycastNotObstructed", "Raycasting", {"Origin", "Target"}},
   };
   EXPECT_EQ(std::size(rows), 66u);
   for (const Row& r : rows) {
@@ -723,21 +771,12 @@ TEST(ExpressionRegistry, EveryExpressionClassWithItsFolderAndDefaults) {
     auto e = std::dynamic_pointer_cast<BaseExpression>(info->Make());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->IsSave(), std::string(r.name) == "SaveValue");
+    Names fields;
+    for (const Field& f : e->Fields()) fields.push_back(f.Name);
+    EXPECT_EQ(fields, r.fields);
   }
 
-  // Operands in declaration order with their defaults (a sample of each kind of default).
-  auto fields = [](const char* name) {
-    auto e = ClassRegistry::Find(std::string("Ostrim.AI.") + name)->Make();
-    std::vector<std::string> names;
-    for (const Field& f : e->Fields()) names.push_back(f.Name);
-    return std::make_pair(e, names);
-  };
-  using Names = std::vector<std::string>;
-  EXPECT_EQ(fields("Clamp").second, (Names{"Value", "Min", "Max"}));
-  EXPECT_EQ(fields("IsCoverValidAgainst").second,
-            (Names{"Cover", "PositionInCover", "Enemy", "MinDistance", "MaxDistance"}));
-  EXPECT_EQ(fields("FindActors").second, (Names{"Position", "Radius", "Team", "IncludeDead", "IncludeSelf"}));
-  EXPECT_EQ(fields("SaveValue").second, (Names{"Variable", "Value"}));
+  // Defaults, a sample of each kind.
   FindActors find;
   EXPECT_EQ(find.Position.ID, -static_cast<int32_t>(BuiltinValue::SelfPosition));
   EXPECT_FLOAT_EQ(find.Radius.Float(), 30);
@@ -749,6 +788,20 @@ TEST(ExpressionRegistry, EveryExpressionClassWithItsFolderAndDefaults) {
   EXPECT_EQ(GetAnimatorFloat().Name.Type, ValueType::Text);
   EXPECT_FALSE(Add().Values);  // lists are absent by default
   EXPECT_EQ(Not().Value.Type, ValueType::Unknown);
+  EXPECT_FLOAT_EQ(Clamp().Min.Float(), 0);
+  EXPECT_FLOAT_EQ(Clamp().Max.Float(), 1);
+  EXPECT_FLOAT_EQ(Chance().Fraction.Float(), 0.5f);
+  EXPECT_FLOAT_EQ(ChanceConditional().Chance.Float(), 0.5f);
+  EXPECT_FLOAT_EQ(Random().Max.Float(), 1);
+  EXPECT_FLOAT_EQ(AnyActorsAt().Radius.Float(), 2);
+  EXPECT_EQ(AnyActorsAt().Team.Team(), ActorTeam::All);
+  EXPECT_FLOAT_EQ(FindGrenades().Radius.Float(), 3);
+  EXPECT_FLOAT_EQ(IsCoverFree().Threshold.Float(), 2);
+  EXPECT_FLOAT_EQ(IsCoverValidAgainst().MinDistance.Float(), 4);
+  EXPECT_FLOAT_EQ(IsCoverValidAgainst().MaxDistance.Float(), 30);
+  EXPECT_FLOAT_EQ(CanThrowAt().ExplosionRadius.Float(), 2);
+  EXPECT_EQ(GroundPositionAt().Position.Type, ValueType::Vector3);
+  EXPECT_EQ(SaveValue().Variable.ID, 0);
 }
 
 }  // namespace
