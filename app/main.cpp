@@ -9,6 +9,7 @@
 
 #include "app/autoplay.h"
 #include "content/autoplay/officer_autoplay.h"
+#include "content/autoplay/drive_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
@@ -24,6 +25,7 @@
 #include "engine/device/application.h"
 #include "frontend/rank/rank_system.h"
 #include "sdk/analytics/design_analytics.h"
+#include "gameplay/controller/game_manager.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::OfficerAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
   for (auto& [kind, handler] : content::ServiceAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+  for (auto& [kind, handler] : content::DriveAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
   std::string scene;
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
     for (size_t i = earlierDesignEvents; i < ids.size(); ++i) list += (list.empty() ? "" : ", ") + ids[i];
     std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
   }
+  std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();

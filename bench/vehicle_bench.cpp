@@ -3,12 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_scene_manager.h"
+#include "vehicle/input/motrel_inputs.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ void BM_PoliceCarPhysicsStep(benchmark::State& state) {
   eng::Engine& engine = eng::Engine::Get();
   engine.RunFrames(50, 0.02f);  // settle on the suspension
   for (Motrel_CarController* c : all) {
-    c->throttleInput_P = 0.6f;
-    c->steerInput_P = 0.3f;
+    Motrel_Inputs* in = content::ExternalInputs(*c);
+    in->throttleInput = 0.6f;
+    in->steerInput = 0.3f;
   }
   engine.RunFrames(100, 0.02f);
   for (auto _ : state) engine.Frame(0.02f);

@@ -9,12 +9,14 @@
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
+#include "content/gameplay/missions_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/helicopter/helicopter_content.h"
 #include "content/startup_scenes.h"
 #include "content/test_scenes/physics_test_car.h"
 #include "content/vehicle/vehicle_ai_content.h"
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_touch_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 
 namespace content {
@@ -33,8 +35,11 @@ void RegisterAll() {
   RegisterHelicopterContent();
   RegisterVehicleInputActions();
   RegisterVehicleAIContent();
+  RegisterVehicleTouchContent();
   RegisterTrafficContent();
   RegisterChecksContent();
+  RegisterMissionsContent();
+  RegisterMissionsTestScene();
   RegisterGameplayScene();
   RegisterAIGraphContent();
   RegisterInterfaceContent();

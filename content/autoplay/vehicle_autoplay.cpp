@@ -173,6 +173,8 @@ bool ReleaseAction(const nlohmann::json& a, std::string& error) {
 
 }  // namespace
 
+eng::input::InputDevice& AutoplayGamepad() { return Gamepad(); }
+
 std::vector<std::pair<std::string, AutoplayHandler>> VehicleAutoplayActions() {
   return {{"hold", Hold}, {"release", ReleaseAction}};
 }

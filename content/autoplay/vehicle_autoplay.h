@@ -16,9 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+namespace eng::input {
+class InputDevice;
+}
+
 namespace content {
 
 using AutoplayHandler = std::function<bool(const nlohmann::json& args, std::string& error)>;
+
+// The gamepad the actions drive with, plugged in on first use.
+eng::input::InputDevice& AutoplayGamepad();
 
 // The action kinds with their handlers ("hold", "release").
 std::vector<std::pair<std::string, AutoplayHandler>> VehicleAutoplayActions();

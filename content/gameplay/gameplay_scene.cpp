@@ -5,6 +5,9 @@
 #include "content/characters/player_content.h"
 #include "content/gameplay/checks_content.h"
 #include "content/frontend/rank_ui.h"
+#include "content/gameplay/missions_content.h"
+#include "content/gameplay/missions_reporter.h"
+#include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
 #include "content/vehicle/vehicle_content.h"
@@ -38,7 +41,8 @@ eng::ui::Text& Label(const char* name, eng::Transform& canvas, eng::Vec2 at, boo
 }  // namespace
 
 GameManager& BuildGameplayScene() {
-  BuildVehicleTestGround(500.0f);
+  // The ground carries the navigation mesh the chase spawns its suspect on.
+  BuildVehicleTestGround(500.0f).navigationStatic = true;
 
   eng::GameObject& officer = SpawnPlayerOfficer({0, 0, 0});
   eng::GameObject& playerCamera = BuildPlayerCamera(officer);
@@ -75,8 +79,13 @@ GameManager& BuildGameplayScene() {
   eng::ui::Text& cash = Label("CashText", hud, {-400, 300});
   eng::ui::Text& xp = Label("XpIncreaseText", hud, {0, 200}, false);
 
+  // The control canvases are switched off as canvases at a mission's end.
+  playerControls.AddComponent<eng::ui::Canvas>();
+  motrelControls.AddComponent<eng::ui::Canvas>();
+
   eng::GameObject& root = eng::GameObject::Create("GameManager");
   GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
+    BuildMissionPanels(gm, hud);
     gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
@@ -101,7 +110,21 @@ GameManager& BuildGameplayScene() {
       gm.PlayerCars.assign(InAppManager::kCarCount, car);
   });
   BuildChecks(manager, hud);
+  BuildGameplayMissions(manager);
   return manager;
+}
+
+void BuildGameplayMissions(GameManager& gm) {
+  BuildAutoCallManager(gm);
+  // The suspect drives the traffic test's lane loop (x 0 to 60, z -80 to 80).
+  BuildTrafficTestLoop();
+  eng::GameObject& chasePos = eng::GameObject::Create("PoliceChasePos");
+  chasePos.transform().SetPosition({4, 0, 6});
+  gm.policeChasePos = &chasePos.transform();
+  BuildChaseMission(gm, kChaseTriggerX, kChaseTriggerZ);
+  BuildFollowMission(gm, kFollowStartX, kFollowStartZ);
+  BuildRunner({-28, 0, -26}, {-28, 0, -66});
+  eng::GameObject::Create("MissionsReporter").AddComponent<MissionsReporter>();
 }
 
 void RegisterGameplayScene() {

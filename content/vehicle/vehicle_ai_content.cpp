@@ -98,8 +98,7 @@ class VehicleAITestReporter : public eng::Component {
 eng::GameObject& BuildPoliceCarAITemplate() {
   eng::GameObject& root = BuildPoliceCarTemplate();
   root.SetName(kPoliceCarAITemplate);
-  // The input part first, so the driver finds it when it is enabled.
-  AddVehicleInput(root);
+  // The template's input part is what the driver feeds.
   eng::Transform* hub = root.transform().Find("Other Addons");
   eng::GameObject& ai = eng::GameObject::Create("AI");
   ai.transform().SetParent(hub ? hub : &root.transform(), false);

@@ -259,6 +259,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarLightBar(root);
   AddPoliceCarLamps(root);
   AddPoliceCarBody(root);
+  AddVehicleInput(root);  // the player's keys, pad and touch controls (or an AI driver) drive it
   return root;
 }
 
@@ -285,7 +286,6 @@ void BuildVehicleTestScene(bool scriptedDriver) {
   }
   eng::GameObject& car = eng::Instantiate(*tpl, eng::Vec3{0, 0.6f, 0}, eng::QuatIdentity());
   car.SetName("PoliceCar");
-  if (!scriptedDriver) AddVehicleInput(car);  // the player drives through the input manager
   eng::GameObject::Create("VehicleTestReporter").AddComponent<VehicleTestReporter>();
   eng::GameObject::Create("VehicleTestDriver").AddComponentWith<VehicleTestDriver>([&](VehicleTestDriver& d) {
     if (scriptedDriver) return;

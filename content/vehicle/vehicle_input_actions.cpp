@@ -1,8 +1,12 @@
 #include "content/vehicle/vehicle_input_actions.h"
 
+#include <memory>
+
+#include "engine/core/component.h"
 #include "engine/core/resources.h"
 #include "vehicle/core/parts/motrel_input_actions.h"
 #include "vehicle/input/motrel_input.h"
+#include "vehicle/core/motrel_car_controller.h"
 
 namespace content {
 
@@ -91,6 +95,35 @@ Motrel_Input& AddVehicleInput(eng::GameObject& vehicleRoot) {
   go.transform().SetParent(&vehicleRoot.transform(), false);
   go.SetLayer(vehicleRoot.layer());
   return go.AddComponent<Motrel_Input>();
+}
+
+namespace {
+// Keeps one record handed to a car's input part: the input part starts a fresh record when its
+// car changes hands or takes a behaviour preset, and this puts the script's record back each
+// frame before the input part reads it.
+class ExternalInputHolder : public eng::Component {
+  ENG_COMPONENT(ExternalInputHolder)
+ public:
+  eng::Transient<std::shared_ptr<Motrel_Inputs>> record;
+  int ExecutionOrder() const override { return -200; }
+  void Update() override { Hand(); }
+  void Hand() {
+    Motrel_CarController* car = GetComponent<Motrel_CarController>();
+    Motrel_Input* in = car ? car->Inputs() : nullptr;
+    if (!in || !*record) return;
+    in->overrideExternalInputs = true;
+    if (in->inputs != *record || !in->overridePlayerInputs) in->OverrideInputs(*record);
+  }
+};
+}  // namespace
+
+Motrel_Inputs* ExternalInputs(Motrel_CarController& car) {
+  if (!car.Inputs()) return nullptr;
+  ExternalInputHolder* holder = car.GetComponent<ExternalInputHolder>();
+  if (!holder) holder = &car.gameObject().AddComponent<ExternalInputHolder>();
+  if (!*holder->record) *holder->record = std::make_shared<Motrel_Inputs>();
+  holder->Hand();
+  return holder->record->get();
 }
 
 void RegisterVehicleInputActions() {

@@ -20,6 +20,8 @@
 
 class Motrel_InputActions;
 class Motrel_Input;
+class Motrel_CarController;
+struct Motrel_Inputs;
 
 namespace eng {
 class GameObject;
@@ -38,5 +40,11 @@ void RegisterVehicleInputActions();
 // "Inputs", so the player's keys, pad and mobile controls drive it. Call it on a template or
 // on a live vehicle.
 Motrel_Input& AddVehicleInput(eng::GameObject& vehicleRoot);
+
+// The record a script or test drives a car with, handed to its input part as the override
+// record in raw use (no automatic reverse or filters) and handed again each frame when the input
+// part has started a fresh one. Values written reach the car's _P inputs at the first physics
+// step after the next frame update. Null without an input part.
+Motrel_Inputs* ExternalInputs(Motrel_CarController& car);
 
 }  // namespace content

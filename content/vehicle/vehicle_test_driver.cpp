@@ -1,5 +1,8 @@
 #include "content/vehicle/vehicle_test_driver.h"
 
+#include "content/vehicle/vehicle_input_actions.h"
+#include "vehicle/input/motrel_inputs.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -43,10 +46,19 @@ void VehicleTestDriver::Start() {
 }
 
 void VehicleTestDriver::Apply(Motrel_CarController& c, const Phase* p) {
-  c.throttleInput_P = p ? p->throttle : 0;
-  c.brakeInput_P = p ? p->brake : 0;
-  c.steerInput_P = p ? p->steer : 0;
-  c.handbrakeInput_P = p ? p->handbrake : 0;
+  Motrel_Inputs* in = ExternalInputs(c);
+  if (!in) {
+    // A car without an input part takes the values straight.
+    c.throttleInput_P = p ? p->throttle : 0;
+    c.brakeInput_P = p ? p->brake : 0;
+    c.steerInput_P = p ? p->steer : 0;
+    c.handbrakeInput_P = p ? p->handbrake : 0;
+    return;
+  }
+  in->throttleInput = p ? p->throttle : 0;
+  in->brakeInput = p ? p->brake : 0;
+  in->steerInput = p ? p->steer : 0;
+  in->handbrakeInput = p ? p->handbrake : 0;
 }
 
 void VehicleTestDriver::Update() {
@@ -63,9 +75,10 @@ void VehicleTestDriver::Update() {
       break;
     }
   }
-  if (index != phase_ && !phases.empty()) {
+  if (!phases.empty()) {
     phase_ = index;
-    // After the last phase the driver holds the brake.
+    // After the last phase the driver holds the brake. Applied every frame: the input part
+    // starts a fresh record whenever control of the car changes hands.
     Phase hold{0, 0, 1, 0, 0};
     Apply(*c, index >= 0 ? &phases[static_cast<size_t>(index)] : &hold);
   }

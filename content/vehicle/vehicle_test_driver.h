@@ -1,7 +1,7 @@
 #pragma once
 // A scripted driver for the "VehicleTest" scene: it starts the player car's engine and then
-// plays timed phases of player inputs (throttle, brake, steer, handbrake) straight into the car
-// controller's _P inputs, and logs speed, rpm and gear once a second. With no phases it only
+// plays timed phases of player inputs (throttle, brake, steer, handbrake) through the car's input
+// override record (raw, see content::ExternalInputs), and logs speed, rpm and gear once a second. With no phases it only
 // reports, and the player drives (the "VehicleLap" scene).
 #include <string>
 #include <vector>

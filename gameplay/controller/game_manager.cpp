@@ -329,5 +329,7 @@ void GameManager::SetMobileController() {
 }
 
 void GameManager::HideObjectInMIssion(bool state) {
+  // A mission or check begun before the last one's objects came back keeps them hidden.
+  if (!state) CancelInvoke("ActivateHiddenObjects");
   for (const eng::Ref<eng::GameObject>& go : HidenObject) SetActive(go, state);
 }

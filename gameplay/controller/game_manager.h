@@ -19,10 +19,15 @@
 #include "gameplay/checks/check_records.h"
 #include "gameplay/controller/game_constants.h"
 
+namespace eng {
+class Asset;
+}
 namespace eng::ui {
+class Image;
 class Text;
 class Image;
 }
+class Motrel_UIController;
 
 // Civilians and parked cars the officer checks.
 class CreateAI;
@@ -46,6 +51,7 @@ struct PlayerThingsCivilianCheck {
 struct MissionThings {
   eng::Ref<eng::GameObject> MissionObject;  // active only while the mission runs
   int Reward = 0;
+  eng::Ref<eng::Asset> Icon;  // the offer's icon sprite
   std::string Description;
 };
 
@@ -151,6 +157,50 @@ class GameManager : public eng::Component {
   std::vector<MissionThings> Missions;
   int CurrentMission = 0;                       // index into Missions of the offered or running one
   std::vector<eng::Ref<eng::GameObject>> HidenObject;  // hidden while a mission or check runs
+  eng::Ref<eng::GameObject> MissionTriggersParent;     // off while a mission runs
+  int TotalReward = 0;                                 // bonus + reward of the last completion
+  eng::Ref<eng::Transform> policeChasePos;             // the chase's fallback distance origin
+  // The mission countdown (elapsedTime counts down, despite its name).
+  eng::Ref<eng::GameObject> timerObject;
+  eng::Ref<eng::ui::Text> timerText;
+  float elapsedTime = 0;
+  bool isRunning = false;
+  // End panels and animations.
+  eng::Ref<eng::GameObject> ArrestAnimPanel;
+  eng::Ref<eng::GameObject> VictoryAnimPanel;
+  eng::Ref<eng::GameObject> LoseAnimPanel;
+  eng::Ref<eng::GameObject> LevelCompletePanel;
+  eng::Ref<eng::ui::Text> MissionRewardText;
+  eng::Ref<eng::ui::Text> BonusRewardText;
+  eng::Ref<eng::ui::Text> TotalRewardText;
+  eng::Ref<eng::GameObject> LevelFailedPanel;
+  eng::Ref<eng::GameObject> SkipMissionText;
+  eng::Ref<eng::GameObject> ChangeVehicleText;  // the hint to change vehicle
+  eng::Ref<eng::GameObject> Cash2xButton;       // the activities' double-cash button
+  // Mission widgets: the chase's arrest bar, the follow's catch-up warning, the enter-car prompt.
+  eng::Ref<eng::GameObject> ChaseCarHealthBar;
+  eng::Ref<eng::ui::Image> ChaseCarHealthFillBar;
+  eng::Ref<eng::GameObject> GetBackTimer;
+  eng::Ref<eng::ui::Text> GetBackTimerText;
+  eng::Ref<eng::GameObject> ObjectivePopUp;
+  eng::Ref<eng::ui::Text> ObjectivePopUpText;
+  // Offer panels.
+  eng::Ref<eng::GameObject> MissionObjectivePanel;
+  eng::Ref<eng::ui::Image> MissionObjectiveIcon;
+  eng::Ref<eng::ui::Text> MissionObjectiveDescriptionText;
+  eng::Ref<eng::ui::Text> MissionObjectiveRewardText;
+  eng::Ref<eng::GameObject> PoliceStationMissionObjectivePanel;
+  eng::Ref<eng::ui::Image> PoliceStationMissionObjectiveIcon;
+  eng::Ref<eng::ui::Text> PoliceStationMissionObjectiveDescriptionText;
+  eng::Ref<eng::ui::Text> PoliceStationMissionObjectiveRewardText;
+  eng::Ref<eng::GameObject> AutoCallPanel;
+  eng::Ref<eng::ui::Text> AutoCallDescriptionText;
+  eng::Ref<eng::GameObject> autoCallPanelWithBB;
+  eng::Ref<eng::ui::Text> autoCallWithBBDescriptionText;
+  eng::Ref<eng::GameObject> AutoCallObjective;  // the accepted call's objective panel
+  eng::Ref<eng::ui::Text> CallObjectiveText;
+  eng::Ref<eng::ui::Text> CallObjectiveRewardText;
+  eng::Ref<::Motrel_UIController> Motrel_UIController;  // the NOS hold button
 
   // --- run state ---
   // The player is busy (a mission, a civilian check or a ride): fuel and health stand still
@@ -222,10 +272,11 @@ class GameManager : public eng::Component {
   // when not on foot and the current exit button only when activateVehicle.
   void TogglePlayerAndVehicle(bool activatePlayer, bool activateVehicle);
 
+  // Hides (false) or shows (true) the objects thinned out while the player is busy; hiding
+  // them also drops a pending ActivateHiddenObjects, so a mission or check begun within the 15 s
+  // after the last one keeps them hidden.
   void HideObjectInMIssion(bool state);
   void ActivateHiddenObjects() { HideObjectInMIssion(true); }
-  // Closes every mission offer panel and restarts the offer and ad countdowns.
-  void CloseObjectivePanel();
 
   // --- civilian checks (game_manager_checks.cpp) ---
   static constexpr int kDecisionXP = 50;
@@ -263,6 +314,48 @@ class GameManager : public eng::Component {
   void OnPlayerFineCar(GeneralCarCheck* car, ViolationType selectedViolation);
   void LetGoCar();
 
+  // --- missions (game_manager_missions.cpp) ---
+  // The mission countdown, the only per-frame work of the controller.
+  void Update() override;
+  // The offer panels' start button: closes the offers, thins out the world, activates the
+  // current mission's object, adds a NOS charge, resets the driven vehicle.
+  void StartMission();
+  // Closes every offer panel (not the accepted call's objective), restarts the call and the
+  // automatic-ad countdowns, restores time scale 1 and silences a ringing call.
+  void CloseObjectivePanel();
+  void StartTimer(float time);
+  void StopTimer();
+  float GetElapsedTime() const { return elapsedTime; }
+  // "mm:ss" of the time, whole hours dropped.
+  static std::string FormatTime(float time);
+  void UpdateTimerDisplay();
+  // The three ends of a mission. Only the first end reported after StartMission counts; the
+  // arrest also stops the countdown.
+  void MissionComplete(float delay);
+  void EnemyCarAressted();
+  void LevelFail();
+  // Brings the world back after a mission: widgets hidden, countdown off, civilians and
+  // triggers on, hidden objects back 15 s later, the next call 15 s later, missions off.
+  void MissionOverThings();
+  // The end panels' continue button.
+  void MissionNextBtn();
+  void SkipMissionReward();
+  void SkipRewardDone();
+  void Mission2XReward();
+  void Reward2XDone();
+  // Random offers, refused while the player is busy.
+  void TryShowObjectivePanel();
+  void TryShowPoliceStationObjectivePanel();
+  void ShowAdOnMissionDecline();
+  // Fills an offer panel (icon, description, reward + " GOLD") and shows it.
+  static void ShowOfferPanel(const MissionThings& mission, eng::GameObject* panel, eng::ui::Image* icon,
+                             eng::ui::Text* description, eng::ui::Text* reward);
+  // Re-places the driven vehicle (nothing when on foot); the driven-vehicle work defines it.
+  void TeleportVehicle(const eng::Vec3& position, const eng::Quat& rotation);
+  // Ends reported since the process started, for the runner's summary.
+  static int missionsCompleted() { return *missionsCompleted_; }
+  static int missionsFailed() { return *missionsFailed_; }
+
  protected:
   static eng::Static<eng::Ref<GameManager>> instance_;  // resets with the engine
 
@@ -288,7 +381,18 @@ class GameManager : public eng::Component {
   static void CountedInterstitial(bool withLoading, bool startTimer);
   static void GoThroughLoading(const char* target);
 
+  eng::Routine Complete(float delay);
+  eng::Routine ArrestCar();
+  eng::Routine Failed();
+  // The current mission's end has been reported; cleared by StartMission.
+  bool ClaimMissionEnd();
+
   int CurrentPlayerIndex = 0;
+  bool missionEnded_ = false;
+  static eng::Static<int> missionsCompleted_;
+  static eng::Static<int> missionsFailed_;
 };
 
 inline eng::Static<eng::Ref<GameManager>> GameManager::instance_;
+inline eng::Static<int> GameManager::missionsCompleted_;
+inline eng::Static<int> GameManager::missionsFailed_;

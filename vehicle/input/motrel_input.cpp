@@ -293,7 +293,13 @@ void Motrel_Input::OnGearShiftedDown() {
 void Motrel_Input::OnGearShiftedTo(int gear) {
   Motrel_Gearbox* gearbox = CarController() ? CarController()->Gearbox() : nullptr;
   if (!gearbox || !IsControllableByPlayer()) return;
-  if (!gearbox->shiftingNow) gearbox->ShiftToGear(gear);
+  // Reverse keeps the gearbox's own rule (only at walking speed); other gears go straight.
+  if (!gearbox->shiftingNow) {
+    if (gear == -1)
+      gearbox->ShiftReverse();
+    else
+      gearbox->ShiftToGear(gear);
+  }
   Inform("Shifted To: " + std::to_string(gear));
 }
 

@@ -182,13 +182,26 @@ TEST_F(VehicleFramework, DefaultSettingsMatchTheirDocumentedValues) {
 
 TEST_F(VehicleFramework, OutputEventReachesPersistentAndRuntimeListeners) {
   Motrel_Event_Output ev;
+  // A persistent listener: a gearbox's operation by name, skipped once the gearbox is gone.
+  eng::GameObject& go = eng::GameObject::Create("Gearbox");
+  TestGearbox& gearbox = go.AddComponent<TestGearbox>();
+  ev.AddPersistentListener(gearbox);
   std::vector<float> heard;
-  int id = ev.AddListener([&](Motrel_Output o) { heard.push_back(o.NM); });
+  int id = ev.AddListener([&](Motrel_Output o) {
+    heard.push_back(o.NM);
+    EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, o.NM) << "persistent listeners run first";
+  });
   ev.Invoke({120});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 120);
   ev.RemoveListener(id);
   ev.Invoke({7});
   EXPECT_EQ(heard, std::vector<float>({120}));
-  EXPECT_EQ(ev.listenerCount(), 0);
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 7);
+  EXPECT_EQ(ev.listenerCount(), 1);  // the persistent one is left
+  eng::Destroy(&go);
+  Frame();
+  ev.Invoke({9});  // the gone target is skipped
+  EXPECT_EQ(heard, std::vector<float>({120}));
 }
 
 TEST_F(VehicleFramework, ChildSearchLooksOnlyAtDirectChildren) {

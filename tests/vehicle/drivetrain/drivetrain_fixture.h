@@ -1,6 +1,7 @@
 #pragma once
 // The police car from its template on flat asphalt, for the drivetrain's tests.
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/component.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
@@ -15,6 +16,7 @@
 #include "vehicle/core/parts/motrel_engine.h"
 #include "vehicle/core/parts/motrel_gearbox.h"
 #include "vehicle/core/parts/motrel_wheel_collider.h"
+#include "vehicle/input/motrel_inputs.h"
 
 namespace dt {
 
@@ -30,7 +32,8 @@ class DrivetrainTest : public patrol::test::EngineTest {
 
   // A scene manager, a big asphalt ground and one police car at rest on it.
   Motrel_CarController& SpawnCar(const eng::Vec3& at = {0, 0.6f, 0}, bool withGround = true) {
-    if (withGround) content::BuildVehicleTestGround(2500.0f);
+    // 20 km across: the longest runs (a minute at full throttle, then coasting) stay on it.
+    if (withGround) content::BuildVehicleTestGround(10000.0f);
     Motrel_SceneManager::Instance();
     eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
     EXPECT_NE(tpl, nullptr);
@@ -46,6 +49,15 @@ class DrivetrainTest : public patrol::test::EngineTest {
       if (eng::Transform* t = car.transform().Find(name)) eng::DestroyImmediate(&t->gameObject());
     return car;
   }
+  // The record the test drives the car with (through its input part, raw); its values reach
+  // the car's _P inputs one step after they are written.
+  static Motrel_Inputs& Pedals(Motrel_CarController& c) {
+    Motrel_Inputs* in = content::ExternalInputs(c);
+    EXPECT_NE(in, nullptr) << "the car has no input part";
+    static Motrel_Inputs none;
+    return in ? *in : none;
+  }
+  static Motrel_Inputs& Pedals(Motrel_CarController* c) { return Pedals(*c); }
 
   // One physics step per frame.
   void Steps(int n) { Frames(n, kStep); }

@@ -5,7 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
+#include "vehicle/input/motrel_input_manager.h"
 #include "vehicle/core/parts/motrel_limiter.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
 
@@ -83,8 +85,8 @@ TEST_F(DrivetrainTest, FullLockTakesAbout027SecondsAndTheInnerWheelSteersMore) {
   Motrel_CarController& car = SpawnCar();
   Steps(10);
   Motrel_Axle& front = Front(car);
-  car.throttleInput_P = 0;
-  car.steerInput_P = 1;
+  Pedals(car).throttleInput = 0;
+  Pedals(car).steerInput = 1;
   int steps = 0;
   while (front.steerAngle < front.maxSteerAngle && steps < 100) {
     Steps(1);
@@ -99,11 +101,11 @@ TEST_F(DrivetrainTest, FullLockTakesAbout027SecondsAndTheInnerWheelSteersMore) {
   EXPECT_GT(left, 30);
   EXPECT_LT(right, 55);
 
-  car.steerInput_P = -1;
+  Pedals(car).steerInput = -1;
   Steps(40);
   EXPECT_FLOAT_EQ(front.steerAngle, -40);
   EXPECT_LT(Physics(*front.leftWheelCollider).steerAngle, Physics(*front.rightWheelCollider).steerAngle);
-  car.steerInput_P = 0;
+  Pedals(car).steerInput = 0;
   Steps(40);
   EXPECT_EQ(Physics(*front.leftWheelCollider).steerAngle, 0);
 }
@@ -113,8 +115,8 @@ TEST_F(DrivetrainTest, ParkHoldsFullBrakeWhateverThePedal) {
   Motrel_Gearbox& gearbox = *car.Gearbox();
   gearbox.transmissionType = Motrel_Gearbox::TransmissionType::Automatic_DNRP;
   gearbox.automaticGearSelector = Motrel_Gearbox::SemiAutomaticDNRPGear::P;
-  car.throttleInput_P = 1;
-  car.brakeInput_P = 0;
+  Pedals(car).throttleInput = 1;
+  Pedals(car).brakeInput = 0;
   Drive(3);
   for (Motrel_Axle* axle : {&Front(car), &Rear(car)}) {
     EXPECT_FLOAT_EQ(axle->producedBrakeTorqueNM, axle->maxBrakeTorque);
@@ -136,7 +138,7 @@ TEST_F(DrivetrainTest, RevLimiterCutHoldsWhileTheSpeedLimiterReleasesItsOwn) {
   Motrel_CarController& car = SpawnCar();
   Motrel_Engine& engine = *car.Engine();
   car.Gearbox()->forceToNGear = true;  // free revving
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   bool cutSeen = false;
   float maxWanted = 0;
   for (int i = 0; i < 200; ++i) {
@@ -158,13 +160,13 @@ TEST_F(DrivetrainTest, RevLimiterCutHoldsWhileTheSpeedLimiterReleasesItsOwn) {
   // car's limiter add-on, which would release it every step, switched off).
   if (Motrel_OtherAddons* hub = car.OtherAddonsManager())
     if (Motrel_Limiter* limiter = hub->Limiter()) limiter->SetEnabled(false);
-  car.throttleInput_P = 0;
+  Pedals(car).throttleInput = 0;
   Drive(3);
   ASSERT_FALSE(engine.revLimiterCutFuel);
   engine.SetSpeedLimiterCutFuel(true);
   Steps(5);
   EXPECT_TRUE(engine.cutFuel);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Steps(5);
   EXPECT_EQ(engine.fuelInput, 0);
   engine.SetSpeedLimiterCutFuel(false);
@@ -194,6 +196,16 @@ TEST_F(DrivetrainTest, IdleHoldsNearIdleSpeedAndAStoppedEngineWindsDown) {
   EXPECT_FALSE(engine.engineRunning);
   Drive(0.2);
   EXPECT_TRUE(engine.engineRunning);
+  EXPECT_FALSE(engine.engineStarting);
+
+  // Disabled halfway through a start, it stays off.
+  engine.StopEngine();
+  Drive(1);
+  engine.StartEngine();
+  Drive(0.5);
+  engine.SetEnabled(false);
+  Drive(1.5);
+  EXPECT_FALSE(engine.engineRunning);
   EXPECT_FALSE(engine.engineStarting);
 }
 
@@ -225,25 +237,40 @@ TEST_F(DrivetrainTest, ReverseOnlyNearStandstillAndShiftUpLeavesIt) {
   Drive(0.5);
   EXPECT_EQ(gearbox.currentGearState.gearState, GearState::InReverseGear);
   EXPECT_EQ(gearbox.currentGear, 0);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(3);
   EXPECT_LT(car.speed, -5) << "reverse drives backwards";
   EXPECT_EQ(car.direction, -1);
 
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;
   Drive(3);
-  car.brakeInput_P = 0;
+  Pedals(car).brakeInput = 0;
   gearbox.ShiftUp();
   Drive(0.5);
   EXPECT_EQ(gearbox.currentGearState.gearState, GearState::InForwardGear);
   EXPECT_EQ(gearbox.currentGear, 0);
 
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
   ASSERT_GT(car.speed, 25);
   gearbox.ShiftReverse();
   EXPECT_FALSE(gearbox.shiftingNow) << "refused above 20 km/h";
+}
+
+TEST_F(DrivetrainTest, TheReverseKeyKeepsTheWalkingSpeedRule) {
+  Motrel_CarController& car = SpawnCar();
+  Steps(5);  // becomes the player's car first
+  Pedals(car).throttleInput = 1;
+  car.StartEngine();
+  Drive(5);
+  ASSERT_GT(car.speed, 25);
+  const int gear = car.Gearbox()->currentGear;
+  Motrel_InputManager::OnGearShiftedTo.Invoke(-1);
+  Drive(1);
+  EXPECT_NE(car.Gearbox()->currentGearState.gearState, GearState::InReverseGear);
+  EXPECT_GE(car.Gearbox()->currentGear, gear) << "no drop to first gear at speed";
+  EXPECT_GT(car.speed, 25);
 }
 
 TEST_F(DrivetrainTest, NeutralAndParkPassNoTorqueAndTheAutomaticStaysPut) {
@@ -251,7 +278,7 @@ TEST_F(DrivetrainTest, NeutralAndParkPassNoTorqueAndTheAutomaticStaysPut) {
   Motrel_Gearbox& gearbox = *car.Gearbox();
   gearbox.transmissionType = Motrel_Gearbox::TransmissionType::Automatic_DNRP;
   gearbox.automaticGearSelector = Motrel_Gearbox::SemiAutomaticDNRPGear::N;
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
   EXPECT_EQ(gearbox.producedTorqueAsNM, 0);
   EXPECT_EQ(gearbox.currentGear, 0);
@@ -264,8 +291,8 @@ TEST_F(DrivetrainTest, TyreTemperatureStaysWithinItsRange) {
   Steps(10);
   // A burnout: front brakes hold, the rear wheels spin.
   Rear(car).isBrake = false;
-  car.brakeInput_P = 1;
-  car.throttleInput_P = 1;
+  Pedals(car).brakeInput = 1;
+  Pedals(car).throttleInput = 1;
   Motrel_WheelCollider& rearLeft = *Rear(car).leftWheelCollider;
   Motrel_WheelCollider& frontLeft = *Front(car).leftWheelCollider;
   float hottest = 0, coolest = 1000;
@@ -278,8 +305,9 @@ TEST_F(DrivetrainTest, TyreTemperatureStaysWithinItsRange) {
   EXPECT_EQ(hottest, 125);
   EXPECT_GE(coolest, 20);
   EXPECT_EQ(frontLeft.totalWheelTemp, 20);
-  car.throttleInput_P = 0;
+  Pedals(car).throttleInput = 0;
   Drive(120);
+  EXPECT_TRUE(car.IsGrounded()) << "still on the ground, cooling on the road";
   EXPECT_EQ(rearLeft.totalWheelTemp, 20);
 }
 
@@ -304,6 +332,14 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
   EXPECT_FLOAT_EQ(Physics(wheel).radius, radius);
 
   wheel.Deflate();
+  // The loose wheel's hull comes from the mesh with the longest bounds diagonal, not the one
+  // with the most vertices: a tiny dense plane loses to a coarse large cube.
+  eng::GameObject& dense = eng::CreatePrimitive(eng::PrimitiveType::Plane, "Dense");
+  dense.transform().SetParent(wheel.wheelModel.get(), false);
+  dense.transform().SetLocalScale(eng::Vec3(0.001f));
+  eng::GameObject& large = eng::CreatePrimitive(eng::PrimitiveType::Cube, "Large");
+  large.transform().SetParent(wheel.wheelModel.get(), false);
+  large.transform().SetLocalScale(eng::Vec3(3.0f));
   wheel.DetachWheel();
   EXPECT_FALSE(Physics(wheel).enabled());
   eng::GameObject* loose = nullptr;
@@ -312,7 +348,8 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
   ASSERT_NE(loose, nullptr) << "a loose wheel is left behind";
   eng::Transform* hull = loose->transform().Find("MeshCollider");
   ASSERT_NE(hull, nullptr);
-  EXPECT_NE(hull->gameObject().GetComponent<eng::MeshCollider>(), nullptr);
+  ASSERT_NE(hull->gameObject().GetComponent<eng::MeshCollider>(), nullptr);
+  EXPECT_EQ(hull->gameObject().GetComponent<eng::MeshCollider>()->vertices.size(), 24u);
   EXPECT_EQ(hull->gameObject().layer(), content::kLayerMotrelDetachablePart);
   Frames(1);
   EXPECT_FALSE(wheel.wheelModel->gameObject().activeSelf()) << "the car's own model hides";
@@ -329,7 +366,7 @@ TEST_F(DrivetrainTest, DeflateInflateDetachAndRepair) {
 
 TEST_F(DrivetrainTest, ResetOnDisableAndEnable) {
   Motrel_CarController& car = SpawnCar();
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(6);
   Motrel_Engine& engine = *car.Engine();
   Motrel_Gearbox& gearbox = *car.Gearbox();

@@ -52,12 +52,12 @@ class GroundTest : public DrivetrainTest {
   }
   // Full throttle until the rear wheels pass z, then the brake until the car stands.
   void DriveUntilRearPasses(Motrel_CarController& car, float z) {
-    car.throttleInput_P = 1;
+    Pedals(car).throttleInput = 1;
     for (int i = 0; i < 1000 && car.transform().position().z - 1.6f < z; ++i) Steps(1);
-    car.throttleInput_P = 0;
-    car.brakeInput_P = 1;
+    Pedals(car).throttleInput = 0;
+    Pedals(car).brakeInput = 1;
     Drive(3);
-    car.brakeInput_P = 0;
+    Pedals(car).brakeInput = 0;
   }
   std::vector<int> Indexes(Motrel_CarController& car) {
     std::vector<int> out;
@@ -131,7 +131,7 @@ TEST_F(GroundTest, SpikeStripDeflatesTheWheelsThatCrossIt) {
   strip.AddComponent<Motrel_SpikeStrip>();
   Drive(1);
   for (Motrel_WheelCollider* w : car.AllWheelColliders()) ASSERT_FALSE(w->deflated);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   for (int i = 0; i < 500 && car.transform().position().z < 4.5f; ++i) Steps(1);
   EXPECT_TRUE(Front(car).leftWheelCollider->deflated) << "front wheels on the strip";
   EXPECT_FALSE(Rear(car).leftWheelCollider->deflated);
@@ -164,14 +164,14 @@ TEST_F(GroundTest, SkiddingWheelsLayMarksThroughTheSceneManager) {
   Motrel_CarController& car = SpawnCar();
   Skidmarks& marks = eng::GameObject::Create("Skidmarks").AddComponent<Skidmarks>();
   Drive(1);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;  // locks the wheels at this speed
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;  // locks the wheels at this speed
   Drive(0.6);
   EXPECT_GT(marks.calls, 0);
   EXPECT_GE(marks.lastIndexSeen, 0) << "a wheel passes its previous mark on";
-  car.brakeInput_P = 0;
+  Pedals(car).brakeInput = 0;
   Drive(8);
   const int calls = marks.calls;
   Drive(1);

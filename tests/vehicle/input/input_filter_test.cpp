@@ -331,7 +331,7 @@ TEST_F(InputEventsTest, DiscreteActionsActOnThePlayerVehicleWithInformerTexts) {
   Tap(KeyCode::Alpha3);
   Tap(KeyCode::R);
   Tap(KeyCode::N);
-  EXPECT_EQ(car.gearbox->calls, (std::vector<std::string>{"up", "down", "gear 2", "gear -1", "N"}));
+  EXPECT_EQ(car.gearbox->calls, (std::vector<std::string>{"up", "down", "gear 2", "reverse", "N"}));
 
   car.engine->engineRunning = true;
   Tap(KeyCode::I);

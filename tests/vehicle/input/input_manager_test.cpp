@@ -180,6 +180,7 @@ TEST_F(InputManagerTest, MobileControlsDriveAndLeaveClutchAndOrbitAlone) {
   EXPECT_FLOAT_EQ(Record().clutchInput, 1) << "no mobile controls: the record is left as it was";
 
   auto& mobile = eng::GameObject::Create("MobileInputs").AddComponent<Motrel_MobileInputs>();
+  mobile.SetEnabled(false);  // holds the values below instead of combining its (absent) controls
   mobile.throttleInput = 0.7f;
   mobile.brakeInput = 0.1f;
   mobile.steerInput = -0.4f;

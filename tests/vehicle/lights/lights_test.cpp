@@ -73,8 +73,8 @@ TEST_F(LightsTest, BrakeLampsLightFromATenthOfBrakeInput) {
     bool lit;
   } cases[] = {{0, false}, {0.09f, false}, {0.1f, true}, {1, true}, {0, false}};
   for (const auto& c : cases) {
-    car.brakeInput_P = c.brake;
-    Frames(2, kExact);
+    Pedals(car).brakeInput = c.brake;
+    Frames(3, kExact);  // one frame for the input part to pass it on
     EXPECT_EQ(lights_->brakeLights, c.lit) << c.brake;
     EXPECT_FLOAT_EQ(Lit("Brakelight_L"), c.lit ? 1 : 0) << c.brake;
     EXPECT_FLOAT_EQ(Lit("Taillight_L"), 0) << "tail lamps follow the low beams only";
@@ -96,8 +96,8 @@ TEST_F(LightsTest, WithoutTailLampsBrakeLampsGlowDimUnderLowBeams) {
   } cases[] = {{false, 0, 0}, {true, 0, 0.3f}, {true, 0.1f, 1}, {false, 1, 1}, {true, 0, 0.3f}};
   for (const auto& c : cases) {
     lights_->lowBeamHeadlights = c.lowBeam;
-    car.brakeInput_P = c.brake;
-    Frames(2, kExact);
+    Pedals(car).brakeInput = c.brake;
+    Frames(3, kExact);  // one frame for the input part to pass it on
     EXPECT_FLOAT_EQ(Lit("Brakelight_R"), c.expect) << c.lowBeam << " " << c.brake;
   }
 }
@@ -105,7 +105,7 @@ TEST_F(LightsTest, WithoutTailLampsBrakeLampsGlowDimUnderLowBeams) {
 TEST_F(LightsTest, ReverseLampsFollowTheReverseGear) {
   Motrel_CarController& car = Car();
   Motrel_Gearbox& gearbox = *car.Gearbox();
-  car.brakeInput_P = 1;
+  Pedals(car).brakeInput = 1;
   Drive(0.5);
   EXPECT_FLOAT_EQ(Lit("Reverselight_L"), 0);
   gearbox.ShiftReverse();
@@ -285,7 +285,7 @@ TEST_F(LightsTest, LampMaterialsGlowWithTheLightAndFlareTowardTheCamera) {
 
   // Flare: brighter close up and on the axis, none from behind. The car first comes to rest
   // so that the lamp stays where the camera is placed from.
-  car_->brakeInput_P = 1;
+  Pedals(car_).brakeInput = 1;
   Drive(2);
   const eng::Vec3 at = lamp.transform().position();
   const eng::Vec3 fwd = lamp.transform().forward();

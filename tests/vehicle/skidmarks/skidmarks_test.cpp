@@ -238,10 +238,10 @@ TEST_F(SkidmarksManagerTest, OneMarksObjectPerGroundAndRequestsRouteToIt) {
 TEST_F(SkidmarksManagerTest, LockedWheelsOfThePoliceCarLayRibbonsOnAsphalt) {
   Motrel_CarController& car = SpawnCar();
   Drive(1);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(4);
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;  // locks the wheels at this speed
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;  // locks the wheels at this speed
   Drive(0.6);
   // The ribbon is rebuilt on a task: let the last rebuild finish and come home.
   eng::Tasks::WaitIdle();

@@ -25,14 +25,14 @@ TEST_F(DrivetrainTest, NosNeedsHalfThrottleMultipliesTorqueRunsOutAndRefillsAfte
   car.Gearbox()->forceToNGear = true;  // free revving: no wheel fade on the torque
   Steps(10);
 
-  car.nosInput_P = 1;
-  car.throttleInput_P = 0.4f;
+  Pedals(car).nosInput = 1;
+  Pedals(car).throttleInput = 0.4f;
   Steps(5);
   EXPECT_FALSE(nos.nosInUse) << "below half throttle";
   EXPECT_EQ(nos.timer, 1);
 
-  car.throttleInput_P = 1;
-  Steps(3);
+  Pedals(car).throttleInput = 1;
+  Steps(4);  // one step for the input part to pass it on
   ASSERT_TRUE(nos.nosInUse);
   EXPECT_EQ(car.nosInput_V, 1);
   EXPECT_EQ(engine.multiplier, nos.torqueMultiplier) << "set for the engine's next step";
@@ -54,7 +54,7 @@ TEST_F(DrivetrainTest, NosNeedsHalfThrottleMultipliesTorqueRunsOutAndRefillsAfte
               1.0f, 1e-3f);
 
   // Released: nothing for regenerateTime, then the charge comes back.
-  car.nosInput_P = 0;
+  Pedals(car).nosInput = 0;
   Drive(1.7);
   EXPECT_EQ(nos.timer, 0);
   Drive(0.6);
@@ -65,7 +65,7 @@ TEST_F(DrivetrainTest, NosNeedsHalfThrottleMultipliesTorqueRunsOutAndRefillsAfte
 
   // A stopped engine gets no boost.
   car.KillEngine();
-  car.nosInput_P = 1;
+  Pedals(car).nosInput = 1;
   Steps(3);
   EXPECT_FALSE(nos.nosInUse);
 }
@@ -86,7 +86,7 @@ TEST_F(DrivetrainTest, FuelDrainsWithLoadAndAnEmptyTankStopsTheEngineAgainAfterA
                                                      tank.minimalIdleThrottle * engine.engineRPM / engine.maxEngineRPM,
               0.05f);
   EXPECT_NEAR(idleStart - tank.fuelTankCapacity, 2 * idleRate / 3600, 1e-4f);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   Drive(2);
   EXPECT_GT(tank.currentLitersPerHour, 0.8f * tank.maxLitersPerHour);
   EXPECT_LT(tank.fuelTankFillAmount, 1);
@@ -128,7 +128,7 @@ TEST_F(DrivetrainTest, LimiterHoldsTheGearsLimitAndReleasesAtOnceForAnUnlimitedG
   Motrel_Limiter& limiter = *Hub(car).Limiter();
   limiter.limitSpeedAtGear.assign(car.Gearbox()->gearRatios.size(), 30.0f);
   Steps(20);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   bool seen = false;
   float top = 0;
   for (int i = 0; i < 500; ++i) {  // 10 s
@@ -153,7 +153,7 @@ TEST_F(DrivetrainTest, LimiterHoldsTheGearsLimitAndReleasesAtOnceForAnUnlimitedG
   engine.revLimiterCutFuel = false;
 
   // A gear without an entry is unlimited: the cut goes at once.
-  limiter.limitSpeedAtGear = {30.0f};
+  limiter.limitSpeedAtGear = {25.0f};  // below the speed held at the old limit
   Steps(1);
   ASSERT_TRUE(limiter.limitingNow);
   Motrel_Gearbox& gearbox = *car.Gearbox();

@@ -72,12 +72,12 @@ TEST_F(DrivetrainTest, DriverFollowsSteeringReversingShiftsAndImpacts) {
   ASSERT_EQ(d.carController.get(), &car);
 
   // Steering eases toward the applied steering, 5 per second.
-  car.steerInput_P = 1;
+  Pedals(car).steerInput = 1;
   Steps(3);
   EXPECT_GT(d.steerInput, 0);
   EXPECT_LT(d.steerInput, car.steerInput_V + 1e-4f);
   EXPECT_FLOAT_EQ(animator.GetFloat("steer"), d.steerInput);
-  car.steerInput_P = 0;
+  Pedals(car).steerInput = 0;
 
   // Reversing with hysteresis between -2 and -1 m/s.
   struct Case {

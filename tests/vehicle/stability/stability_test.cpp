@@ -44,8 +44,8 @@ TEST_F(DrivetrainTest, GroundedFactorRisesOverTwoSecondsAndTheHandbrakeHoldsItLo
   EXPECT_LT(s.groundedFactor, 0.1f) << "just touched down";
   Drive(2.5);
   EXPECT_EQ(s.groundedFactor, 1);
-  car.handbrakeInput_P = 1;
-  Steps(3);
+  Pedals(car).handbrakeInput = 1;
+  Steps(4);  // one step for the input part to pass it on
   EXPECT_FLOAT_EQ(s.groundedFactor, 0.35f);
 
   // Airborne: nothing.
@@ -91,12 +91,12 @@ TEST_F(DrivetrainTest, AbsCutsTheBrakeOfALockingWheelScaledByThePedal) {
 }
 
 TEST_F(DrivetrainTest, AbsReleasesTheBrakesOfAHardStopFromSpeed) {
-  Motrel_CarController& car = SpawnCar();
-  car.throttleInput_P = 1;
+  Motrel_CarController& car = Bare(SpawnCar());
+  Pedals(car).throttleInput = 1;
   Drive(6);
   ASSERT_GT(car.speed, 50);
-  car.throttleInput_P = 0;
-  car.brakeInput_P = 1;
+  Pedals(car).throttleInput = 0;
+  Pedals(car).brakeInput = 1;
   bool engaged = false, released = false;
   Wheels w = WheelsOf(car);
   for (int i = 0; i < 50 && car.speed > 5; ++i) {
@@ -135,7 +135,7 @@ TEST_F(DrivetrainTest, TcsCutsOnlyWheelspinTheWayTheCarDrives) {
 TEST_F(DrivetrainTest, TcsEngagesOnAFullThrottleLaunch) {
   Motrel_CarController& car = SpawnCar();
   Steps(50);
-  car.throttleInput_P = 1;
+  Pedals(car).throttleInput = 1;
   bool engaged = false;
   for (int i = 0; i < 100; ++i) {
     Steps(1);
@@ -328,6 +328,7 @@ TEST_F(DrivetrainTest, DriftForcesPushTheRearOnlyWithADriftPresetAndForwardSlip)
       w->wheelSlipAmountForward = c.forwardSlip;
       w->wheelSlipAmountSideways = c.sidewaysSlip;
     }
+    // Straight into the controller: the part is stepped by hand at once.
     a.steerInput_P = a.throttleInput_P = c.steerThrottle;
     s.FixedUpdate();
     a.steerInput_P = a.throttleInput_P = 0;
@@ -400,7 +401,7 @@ TEST_F(DrivetrainTest, AirResistanceLowersTopSpeedAndRollingResistanceSlowsOnlyW
   Motrel_CarController& b = SpawnCar({5, 0.6f, 0}, false);
   a.AeroDynamics()->airResistance = 300;
   b.AeroDynamics()->airResistance = 0;
-  a.throttleInput_P = b.throttleInput_P = 1;
+  Pedals(a).throttleInput = Pedals(b).throttleInput = 1;
   Drive(15);
   EXPECT_GT(b.speed, 100);
   EXPECT_LT(a.speed, b.speed - 15);
@@ -428,11 +429,11 @@ TEST_F(DrivetrainTest, BodyDragFallsWithThrottle) {
   Steps(5);
   Motrel_AeroDynamics& aero = *car.AeroDynamics();
   EXPECT_FLOAT_EQ(aero.defaultDrag, 0.01f);
-  car.throttleInput_P = 1;
-  Steps(3);
+  Pedals(car).throttleInput = 1;
+  Steps(4);  // one step for the input part to pass it on
   EXPECT_NEAR(car.Rigid()->drag(), 0, 1e-6f);
-  car.throttleInput_P = 0;
-  Steps(3);
+  Pedals(car).throttleInput = 0;
+  Steps(4);
   EXPECT_NEAR(car.Rigid()->drag(), 0.01f, 1e-6f);
 }
 

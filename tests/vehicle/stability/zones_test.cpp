@@ -1,8 +1,9 @@
-// Scene zones acting on the police car: the speed-limit zone and the gas station.
+// Scene zones acting on the police car: the speed-limit zone, the gas station and the teleporter.
 #include "engine/physics/collider.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/core/motrel_gas_station.h"
 #include "vehicle/core/motrel_speed_limiter.h"
+#include "vehicle/core/motrel_teleporter.h"
 #include "vehicle/core/parts/motrel_aero_dynamics.h"
 #include "vehicle/core/parts/motrel_fuel_tank.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
@@ -26,15 +27,15 @@ TEST_F(DrivetrainTest, SpeedLimitZoneHoldsAVehicleBackAndGivesTheDragBackOnLeavi
   Motrel_CarController& outside = Bare(SpawnCar({5, 0.6f, 0}, false));
   Zone<Motrel_SpeedLimiter>({-5, 1, 100}, {6, 4, 260});
   Steps(20);
-  inside.throttleInput_P = outside.throttleInput_P = 1;
-  Drive(8);
+  Pedals(inside).throttleInput = Pedals(outside).throttleInput = 1;
+  Drive(8.1);
   EXPECT_GT(outside.absoluteSpeed(), 80);
   EXPECT_LT(inside.absoluteSpeed(), 45);
   EXPECT_GT(inside.absoluteSpeed(), 5) << "slowed, not stopped";
   EXPECT_NEAR(inside.Rigid()->drag(), inside.absoluteSpeed() * 0.02f, 0.05f);
 
   // Leaving: the car's own drag comes back (it falls away with throttle).
-  inside.throttleInput_P = 0;
+  Pedals(inside).throttleInput = 0;
   inside.transform().SetPosition(inside.transform().position() + eng::Vec3(-20, 0.3f, 0));
   Steps(5);
   EXPECT_FLOAT_EQ(inside.Rigid()->drag(), inside.AeroDynamics()->defaultDrag);
@@ -65,6 +66,20 @@ TEST_F(DrivetrainTest, GasStationFillsTheTankWhileTheCarStandsInIt) {
   station.refillSpeed = 1000;
   Drive(1);
   EXPECT_NEAR(tank.fuelTankCapacity, tank.fuelTankCapacityDefault, 1e-3f) << "full, less this frame's burn";
+}
+
+TEST_F(DrivetrainTest, TeleporterMovesAnEnteringCarToTheSpawnPoint) {
+  Motrel_CarController& car = SpawnCar({0, 0.6f, 0});
+  eng::GameObject& spawn = eng::GameObject::Create("Spawn");
+  spawn.transform().SetPositionAndRotation({200, 0.6f, 50}, eng::FromEuler(0, 90, 0));
+  Motrel_Teleporter& pad = Zone<Motrel_Teleporter>({0, 1, 30}, {8, 4, 4});
+  pad.spawnPoint = &spawn.transform();
+  Steps(20);
+  Pedals(car).throttleInput = 1;
+  Drive(6);
+  const eng::Vec3 p = car.transform().position();
+  EXPECT_GT(p.x, 150) << "moved to the spawn point on entering";
+  EXPECT_NEAR(eng::DeltaAngle(car.transform().eulerAngles().y, 90), 0, 15);
 }
 
 }  // namespace

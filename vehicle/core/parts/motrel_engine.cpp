@@ -24,6 +24,9 @@ eng::Routine Motrel_Engine::StartEngineDelayed() {
 }
 
 void Motrel_Engine::Reload() {
+  // A start under way is dropped with the rest of the run-time state, or an engine switched
+  // off mid-start would switch itself on a second later.
+  if (starting_->running()) StopRoutine(*starting_);
   fuelInput = idleInput = producedTorqueAsNM = 0;
   turboChargePsi = turboChargePsi_Old = 0;
   cutFuel = revLimiterCutFuel = speedLimiterCutFuel = false;

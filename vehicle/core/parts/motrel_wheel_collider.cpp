@@ -15,6 +15,7 @@
 #include "engine/physics/terrain.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "vehicle/camera/motrel_get_bounds.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_scene_manager.h"
 #include "vehicle/core/parts/motrel_audio.h"
@@ -556,11 +557,8 @@ void Motrel_WheelCollider::DetachWheel() {
   copy.SetActive(true);
   copy.AddComponentWith<eng::Rigidbody>([&](eng::Rigidbody& rb) { rb.SetMass(std::max(WheelCollider()->mass, 1.0f)); });
 
-  // The biggest mesh of the copy becomes its convex collider.
-  const eng::MeshFilter* biggest = nullptr;
-  for (eng::MeshFilter* f : copy.GetComponentsInChildren<eng::MeshFilter>(true))
-    if (f->sharedMesh() && (!biggest || f->sharedMesh()->vertexCount() > biggest->sharedMesh()->vertexCount()))
-      biggest = f;
+  // The biggest mesh of the copy (longest bounds diagonal) becomes its convex collider.
+  const eng::MeshFilter* biggest = Motrel_GetBounds::GetBiggestMesh(copy.transform());
   const eng::Bounds b = RenderedBounds(copy.transform());
   eng::GameObject& colliderObject = eng::GameObject::Create("MeshCollider");
   colliderObject.transform().SetParent(&copy.transform(), false);
