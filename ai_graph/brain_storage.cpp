@@ -108,7 +108,7 @@ class Reader {
 
   eng::Object* ObjectRef(const json& j, const std::string& path) const {
     if (!j.is_object() || j.size() != 1) Fail(path, "expected null or one of {\"clip\"|\"template\"|\"scene\": name}");
-    // The key and value are copied out of the iterator, which lives only in this statement.
+    // Copies: the items() proxy and its element are temporaries gone by the next statement.
     const std::string kind = j.begin().key();
     const json& name = j.begin().value();
     if (!name.is_string()) Fail(path + "." + kind, "expected a name");

@@ -154,6 +154,9 @@ void HelicopterController::Explode() {
       m->cameraFPS->SetActive(false);
       if (m->cameraTPS) m->cameraTPS->SetActive(true);
     }
+    // The chase camera is there to show the explosion: one carried by the helicopter is set
+    // down where it is rather than destroyed with it.
+    if (m->cameraTPS && m->cameraTPS->transform().IsChildOf(transform())) m->cameraTPS->transform().SetParent(nullptr, true);
   }
   if (HelicopterExplosionParticle)
     eng::Instantiate(*HelicopterExplosionParticle, transform().position(), eng::QuatIdentity());

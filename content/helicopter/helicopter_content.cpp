@@ -1,8 +1,12 @@
 #include "content/helicopter/helicopter_content.h"
 
+#include "content/helicopter/helicopter_world_content.h"
+
 #include "aircraft_traffic/helicopter/bullet_script.h"
 #include "aircraft_traffic/helicopter/game_canvas.h"
 #include "aircraft_traffic/helicopter/gasoline.h"
+#include "aircraft_traffic/helicopter/gyroscope_view_controller.h"
+#include "aircraft_traffic/helicopter/radar_system.h"
 #include "aircraft_traffic/helicopter/gun_controller.h"
 #include "aircraft_traffic/helicopter/heli_rotor_controller.h"
 #include "aircraft_traffic/helicopter/helicopter_controller.h"
@@ -19,6 +23,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "engine/render/particles.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -135,13 +140,39 @@ eng::AudioSource& Sound(eng::GameObject& go, eng::AudioClip* clip, bool loop, bo
 
 // The HUD: throttle on the left, fire buttons on the right, the stick bottom left, ammunition
 // and fuel read-outs along the top, cockpit and radar panels.
-void BuildHud(eng::GameObject& root, GameCanvas*& out) {
+// The attitude indicator in the cockpit panel: the horizon, the pitch ladder and two read-outs.
+void BuildAttitudeIndicator(eng::GameObject& cockpit, GyroscopeViewController*& out) {
+  eng::GameObject& gyro = Rect(cockpit, "Gyroscope", {0, 0}, {220, 220});
+  AddImage(gyro, "GyroscopeFrame").raycastTarget = false;
+  eng::GameObject& horizon = Rect(gyro, "Horisontal", {0, 0}, {200, 4});
+  AddImage(horizon, "GyroscopeHorizon").raycastTarget = false;
+  eng::GameObject& ladder = Rect(gyro, "Vertical", {0, 0}, {80, 400});
+  AddImage(ladder, "GyroscopeLadder").raycastTarget = false;
+  eng::ui::Text& pitch = Label(gyro, "VerticalAngle", {150, 0}, "0*", 22);
+  eng::ui::Text& roll = Label(gyro, "HorisontalAngle", {0, -130}, "0*", 22);
+  out = &gyro.AddComponentWith<GyroscopeViewController>([&](GyroscopeViewController& g) {
+    g.VerticalAngle = &pitch;
+    g.HorisontalAngle = &roll;
+    g.Vertical = &ladder.transform();
+    g.Horisontal = &horizon.transform();
+  });
+}
+
+struct HudParts {
+  GameCanvas* canvas = nullptr;
+  GyroscopeViewController* gyroscope = nullptr;
+  eng::ui::Image* radarFace = nullptr;
+  eng::Transform* radarRoot = nullptr;
+  eng::ui::RectTransform* playerView = nullptr;
+};
+
+void BuildHud(eng::GameObject& root, HudParts& out) {
   eng::GameObject& hud = eng::GameObject::CreateTemplate("HelicopterHUD");
   hud.transform().SetParent(&root.transform(), false);
   hud.AddComponent<eng::ui::RectTransform>();
   hud.AddComponentWith<eng::ui::Canvas>([](eng::ui::Canvas& c) { c.sortingOrder = 10; });
   GameCanvas& canvas = hud.AddComponent<GameCanvas>();
-  out = &canvas;
+  out.canvas = &canvas;
 
   eng::GameObject& game = Rect(hud, "GameUI", {0, 0}, {1920, 1080});
   canvas.GameUI = &game;
@@ -183,9 +214,18 @@ void BuildHud(eng::GameObject& root, GameCanvas*& out) {
   eng::GameObject& cockpit = Rect(game, "CockpitUI", {0, -50}, {900, 300});
   AddImage(cockpit, "Cockpit").raycastTarget = false;
   canvas.CockpitUI = &cockpit;
-  eng::GameObject& radar = Rect(game, "RadarUI", {-860, -440}, {200, 200});
-  AddImage(radar, "RadarFace").raycastTarget = false;
+  BuildAttitudeIndicator(cockpit, out.gyroscope);
+  // The face covers the radar camera's 200 x 200 pixel square in the lower left corner.
+  eng::GameObject& radar = Rect(game, "RadarUI", {-860, -440}, {kRadarFaceSize, kRadarFaceSize});
+  out.radarFace = &AddImage(radar, "RadarFace");
+  out.radarFace->raycastTarget = false;
   canvas.RadarUI = &radar;
+  // A blip's place under Root is half its screen point less the face's width: Root sits a
+  // quarter face up and right of the centre, so the helicopter's own spot is the centre.
+  out.radarRoot = &Rect(radar, "Root", {kRadarFaceSize / 4, kRadarFaceSize / 4}, {0, 0}).transform();
+  eng::GameObject& view = Rect(radar, "PlayerView", {0, 0}, {60, 60});
+  AddImage(view, "RadarViewCone").raycastTarget = false;
+  out.playerView = view.GetComponent<eng::ui::RectTransform>();
 
   eng::GameObject& fuel = Rect(game, "GasolineUI", {-560, 460}, {360, 60});
   eng::GameObject& fuelBar = Rect(fuel, "Slider_CurrentFuel", {-40, 0}, {260, 30});
@@ -196,6 +236,43 @@ void BuildHud(eng::GameObject& root, GameCanvas*& out) {
   canvas.Slider_CurrentFuel = &fuelSlider;
   canvas.Text_CurrentFuel = &Label(fuel, "Text_CurrentFuel", {140, 0}, "100", 24);
   canvas.GasolineUI = &fuel;
+}
+
+eng::Sprite& Icon(const char* name) { return eng::Sprite::Create(name, nullptr); }
+
+// The blip: a small icon whose image the radar gives the icon of its object's kind.
+eng::GameObject& BuildRadarBlipTemplate() {
+  eng::GameObject& blip = eng::GameObject::CreateTemplate("RadarBlip");
+  blip.AddComponent<eng::ui::RectTransform>().SetSizeDelta({10, 10});
+  AddImage(blip, "RadarBlip").raycastTarget = false;
+  return blip;
+}
+
+// The radar's camera looks down from RadarDistance with a narrow field, so that the blips
+// of everything within range (about 0.32 x RadarDistance) fall on the face.
+void BuildRadar(eng::GameObject& root, HudParts& hud, eng::Transform& player) {
+  eng::GameObject& holder = Child(root, "Radar", {0, 0, 0});
+  eng::GameObject& cam = Child(holder, "RadarCamera", {0, kRadarDistance, 0});
+  cam.AddComponentWith<eng::Camera>([](eng::Camera& c) {
+    c.SetFieldOfView(kRadarFieldOfView);
+    c.SetFarClipPlane(2 * kRadarDistance);
+    c.SetDepth(5);  // drawn over the flight camera
+  });
+  eng::GameObject& blip = BuildRadarBlipTemplate();
+  cam.AddComponentWith<RadarSystem>([&](RadarSystem& r) {
+    r.PlayerTarget = &player;
+    r.RadarDistance = kRadarDistance;
+    r.Background = hud.radarFace;
+    r.RadarTarget = hud.radarFace->rectTransform();
+    r.PlayerView = hud.playerView;
+    r.RadarPoint = &blip;
+    r.Root = hud.radarRoot;
+    r.RadarTypeInfo = {{RadarTargetType::Rock, &Icon("RadarIcon_Rock")},
+                       {RadarTargetType::Building, &Icon("RadarIcon_Building")},
+                       {RadarTargetType::Collactable_Ammo, &Icon("RadarIcon_Ammo")},
+                       {RadarTargetType::Collactable_Gas, &Icon("RadarIcon_Fuel")},
+                       {RadarTargetType::Enemy, &Icon("RadarIcon_Enemy")}};
+  });
 }
 
 }  // namespace
@@ -215,8 +292,8 @@ eng::GameObject& BuildHelicopterBulletTemplate() {
   return root;
 }
 
-eng::GameObject& BuildHelicopterMissileTemplate() {
-  eng::GameObject& root = eng::GameObject::CreateTemplate(kHelicopterMissileTemplate);
+eng::GameObject& BuildHelicopterMissileTemplate(const char* name) {
+  eng::GameObject& root = eng::GameObject::CreateTemplate(name);
   auto& rb = root.AddComponentWith<eng::Rigidbody>([](eng::Rigidbody& r) {
     r.SetMass(1);
     r.SetCollisionDetectionMode(eng::CollisionDetectionMode::ContinuousDynamic);
@@ -322,8 +399,10 @@ eng::GameObject& BuildHelicopterTemplate() {
     h.HelicopterExplosionParticle = eng::Resources::Load<eng::GameObject>(kHelicopterExplosionTemplate);
   });
 
-  GameCanvas* canvas = nullptr;
-  BuildHud(root, canvas);
+  HudParts hud;
+  BuildHud(root, hud);
+  hud.gyroscope->TargetPlayer = &body.transform();
+  BuildRadar(root, hud, body.transform());
 
   eng::GameObject& settings = Child(root, "HelicopterSystemManager", {0, 0, 0});
   settings.AddComponentWith<HelicopterSystemManager>([&](HelicopterSystemManager& m) {
@@ -353,7 +432,10 @@ void BuildHelicopterTestScene() {
     eng::Log::Error("[HelicopterTest] the helicopter template is missing");
     return;
   }
-  eng::Instantiate(*tpl, Vec3{0, 0, 0}, eng::QuatIdentity()).SetName("Helicopter");
+  eng::GameObject& heli = eng::Instantiate(*tpl, Vec3{0, 0, 0}, eng::QuatIdentity());
+  heli.SetName("Helicopter");
+  // Missiles find the ground enemies by themselves here: a level gun does not reach the ground.
+  if (auto* settings = heli.GetComponentInChildren<HelicopterSystemManager>(true)) settings->MissilesAutoAim = true;
 
   // Loose crates ahead of the helicopter: shots knock them over.
   const Vec3 crates[] = {{0, 1, 40}, {-12, 1, 60}, {14, 1, 75}, {-4, 1, 95}, {6, 3, 95}};
@@ -368,6 +450,18 @@ void BuildHelicopterTestScene() {
       r.SetIsKinematic(true);
     });
   }
+
+  // Farther on: two patrolling enemies on a field baked for navigation, a rock, a building, and
+  // three pickups floating on the way at hover height.
+  PlacePatrolField({0, 0, 200}, 240);
+  PlaceHelicopterEnemy("Enemy_1", {0, 0, 200}, {{-25, 0, 185}, {25, 0, 200}, {0, 0, 225}});
+  PlaceHelicopterEnemy("Enemy_2", {60, 0, 280}, {{40, 0, 260}, {80, 0, 290}, {50, 0, 310}});
+  PlaceRadarRock({25, 2, 130});
+  PlaceRadarBuilding({-45, 0, 110});
+  PlaceHelicopterPickup("Pickup_Fuel", CollactableType::Gasoline, kPickupFuelAt);
+  PlaceHelicopterPickup("Pickup_Machinegun", CollactableType::AmmoMachinegun, kPickupGunAt);
+  PlaceHelicopterPickup("Pickup_Missile", CollactableType::AmmoMissile, kPickupMissileAt);
+  PlaceHelicopterReporter();
 }
 
 void RegisterHelicopterContent() {
@@ -377,6 +471,7 @@ void RegisterHelicopterContent() {
   eng::Resources::RegisterTemplate(kHelicopterBulletTemplate, []() -> eng::GameObject& { return BuildHelicopterBulletTemplate(); });
   eng::Resources::RegisterTemplate(kHelicopterMissileTemplate, []() -> eng::GameObject& { return BuildHelicopterMissileTemplate(); });
   eng::Resources::RegisterTemplate(kHelicopterTemplate, []() -> eng::GameObject& { return BuildHelicopterTemplate(); });
+  RegisterHelicopterWorldContent();
   eng::SceneManager::Register(kHelicopterTestScene, -1, BuildHelicopterTestScene);
 }
 

@@ -1,5 +1,7 @@
 #include "content/traffic/traffic_content.h"
 
+#include "content/traffic/traffic_demo_content.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace content {
@@ -131,6 +134,12 @@ eng::GameObject& BuildTrafficCarTemplate() {
     c.size = {1.8f, 0.9f, 4.4f};
   });
   eng::GameObject& com = Child(root, "COM", {0, 0.45f, 0});
+  // The body's shell as drawn: what a camera framing the car measures.
+  eng::GameObject& shell = eng::CreatePrimitive(eng::PrimitiveType::Cube, "Body");
+  shell.transform().SetParent(&root.transform(), false);
+  shell.transform().SetLocalPosition({0, 0.85f, 0});
+  shell.transform().SetLocalScale({1.8f, 0.9f, 4.4f});
+  shell.SetLayer(root.layer());
 
   eng::GameObject& colliders = Child(root, "Wheel Colliders", {0, 0, 0});
   eng::WheelCollider& fl = AddWheel(colliders, "Wheel_FL", {-0.8f, 0.45f, 1.3f});
@@ -327,6 +336,7 @@ void RegisterTrafficContent() {
   });
   eng::Resources::RegisterTemplate(kTrafficCarTemplate, []() -> eng::GameObject& { return BuildTrafficCarTemplate(); });
   eng::SceneManager::Register("TrafficTest", -1, BuildTrafficTestScene);
+  RegisterTrafficDemoContent();
 }
 
 }  // namespace content

@@ -513,13 +513,18 @@ TEST_F(HeliFlight, DeathEmptiesTheTankAndTheNextContactExplodesOnce) {
     explosions = 0;
     for (eng::GameObject* g : eng::AllSceneObjects())
       if (g->name() == "HelicopterExplosion" && !g->destroyRequested()) ++explosions;
-    if (explosions > 0 && rig.settings->cameraTPS)
+    if (explosions > 0 && rig.settings->cameraTPS && rig.settings->cameraFPS)
       switchedToChase = rig.settings->cameraTPS->activeSelf() && !rig.settings->cameraFPS->activeSelf();
   }
   EXPECT_FALSE(body) << "destroyed 0.1 s after touching the ground";
   EXPECT_EQ(explosions, 1);
   EXPECT_TRUE(switchedToChase);
   EXPECT_FALSE(rig.hud->GameUI->activeSelf());
+  // The chase camera outlives the helicopter, to show the explosion.
+  Steps(10);
+  ASSERT_TRUE(rig.settings->cameraTPS);
+  EXPECT_TRUE(rig.settings->cameraTPS->activeInHierarchy());
+  EXPECT_EQ(eng::Camera::main(), rig.settings->cameraTPS->GetComponent<eng::Camera>());
 }
 
 // --- the test scene ---
