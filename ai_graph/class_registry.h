@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -48,8 +49,8 @@ struct ClassInfo {
   std::string Folder;
   // Extensions: the side of an action the class acts on.
   ExtensionClass Extension = ExtensionClass::Move;
-  // Actions: which classes of extension the action takes.
-  bool AllowMove = false, AllowAim = false, AllowFire = false, AllowCrouch = false;
+  // Actions only: the extension kinds a node admits, in the order marked.
+  std::vector<AllowEntry> Allows;
 };
 
 // Fluent marks of one class, returned by the body of OSTRIM_AI_CLASS.
@@ -77,11 +78,14 @@ class Marks {
     info_.Extension = c;
     return *this;
   }
-  Marks& Allow(bool move, bool aim, bool fire, bool crouch) {
-    info_.AllowMove = move;
-    info_.AllowAim = aim;
-    info_.AllowFire = fire;
-    info_.AllowCrouch = crouch;
+  // Actions only: which extensions a node of the class admits.
+  Marks& AllowMove(bool allow = true) { return Allow(AllowMark::Move, allow); }
+  Marks& AllowAim(bool allow = true) { return Allow(AllowMark::Aim, allow); }
+  Marks& AllowFire(bool allow = true) { return Allow(AllowMark::Fire, allow); }
+  Marks& AllowAimAndFire(bool allow = true) { return Allow(AllowMark::AimAndFire, allow); }
+  Marks& AllowCrouch(bool allow = true) { return Allow(AllowMark::Crouch, allow); }
+  Marks& Allow(AllowMark mark, bool allow) {
+    info_.Allows.push_back({mark, allow});
     return *this;
   }
   ClassInfo& info() { return info_; }
@@ -101,7 +105,11 @@ class ClassRegistry {
     info.Qualified = "Ostrim.AI." + name;
     info.Kind = kind;
     info.Type = typeid(T);
-    info.Make = [] { return std::make_shared<T>(); };
+    info.Make = [allows = info.Allows] {
+      auto made = std::make_shared<T>();
+      if constexpr (std::is_base_of_v<BaseAction, T>) made->ReadAllowMarks(allows);
+      return made;
+    };
     return Register(info);
   }
   static void Unregister(std::string_view qualified);

@@ -25,19 +25,19 @@ ExtensionClass BaseExtension::GetClass(std::type_index type) {
 
 bool BaseExtension::AllowsMove(std::type_index type) {
   const ClassInfo* info = ClassRegistry::Of(type);
-  return info && info->AllowMove;
+  return info && AllowMarked(info->Allows, AllowMark::Move);
 }
 bool BaseExtension::AllowsAim(std::type_index type) {
   const ClassInfo* info = ClassRegistry::Of(type);
-  return info && info->AllowAim;
+  return info && AllowMarked(info->Allows, AllowMark::Aim);
 }
 bool BaseExtension::AllowsFire(std::type_index type) {
   const ClassInfo* info = ClassRegistry::Of(type);
-  return info && info->AllowFire;
+  return info && AllowMarked(info->Allows, AllowMark::Fire);
 }
 bool BaseExtension::AllowsCrouch(std::type_index type) {
   const ClassInfo* info = ClassRegistry::Of(type);
-  return info && info->AllowCrouch;
+  return info && AllowMarked(info->Allows, AllowMark::Crouch);
 }
 
 void BaseExtension::identify() const {

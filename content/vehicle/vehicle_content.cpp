@@ -6,6 +6,8 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/police_car_effects.h"
+#include "content/vehicle/vehicle_record_scene.h"
 #include "content/vehicle/body_test_scenes.h"
 #include "content/vehicle/police_car_body.h"
 #include "content/vehicle/police_car_lamps.h"
@@ -120,6 +122,7 @@ std::shared_ptr<eng::Asset> MakeSettings() {
   s->overrideBehavior = true;
   s->fixedTimeStep = 0.02f;
   s->maxFPS = 60;
+  AddVehicleSoundAndEffectAssets(*s);
   return s;
 }
 
@@ -155,6 +158,7 @@ std::shared_ptr<eng::Asset> MakeGroundMaterials() {
   terrain.groundMaterial = eng::Resources::Load<eng::PhysicMaterial>(kTerrainMaterial);
   terrain.splatmapIndexes = {{0}, {1}, {2}};
   g->terrainFrictions = {terrain};
+  AddGroundParticles(*g);
   return g;
 }
 
@@ -260,6 +264,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarLamps(root);
   AddPoliceCarBody(root);
   AddVehicleInput(root);  // the player's keys, pad and touch controls (or an AI driver) drive it
+  AddPoliceCarSoundAndEffects(root);
   return root;
 }
 
@@ -309,6 +314,7 @@ void RegisterVehicleContent() {
   eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
   RegisterBodyTestScenes();
+  RegisterVehicleRecordTestScene();
 }
 
 }  // namespace content

@@ -2,6 +2,8 @@
 // inputs each gives a real character.
 #include <gtest/gtest.h>
 
+#include "ai_graph/actions/destination.h"
+#include "ai_graph/actions/movement.h"
 #include "ai_graph/brain.h"
 #include "ai_graph/class_registry.h"
 #include "ai_graph/extensions/extensions.h"
@@ -41,6 +43,27 @@ TEST(ExtensionNames, GetNameCutsOnlyATrailingExtension) {
   EXPECT_EQ(counting.Class(), ExtensionClass::Move);  // no class mark
   EXPECT_EQ(BaseExtension::GetClass(typeid(int)), ExtensionClass::Move);
   EXPECT_FALSE(BaseExtension::AllowsFire(typeid(int)));
+}
+
+// The readers take an action class's allow marks: the first mark of a side decides, and
+// AimAndFire stands for both aim and fire.
+TEST(ExtensionNames, AllowReadersFollowTheActionsMarks) {
+  EXPECT_FALSE(BaseExtension::AllowsMove(typeid(Approach)));
+  EXPECT_TRUE(BaseExtension::AllowsAim(typeid(Approach)));
+  EXPECT_TRUE(BaseExtension::AllowsFire(typeid(Approach)));
+  EXPECT_TRUE(BaseExtension::AllowsCrouch(typeid(Approach)));
+  EXPECT_TRUE(BaseExtension::AllowsMove(typeid(Crouch)));
+  EXPECT_FALSE(BaseExtension::AllowsCrouch(typeid(Crouch)));
+  struct AimOnly final : BaseAction {
+    std::vector<Field> Fields() override { return {}; }
+    AIResult Update(State&, int, ActionState&) override { return {}; }
+  };
+  ClassRegistry::Register<AimOnly>("AimOnlyAction", BehaviourKind::Action,
+                                   Marks().AllowAim(true).AllowAimAndFire(false).AllowFire(true));
+  EXPECT_TRUE(BaseExtension::AllowsAim(typeid(AimOnly)));
+  EXPECT_FALSE(BaseExtension::AllowsFire(typeid(AimOnly)));
+  EXPECT_FALSE(BaseExtension::AllowsMove(typeid(AimOnly)));
+  ClassRegistry::Unregister("Ostrim.AI.AimOnlyAction");
 }
 
 TEST(ExtensionRegistry, EveryExtensionClassWithItsClassNameAndOperands) {
