@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <typeindex>
 #include <variant>
 #include <vector>
 
@@ -133,6 +135,9 @@ struct AllowEntry {
   AllowMark Mark = AllowMark::Move;
   bool Allow = false;
 };
+// Whether the marks admit an extension kind (Move, Aim, Fire or Crouch): the first mark of
+// that kind decides, AimAndFire counting for Aim and Fire; unmarked means not admitted.
+bool AllowMarked(const std::vector<AllowEntry>& marks, AllowMark kind);
 
 class BaseAction : public Behaviour {
  public:
@@ -167,20 +172,46 @@ class Brain;
 
 class BaseExpression : public Behaviour {
  public:
+  // `id` is the expression node's id: array results keep their storage under it in the state.
   virtual Value Evaluate(int id, State& state) = 0;
-  // Display text of the expression for the graph's texts and logs.
-  virtual std::string GetText(const Brain& /*brain*/) const { return "Expression"; }
-  // The kind the expression produces.
-  virtual ValueType GetReturnType(const Brain& /*brain*/) const { return ValueType::Unknown; }
+  // Display text for the graph's texts and logs; by default the class name followed by "()".
+  virtual std::string GetText(const Brain& brain) const;
+  // The kind the expression produces, as far as the graph can tell before running it.
+  virtual ValueType GetReturnType(const Brain& brain) const = 0;
   // True only for the expression that stores a value into a variable as its effect.
   virtual bool IsSave() const { return false; }
 };
 
+// Which side of an action an extension acts on.
+enum class ExtensionClass : int32_t { Move = 0, Aim = 1, Fire = 2, AimAndFire = 3, Crouch = 4 };
+
 class BaseExtension : public Behaviour {
  public:
+  // Taken from the class's registration the first time either is read; fixed afterwards.
+  const std::string& Name() const;
+  ExtensionClass Class() const;
+
   virtual void Begin(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
   virtual void Update(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
   virtual void End(State& /*state*/, int /*layer*/, ExtensionState& /*values*/) {}
+
+  // The class name without a trailing "Extension" (a name that is only "Extension" stays).
+  static std::string GetName(std::string_view className);
+  // The name of a registered class; empty for a class the registry does not know.
+  static std::string GetName(std::type_index type);
+  // The class mark of a registered class; Move without one.
+  static ExtensionClass GetClass(std::type_index type);
+  // The allow marks of a registered action class.
+  static bool AllowsMove(std::type_index type);
+  static bool AllowsAim(std::type_index type);
+  static bool AllowsFire(std::type_index type);
+  static bool AllowsCrouch(std::type_index type);
+
+ private:
+  void identify() const;
+  mutable ExtensionClass _class = ExtensionClass::Move;
+  mutable std::string _name;
+  mutable bool _identified = false;
 };
 
 }  // namespace Ostrim::AI

@@ -55,8 +55,9 @@ const ClassInfo* ClassRegistry::Find(std::string_view qualified) {
   return it == t.byName.end() ? nullptr : &it->second;
 }
 
-const ClassInfo* ClassRegistry::Of(const Behaviour& behaviour) {
-  const std::type_index type(typeid(behaviour));
+const ClassInfo* ClassRegistry::Of(const Behaviour& behaviour) { return Of(std::type_index(typeid(behaviour))); }
+
+const ClassInfo* ClassRegistry::Of(std::type_index type) {
   for (auto& [name, info] : Get().byName)
     if (info.Type == type) return &info;
   return nullptr;

@@ -47,6 +47,8 @@ struct ClassInfo {
   std::vector<ResultParameter> FailureParameters;
   bool Immediate = false;
   std::string Folder;
+  // Extensions: the side of an action the class acts on.
+  ExtensionClass Extension = ExtensionClass::Move;
   // Actions only: the extension kinds a node admits, in the order marked.
   std::vector<AllowEntry> Allows;
 };
@@ -70,6 +72,10 @@ class Marks {
   }
   Marks& Folder(std::string folder) {
     info_.Folder = std::move(folder);
+    return *this;
+  }
+  Marks& Extension(ExtensionClass c) {
+    info_.Extension = c;
     return *this;
   }
   // Actions only: which extensions a node of the class admits.
@@ -112,6 +118,7 @@ class ClassRegistry {
   static const ClassInfo* Find(std::string_view qualified);
   // The class of an instance; nullptr when its class is not registered.
   static const ClassInfo* Of(const Behaviour& behaviour);
+  static const ClassInfo* Of(std::type_index type);
   static std::vector<const ClassInfo*> All();
 };
 

@@ -121,7 +121,13 @@ struct Value {
   bool Bool() const { return Int() != 0; }
   void SetBool(bool b) { Vector.x = b ? 1.0f : 0.0f; }
   // Enumerated and integer payloads are held as floats and truncated toward zero on reading.
-  int Int() const { return static_cast<int>(Vector.x); }
+  // Readings beyond the 32-bit range saturate; not-a-number reads as the most negative.
+  int Int() const {
+    const float x = Vector.x;
+    if (!(x > -2147483648.0f)) return INT32_MIN;
+    if (x >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int>(x);
+  }
   void SetInt(int i) { Vector.x = static_cast<float>(i); }
   int Count() const { return Int(); }
   void SetCount(int c) { SetInt(c); }

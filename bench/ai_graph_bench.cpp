@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ai_graph/ai_controller.h"
+#include "ai_graph/brain.h"
 #include "ai_graph/brain_storage.h"
 #include "content/ai/ai_content.h"
 #include "content/characters/humanoid_content.h"
@@ -41,6 +42,22 @@ void BM_AIStateUpdates(benchmark::State& st) {
   eng::Engine::Reset();
 }
 BENCHMARK(BM_AIStateUpdates)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The brains' expression transitions: every Expression trigger's condition resolved once for
+// every driver, as the transition tests do each frame.
+void BM_AIExpressionTransitions(benchmark::State& st) {
+  Scene(static_cast<int>(st.range(0)));
+  std::vector<std::pair<Ostrim::AI::State*, const Ostrim::AI::Value*>> conditions;
+  for (Ostrim::AIController* d : Ostrim::AIController::All())
+    for (const Ostrim::AI::NodeTrigger* t : d->State->Brain()->AllNodeTriggers())
+      if (t && t->Type == Ostrim::AI::NodeTriggerType::Expression) conditions.emplace_back(&d->State.value, &t->Expression);
+  if (conditions.empty()) st.SkipWithError("the brains hold no expression transitions");
+  for (auto _ : st)
+    for (auto& [state, condition] : conditions) benchmark::DoNotOptimize(state->Dereference(*condition));
+  st.counters["conditions"] = static_cast<double>(conditions.size());
+  eng::Engine::Reset();
+}
+BENCHMARK(BM_AIExpressionTransitions)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_BrainLoad(benchmark::State& st) {
   eng::Engine::Reset();

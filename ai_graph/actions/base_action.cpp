@@ -4,18 +4,20 @@
 
 namespace Ostrim::AI {
 
+bool AllowMarked(const std::vector<AllowEntry>& marks, AllowMark kind) {
+  const bool both = kind == AllowMark::Aim || kind == AllowMark::Fire;
+  for (const AllowEntry& e : marks)
+    if (e.Mark == kind || (both && e.Mark == AllowMark::AimAndFire)) return e.Allow;
+  return false;
+}
+
 void BaseAction::ReadAllowMarks(const std::vector<AllowEntry>& marks) {
   if (_marksRead) return;
   _marksRead = true;
-  auto first = [&](AllowMark a, AllowMark b) {
-    for (const AllowEntry& e : marks)
-      if (e.Mark == a || e.Mark == b) return e.Allow;
-    return false;
-  };
-  _allowMoveExtension = first(AllowMark::Move, AllowMark::Move);
-  _allowAimExtension = first(AllowMark::AimAndFire, AllowMark::Aim);
-  _allowFireExtension = first(AllowMark::AimAndFire, AllowMark::Fire);
-  _allowCrouchExtension = first(AllowMark::Crouch, AllowMark::Crouch);
+  _allowMoveExtension = AllowMarked(marks, AllowMark::Move);
+  _allowAimExtension = AllowMarked(marks, AllowMark::Aim);
+  _allowFireExtension = AllowMarked(marks, AllowMark::Fire);
+  _allowCrouchExtension = AllowMarked(marks, AllowMark::Crouch);
 }
 
 bool BaseAction::IsImmediate() const {

@@ -19,6 +19,9 @@ namespace {
 eng::Vec3 Flat(const eng::Vec3& v) { return {v.x, 0, v.z}; }
 eng::Vec3 FlatUnit(const eng::Vec3& v) { return eng::Normalized(Flat(v)); }
 WeaponDescription g_noWeapon;
+// Graph computations may hand in not-a-number or infinite points (an average over nothing);
+// such an input is dropped rather than steering the motor into them.
+bool Finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 template <class Z>
 void AddZone(std::vector<eng::Ref<Z>>& list, Z* z) {
@@ -71,6 +74,7 @@ WeaponDescription& Actor::WeaponInHand() const {
 }
 
 void Actor::InputMoveTo(const eng::Vec3& target, float speed) {
+  if (!Finite(target) || !std::isfinite(speed)) return;
   moveSpeed_ = speed;
   keepMoving_ = true;
   movePathLength_ = eng::Distance(transform().position(), target);
@@ -84,14 +88,17 @@ void Actor::InputMoveTo(const eng::Vec3& target, float speed) {
 }
 
 void Actor::InputMovement(const CharacterMovement& movement) {
+  if (!Finite(movement.Direction) || !std::isfinite(movement.Magnitude)) return;
   if (auto* m = motor_->get()) m->InputMovement(movement);
 }
 
 void Actor::InputLook(const eng::Vec3& position) {
+  if (!Finite(position)) return;
   if (auto* m = motor_->get()) m->SetBodyTarget(position, 1);
 }
 
 void Actor::InputAim(const eng::Vec3& position) {
+  if (!Finite(position)) return;
   if (auto* m = motor_->get()) {
     m->SetBodyTarget(position, 1);
     m->SetAimTarget(position);
@@ -109,6 +116,7 @@ void Actor::InputCrouch() {
 }
 
 void Actor::InputFire(const eng::Vec3& position) {
+  if (!Finite(position)) return;
   if (auto* m = motor_->get()) {
     m->SetBodyTarget(position, 1);
     m->SetAimTarget(position);
@@ -127,6 +135,7 @@ void Actor::InputFire() {
 }
 
 void Actor::InputFireAvoidFriendly(const eng::Vec3& position) {
+  if (!Finite(position)) return;
   if (auto* m = motor_->get()) {
     m->SetBodyTarget(position, 1);
     m->SetAimTarget(position);
@@ -145,6 +154,7 @@ void Actor::InputFireAvoidFriendly() {
 }
 
 void Actor::InputMelee(const eng::Vec3& target) {
+  if (!Finite(target)) return;
   if (auto* m = motor_->get()) m->InputMelee(target);
 }
 
@@ -157,6 +167,7 @@ void Actor::InputBlock() {
 }
 
 void Actor::InputRoll(float angle) {
+  if (!std::isfinite(angle)) return;
   if (auto* m = motor_->get()) m->InputRoll(angle);
 }
 
@@ -180,6 +191,7 @@ void Actor::InputUnequip() {
 }
 
 void Actor::InputThrowGrenade(const eng::Vec3& target) {
+  if (!Finite(target)) return;
   CharacterMotor* m = motor_->get();
   if (!m) return;
   if (!isThrowing_) throwTimer_ = 0.5f;

@@ -166,8 +166,8 @@ bool FindByName(const nlohmann::json& a, const char* key, eng::GameObject*& out,
   return true;
 }
 
-// A hit as a weapon delivers it: by the name "OnHit" to every component of the target, then
-// the damage to its health.
+// A hit as a weapon delivers it: by the name "OnHit" to every component of the target (its
+// health among them).
 bool HitAction(const nlohmann::json& a, std::string& error) {
   eng::GameObject *target = nullptr, *attacker = nullptr;
   if (!FindByName(a, "target", target, error) || !FindByName(a, "attacker", attacker, error)) return false;
@@ -186,8 +186,8 @@ bool HitAction(const nlohmann::json& a, std::string& error) {
   hit.Damage = damage;
   hit.Attacker = attacker;
   eng::Log::Infof("[Autoplay] hit {} by {} for {:.0f}", target->name(), attacker->name(), damage);
+  // The character's health takes the damage in its own "OnHit" handler, once.
   target->SendMessage("OnHit", hit);
-  target->GetComponent<Ostrim::CharacterHealth>()->Deal(damage);
   return true;
 }
 

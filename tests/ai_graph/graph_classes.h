@@ -63,6 +63,7 @@ struct TestConst : BaseExpression {
     ++evaluations;
     return Answer.ID > 0 ? state.Dereference(Answer) : Answer;
   }
+  ValueType GetReturnType(const Brain&) const override { return Answer.Type; }
 };
 
 inline void RegisterTestClasses() {

@@ -59,6 +59,7 @@ struct Operand : BaseExpression {
   Operand(Value in, bool isSave) : In(std::move(in)), save(isSave) {}
   std::vector<Field> Fields() override { return {{"In", &In}, {"List", &List}}; }
   Value Evaluate(int, State&) override { return In; }
+  ValueType GetReturnType(const Brain&) const override { return In.Type; }
   bool IsSave() const override { return save; }
 };
 
