@@ -1,4 +1,4 @@
-// Every action class of the movement, cover, search, destination and turn families: its marks,
+// Every action class of the movement, cover, search, destination, turn, scene and flow families: its marks,
 // its extension flags and its parameters in declaration order with their defaults.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@ std::vector<Param> FinderParams(float maxEnemy) {
           {"MinEnemyDistance", F(5)}, {"MaxEnemyDistance", F(maxEnemy)}, {"AvoidDistance", F(5)},
           {"TakenThreshold", F(2)}};
 }
+const std::vector<ResultParameter> kCopy = {{"Object", ValueType::SceneObject, false}};
 const std::vector<ResultParameter> kFound = {{"Object", ValueType::SceneObject, false},
                                              {"Position", ValueType::Vector3, false}};
 
@@ -96,6 +97,27 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       {"Roll", "Roll", "Done", "", false, false, false, false, false, {{"Direction", Forward()}}},
       {"RollTowards", "Roll", "Done", "", false, false, false, false, false, {{"Position", V3()}}},
       {"RollFrom", "Roll", "Done", "", false, false, false, false, false, {{"Position", V3()}}},
+      {"Activate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}},
+      {"Deactivate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}},
+      {"Instantiate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}, kCopy},
+      {"InstantiateAt", "Object", "Done", "Null", true, false, false, false, false,
+       {{"Object", Value()}, {"Position", V3()}}, kCopy},
+      {"PlayAudioAt", "Audio", "Done", "", true, false, false, false, false,
+       {{"Clip", Value()}, {"Position", Value()}, {"Volume", F(1)}}},
+      {"SetAnimatorTrigger", "Animator", "Done", "", true, false, false, false, false, {{"Name", Value("")}}},
+      {"SetAnimatorValue", "Animator", "Done", "", true, false, false, false, false,
+       {{"Name", Value("")}, {"Value", F(0)}}},
+      {"Log", "", "Done", "", true, false, false, false, false, {{"Value", Value()}}},
+      {"CustomAction", "", "Done", "", false, false, false, false, false, {{"Name", Value("")}}},
+      {"If", "", "True", "False", true, false, false, false, false, {{"Value", Value(true)}}},
+      {"ChanceIf", "", "Yes", "No", true, false, false, false, false, {{"Fraction", F(0.5f)}}},
+      {"Wait", "", "Done", "", false, false, false, false, false, {{"Duration", F(1)}}},
+      {"NextFrame", "", "Done", "", true, false, false, false, false, {}},
+      {"Hold", "", "", "", false, true, true, true, true, {}},
+      {"RestartLayer", "Layer", "", "", true, false, false, false, false, {}},
+      {"RestartNode", "Layer", "", "", true, false, false, false, false, {}},
+      {"FreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
+      {"UnfreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -130,6 +152,7 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       EXPECT_EQ(v->Type, r.params[i].value.Type);
       EXPECT_EQ(v->ID, r.params[i].value.ID);
       EXPECT_EQ(v->Vector, r.params[i].value.Vector);
+      EXPECT_EQ(v->Text, r.params[i].value.Text);
     }
   }
 }
