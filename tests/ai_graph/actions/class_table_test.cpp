@@ -118,6 +118,15 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       {"RestartNode", "Layer", "", "", true, false, false, false, false, {}},
       {"FreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
       {"UnfreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
+      {"SetTarget", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}}},
+      {"SetTargetAt", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}, {"Position", V3()}}},
+      {"SetTargetPosition", "Target", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"UnsetTarget", "Target", "Done", "", true, false, false, false, false, {}},
+      {"SetFieldOfView", "Property", "Done", "", true, false, false, false, false, {{"Value", F(90)}}},
+      {"SetViewDistance", "Property", "Done", "", true, false, false, false, false, {{"Value", F(90)}}},
+      {"SetValue", "", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
+      {"AddTo", "Array", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
+      {"RemoveFrom", "Array", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -147,6 +156,15 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
     for (size_t i = 0; i < fields.size(); ++i) {
       SCOPED_TRACE(r.params[i].name);
       EXPECT_EQ(fields[i].Name, r.params[i].name);
+      // Variable and trigger references default to none.
+      if (const VariableReference* ref = fields[i].AsVariableReference()) {
+        EXPECT_EQ(ref->ID, 0);
+        continue;
+      }
+      if (const TriggerReference* ref = fields[i].AsTriggerReference()) {
+        EXPECT_EQ(ref->ID, 0);
+        continue;
+      }
       const Value* v = fields[i].AsValue();
       ASSERT_NE(v, nullptr);
       EXPECT_EQ(v->Type, r.params[i].value.Type);
