@@ -118,6 +118,15 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       {"RestartNode", "Layer", "", "", true, false, false, false, false, {}},
       {"FreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
       {"UnfreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
+      {"GenerateEvent", "", "Done", "", true, false, false, false, false, {{"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SendEventTo", "", "Done", "Unable", true, false, false, false, false, {{"Target", Value()}, {"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SendEventInArea", "", "Done", "None", true, false, false, false, false, {{"Center", Value::Builtin(BuiltinValue::SelfPosition)}, {"Radius", F(10)}, {"Team", Value(ActorTeam::Friendly)}, {"IncludeDead", Value(false)}, {"IncludeSelf", Value(false)}, {"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOff", "", "Done", "", true, false, false, false, false, {{"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffFor", "", "Done", "Unable", true, false, false, false, false, {{"Target", Value()}, {"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffInArea", "", "Done", "None", true, false, false, false, false, {{"Center", Value::Builtin(BuiltinValue::SelfPosition)}, {"Radius", F(10)}, {"Team", Value(ActorTeam::Friendly)}, {"IncludeDead", Value(false)}, {"IncludeSelf", Value(false)}, {"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffInvestigate", "Set Off", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"SetOffSearch", "Set Off", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"SpreadTargetToFriends", "Target", "Success", "Nobody/no target", true, false, false, false, false, {{"Distance", F(20)}}},
       {"SetTarget", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}}},
       {"SetTargetAt", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}, {"Position", V3()}}},
       {"SetTargetPosition", "Target", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
@@ -159,6 +168,10 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       // Variable and trigger references default to none.
       if (const VariableReference* ref = fields[i].AsVariableReference()) {
         EXPECT_EQ(ref->ID, 0);
+        continue;
+      }
+      if (const AIEvent* e = fields[i].AsEvent()) {
+        EXPECT_EQ(*e, AIEvent::Investigate);
         continue;
       }
       if (const TriggerReference* ref = fields[i].AsTriggerReference()) {
