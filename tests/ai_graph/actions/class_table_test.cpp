@@ -35,6 +35,11 @@ std::vector<Param> FinderParams(float maxEnemy) {
           {"TakenThreshold", F(2)}};
 }
 const std::vector<ResultParameter> kCopy = {{"Object", ValueType::SceneObject, false}};
+std::vector<ResultParameter> Found(const char* all) {
+  return {{all, ValueType::SceneObject, true},
+          {"Closest", ValueType::SceneObject, false},
+          {"Average Position", ValueType::Vector3, false}};
+}
 const std::vector<ResultParameter> kFound = {{"Object", ValueType::SceneObject, false},
                                              {"Position", ValueType::Vector3, false}};
 
@@ -141,6 +146,18 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       {"ThrowGrenade", "Attack", "Attack", "", false, true, false, false, true, {{"Target", V3()}}},
       {"Hit", "Melee", "", "Can't", false, true, true, false, true, {}},
       {"Block", "Melee", "", "Can't", false, true, true, false, true, {}},
+      {"DetectActors", "Detect", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"IsAlerted", Value(false)}, {"IncludeDead", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, Found("All")},
+      {"DetectSingleActor", "Detect", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"IsAlerted", Value(false)}, {"IncludeDead", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, {{"Object", ValueType::SceneObject, false}}},
+      {"DetectGrenades", "Detect", "Found", "None", false, true, true, true, true,
+       {{"OnlyThreatening", Value(true)}, {"TimeThreshold", F(2)}, {"IsAlerted", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, Found("All")},
+      {"QueryActors", "Query", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"Distance", F(30)}, {"IncludeDead", Value(false)}}, Found("Array")},
+      {"QueryCovers", "Query", "Found", "None", false, true, true, true, true, {{"Distance", F(30)}}, Found("Array")},
       {"SetTarget", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}}},
       {"SetTargetAt", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}, {"Position", V3()}}},
       {"SetTargetPosition", "Target", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
@@ -164,6 +181,7 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
     for (size_t i = 0; i < r.successSlots.size(); ++i) {
       EXPECT_EQ(info->SuccessParameters[i].Name, r.successSlots[i].Name);
       EXPECT_EQ(info->SuccessParameters[i].Type, r.successSlots[i].Type);
+      EXPECT_EQ(info->SuccessParameters[i].IsArray, r.successSlots[i].IsArray);
     }
     EXPECT_TRUE(info->FailureParameters.empty());
     auto made = info->Make();
