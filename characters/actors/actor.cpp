@@ -187,7 +187,8 @@ void Actor::InputEquip(const WeaponDescription& weapon) {
 }
 
 void Actor::InputUnequip() {
-  if (auto* m = motor_->get()) m->InputUnequip();
+  // The wish to hold nothing; the motor puts the weapon away through its unequip animation.
+  if (auto* m = motor_->get()) m->IsEquipped = false;
 }
 
 void Actor::InputThrowGrenade(const eng::Vec3& target) {

@@ -207,3 +207,21 @@ void AudioSystem::FrameUpdate(float dt) {
 }
 
 }  // namespace eng
+
+namespace eng {
+
+AudioSource* AudioSource::PlayClipAtPoint(AudioClip* clip, const Vec3& position, float volume) {
+  if (!clip) return nullptr;
+  GameObject& go = GameObject::Create("One shot audio");
+  go.transform().SetPosition(position);
+  AudioSource& source = go.AddComponent<AudioSource>();
+  source.playOnAwake = false;
+  source.SetClip(clip);
+  source.SetVolume(volume);
+  source.SetSpatialBlend(1.0f);
+  source.Play();
+  Destroy(&go, clip->length());
+  return &source;
+}
+
+}  // namespace eng

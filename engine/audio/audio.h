@@ -89,6 +89,10 @@ class AudioSource final : public Component {
   void Pause();
   void UnPause();
   void PlayOneShot(AudioClip* clip, float volumeScale = 1.0f);
+  // Plays `clip` once from a temporary fully positional source at `position` (volume clamped
+  // to 0..1); the source's object ("One shot audio") is destroyed when the clip ends. Returns
+  // that source; nullptr for no clip.
+  static AudioSource* PlayClipAtPoint(AudioClip* clip, const Vec3& position, float volume = 1.0f);
   bool isPlaying() const;
   // Position in the main clip (seconds); setting it is clamped to the clip.
   float time() const { return static_cast<float>(play_->time); }

@@ -1,4 +1,4 @@
-// Every action class of the movement, cover, search, destination and turn families: its marks,
+// Every action class of the movement, cover, search, destination, turn, scene and flow families: its marks,
 // its extension flags and its parameters in declaration order with their defaults.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,12 @@ std::vector<Param> FinderParams(float maxEnemy) {
   return {{"EnemyPosition", Value()}, {"MinDistance", F(0)},       {"MaxDistance", F(30)},
           {"MinEnemyDistance", F(5)}, {"MaxEnemyDistance", F(maxEnemy)}, {"AvoidDistance", F(5)},
           {"TakenThreshold", F(2)}};
+}
+const std::vector<ResultParameter> kCopy = {{"Object", ValueType::SceneObject, false}};
+std::vector<ResultParameter> Found(const char* all) {
+  return {{all, ValueType::SceneObject, true},
+          {"Closest", ValueType::SceneObject, false},
+          {"Average Position", ValueType::Vector3, false}};
 }
 const std::vector<ResultParameter> kFound = {{"Object", ValueType::SceneObject, false},
                                              {"Position", ValueType::Vector3, false}};
@@ -96,6 +102,71 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
       {"Roll", "Roll", "Done", "", false, false, false, false, false, {{"Direction", Forward()}}},
       {"RollTowards", "Roll", "Done", "", false, false, false, false, false, {{"Position", V3()}}},
       {"RollFrom", "Roll", "Done", "", false, false, false, false, false, {{"Position", V3()}}},
+      {"Activate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}},
+      {"Deactivate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}},
+      {"Instantiate", "Object", "Done", "Null", true, false, false, false, false, {{"Object", Value()}}, kCopy},
+      {"InstantiateAt", "Object", "Done", "Null", true, false, false, false, false,
+       {{"Object", Value()}, {"Position", V3()}}, kCopy},
+      {"PlayAudioAt", "Audio", "Done", "", true, false, false, false, false,
+       {{"Clip", Value()}, {"Position", Value()}, {"Volume", F(1)}}},
+      {"SetAnimatorTrigger", "Animator", "Done", "", true, false, false, false, false, {{"Name", Value("")}}},
+      {"SetAnimatorValue", "Animator", "Done", "", true, false, false, false, false,
+       {{"Name", Value("")}, {"Value", F(0)}}},
+      {"Log", "", "Done", "", true, false, false, false, false, {{"Value", Value()}}},
+      {"CustomAction", "", "Done", "", false, false, false, false, false, {{"Name", Value("")}}},
+      {"If", "", "True", "False", true, false, false, false, false, {{"Value", Value(true)}}},
+      {"ChanceIf", "", "Yes", "No", true, false, false, false, false, {{"Fraction", F(0.5f)}}},
+      {"Wait", "", "Done", "", false, false, false, false, false, {{"Duration", F(1)}}},
+      {"NextFrame", "", "Done", "", true, false, false, false, false, {}},
+      {"Hold", "", "", "", false, true, true, true, true, {}},
+      {"RestartLayer", "Layer", "", "", true, false, false, false, false, {}},
+      {"RestartNode", "Layer", "", "", true, false, false, false, false, {}},
+      {"FreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
+      {"UnfreezeAboveLayers", "Layer", "Done", "", true, false, false, false, false, {}},
+      {"GenerateEvent", "", "Done", "", true, false, false, false, false, {{"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SendEventTo", "", "Done", "Unable", true, false, false, false, false, {{"Target", Value()}, {"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SendEventInArea", "", "Done", "None", true, false, false, false, false, {{"Center", Value::Builtin(BuiltinValue::SelfPosition)}, {"Radius", F(10)}, {"Team", Value(ActorTeam::Friendly)}, {"IncludeDead", Value(false)}, {"IncludeSelf", Value(false)}, {"Event", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOff", "", "Done", "", true, false, false, false, false, {{"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffFor", "", "Done", "Unable", true, false, false, false, false, {{"Target", Value()}, {"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffInArea", "", "Done", "None", true, false, false, false, false, {{"Center", Value::Builtin(BuiltinValue::SelfPosition)}, {"Radius", F(10)}, {"Team", Value(ActorTeam::Friendly)}, {"IncludeDead", Value(false)}, {"IncludeSelf", Value(false)}, {"Trigger", Value()}, {"Value0", Value()}, {"Value1", Value()}, {"Value2", Value()}, {"Value3", Value()}}},
+      {"SetOffInvestigate", "Set Off", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"SetOffSearch", "Set Off", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"SpreadTargetToFriends", "Target", "Success", "Nobody/no target", true, false, false, false, false, {{"Distance", F(20)}}},
+      {"ArmGun", "Weapon", "Success", "Failure", false, true, true, false, true,
+       {{"Weapon", Value(WeaponType::Rifle)}, {"GivenTypeOnly", Value(false)}}},
+      {"ArmMelee", "Weapon", "Success", "Failure", false, true, true, false, true,
+       {{"Weapon", Value(WeaponType::Fist)}, {"GivenTypeOnly", Value(false)}}},
+      {"ArmAnyGun", "Weapon", "Success", "Failure", false, true, true, false, true, {}},
+      {"Disarm", "Weapon", "Done", "", false, true, true, false, true, {}},
+      {"Aim", "Aim", "", "", false, true, false, false, true, {{"Target", V3()}}},
+      {"Fire", "Attack", "", "Can't", false, true, false, false, true, {{"Target", V3()}, {"AutoReload", Value(true)}}},
+      {"BurstFire", "Attack", "Done", "Can't", false, true, false, false, true,
+       {{"Target", V3()}, {"Count", F(3)}, {"Wait", F(0.25f)}, {"Duration", F(1)}}},
+      {"Reload", "Attack", "Done", "Can't", false, true, false, false, true, {}},
+      {"ThrowGrenade", "Attack", "Attack", "", false, true, false, false, true, {{"Target", V3()}}},
+      {"Hit", "Melee", "", "Can't", false, true, true, false, true, {}},
+      {"Block", "Melee", "", "Can't", false, true, true, false, true, {}},
+      {"DetectActors", "Detect", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"IsAlerted", Value(false)}, {"IncludeDead", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, Found("All")},
+      {"DetectSingleActor", "Detect", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"IsAlerted", Value(false)}, {"IncludeDead", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, {{"Object", ValueType::SceneObject, false}}},
+      {"DetectGrenades", "Detect", "Found", "None", false, true, true, true, true,
+       {{"OnlyThreatening", Value(true)}, {"TimeThreshold", F(2)}, {"IsAlerted", Value(false)},
+        {"ObstacleIgnoreDistance", F(1)}}, Found("All")},
+      {"QueryActors", "Query", "Found", "None", false, true, true, true, true,
+       {{"Team", Value(ActorTeam::All)}, {"Distance", F(30)}, {"IncludeDead", Value(false)}}, Found("Array")},
+      {"QueryCovers", "Query", "Found", "None", false, true, true, true, true, {{"Distance", F(30)}}, Found("Array")},
+      {"SetTarget", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}}},
+      {"SetTargetAt", "Target", "Done", "", true, false, false, false, false, {{"Object", Value()}, {"Position", V3()}}},
+      {"SetTargetPosition", "Target", "Done", "", true, false, false, false, false, {{"Position", V3()}}},
+      {"UnsetTarget", "Target", "Done", "", true, false, false, false, false, {}},
+      {"SetFieldOfView", "Property", "Done", "", true, false, false, false, false, {{"Value", F(90)}}},
+      {"SetViewDistance", "Property", "Done", "", true, false, false, false, false, {{"Value", F(90)}}},
+      {"SetValue", "", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
+      {"AddTo", "Array", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
+      {"RemoveFrom", "Array", "Done", "", true, false, false, false, false, {{"Variable", Value()}, {"Value", Value()}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -110,6 +181,7 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
     for (size_t i = 0; i < r.successSlots.size(); ++i) {
       EXPECT_EQ(info->SuccessParameters[i].Name, r.successSlots[i].Name);
       EXPECT_EQ(info->SuccessParameters[i].Type, r.successSlots[i].Type);
+      EXPECT_EQ(info->SuccessParameters[i].IsArray, r.successSlots[i].IsArray);
     }
     EXPECT_TRUE(info->FailureParameters.empty());
     auto made = info->Make();
@@ -125,11 +197,25 @@ TEST(ActionClassTable, EveryClassIsRegisteredWithItsRow) {
     for (size_t i = 0; i < fields.size(); ++i) {
       SCOPED_TRACE(r.params[i].name);
       EXPECT_EQ(fields[i].Name, r.params[i].name);
+      // Variable and trigger references default to none.
+      if (const VariableReference* ref = fields[i].AsVariableReference()) {
+        EXPECT_EQ(ref->ID, 0);
+        continue;
+      }
+      if (const AIEvent* e = fields[i].AsEvent()) {
+        EXPECT_EQ(*e, AIEvent::Investigate);
+        continue;
+      }
+      if (const TriggerReference* ref = fields[i].AsTriggerReference()) {
+        EXPECT_EQ(ref->ID, 0);
+        continue;
+      }
       const Value* v = fields[i].AsValue();
       ASSERT_NE(v, nullptr);
       EXPECT_EQ(v->Type, r.params[i].value.Type);
       EXPECT_EQ(v->ID, r.params[i].value.ID);
       EXPECT_EQ(v->Vector, r.params[i].value.Vector);
+      EXPECT_EQ(v->Text, r.params[i].value.Text);
     }
   }
 }
