@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/run_watch.h"
 #include "content/autoplay/officer_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/service_autoplay.h"
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", dataDir, "directory for the settings store and service logs");
   app.add_option_function<uint64_t>("--seed", [&](uint64_t v) { seed = v; seeded = true; }, "random seed");
   app.add_option("--autoplay", autoplayPath, "JSON script of timed player actions")->check(CLI::ExistingFile);
+  bool checkFinite = false, reportMemory = false, keepGoing = false;
+  app.add_flag("--keep-going", keepGoing, "an autoplay action that cannot be done is counted, the script goes on");
+  app.add_flag("--check-finite", checkFinite,
+               "each second, stop (exit 3) at the first NaN or infinite transform, speed or health");
+  app.add_flag("--memory", reportMemory, "print resident memory at start, after the first game hour and at the end");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "patrol: %s\n", err.c_str());
       return 2;
     }
+    autoplay.SetKeepGoing(keepGoing);
     eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", autoplayPath, autoplay.size());
   }
 
@@ -109,12 +116,16 @@ int main(int argc, char** argv) {
   const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
+  patrol::RunWatch watch(checkFinite, reportMemory);
+  watch.Start();
   while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
     autoplay.Tick(eng::Time::realtimeSinceStartup());
     if (autoplay.failed()) break;
     engine.Frame(static_cast<float>(step));
     if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
+    if (!watch.AfterFrame(eng::Time::time())) break;
   }
+  watch.End(eng::Time::time());
 
   std::printf("---- summary ----\n");
   std::printf("scene:   %s\n", eng::SceneManager::GetActiveScene().name.c_str());
@@ -131,9 +142,12 @@ int main(int argc, char** argv) {
     std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
   }
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
+  if (autoplay.skipped()) std::printf("autoplay: %d actions could not be done (kept going)\n", autoplay.skipped());
+  if (!watch.failure().empty()) std::printf("finite:  %s\n", watch.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();
   eng::SettingsStore::Close();
   // An action the script asked for that could not be done is a failed run.
+  if (!watch.failure().empty()) return 3;
   return autoplay.failed() ? 2 : 0;
 }
