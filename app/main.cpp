@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   if (seeded) eng::Random::InitState(seed);
   eng::Application::SetPersistentDataPath(dataDir);
   eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
+  eng::Log::SetCapture(false);  // every line is printed; nothing reads them back
   eng::Log::SetSink([](const eng::LogLine& l) {
     const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";
     std::printf("[%8.2f] %s%s\n", eng::Time::realtimeSinceStartup(), tag, l.text.c_str());

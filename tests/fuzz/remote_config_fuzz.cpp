@@ -2,12 +2,8 @@
 // saved copy of activated values (remote_config.json in the data directory). The first byte
 // picks which one the rest of the input feeds. A refused document leaves the activated
 // values and the saved copy as they were.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,6 +11,7 @@
 #include "engine/core/tasks.h"
 #include "engine/device/application.h"
 #include "sdk/remote_config/remote_config.h"
+#include "services/remote_config/app_version.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;
@@ -23,16 +20,6 @@ using namespace sdk::remote_config;
 namespace {
 
 fs::path dir;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Runs tasks and the main-thread queue until pred holds.
 template <class P>
@@ -53,7 +40,7 @@ void Fresh() {
 // The saved copy as read at start, then a fetch answered from the cache it dates.
 void SavedCopy(const std::string& bytes) {
   const fs::path saved = dir / "remote_config.json";
-  WriteFile(saved, bytes);
+  fuzz::WriteFile(saved, bytes);
   eng::Log::ClearCapture();
   (void)RemoteConfig::AllKeys();
   (void)RemoteConfig::GetValue("coins").longValue();
@@ -61,16 +48,16 @@ void SavedCopy(const std::string& bytes) {
   std::optional<TaskResult> got;
   RemoteConfig::FetchAsync(3600, [&](const TaskResult& r) { got = r; });
   FUZZ_CHECK(Pump([&] { return got.has_value(); }));
-  FUZZ_CHECK(ReadFile(saved) == bytes);  // reading never rewrites it
+  FUZZ_CHECK(fuzz::ReadFile(saved) == bytes);  // reading never rewrites it
 }
 
 // A fetched document over values activated in an earlier run.
 void Fetched(const std::string& bytes) {
   const fs::path saved = dir / "remote_config.json";
   const std::string earlier = R"({"active":{"coins":"7"},"lastSuccessfulFetchMs":1700000000000})";
-  WriteFile(saved, earlier);
+  fuzz::WriteFile(saved, earlier);
   const fs::path doc = dir / "document.json";
-  WriteFile(doc, bytes);
+  fuzz::WriteFile(doc, bytes);
   RemoteConfig::SetSourceFile(doc.string());
   eng::Log::ClearCapture();
   std::optional<TaskResult> got;
@@ -84,9 +71,16 @@ void Fetched(const std::string& bytes) {
     FUZZ_CHECK(fuzz::Complaints() == 1);
     FUZZ_CHECK(!*activated);
     FUZZ_CHECK(RemoteConfig::GetValue("coins").stringValue() == "7");
-    FUZZ_CHECK(ReadFile(saved) == earlier);
+    FUZZ_CHECK(fuzz::ReadFile(saved) == earlier);
   } else {
-    for (const std::string& k : RemoteConfig::AllKeys()) (void)RemoteConfig::GetValue(k).doubleValue();
+    // Every value read the ways the game reads them, the minimum version among them.
+    for (const std::string& k : RemoteConfig::AllKeys()) {
+      const ConfigValue v = RemoteConfig::GetValue(k);
+      (void)v.boolValue();
+      (void)v.intValue();
+      (void)v.longValue();
+      (void)app_version::IsBelow("1.4.2", v.doubleValue());
+    }
   }
 }
 
@@ -94,14 +88,7 @@ void Fetched(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
-  std::string tmpl = (base ? fs::path(base) : fs::temp_directory_path()) / "patrol-fuzz-rc-XXXXXX";
-  FUZZ_CHECK(mkdtemp(tmpl.data()) != nullptr);
-  dir = tmpl;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  });
+  dir = fuzz::TempDir("patrol-fuzz-rc");
   return 0;
 }
 

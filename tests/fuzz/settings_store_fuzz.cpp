@@ -1,12 +1,8 @@
 // A settings-store file with damaged bytes, opened as the game opens it at start. Either the
 // file opens as a store that answers reads and takes writes, or it is moved aside byte for
 // byte with one line and a fresh store starts; nothing crashes.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/core/settings_store.h"
@@ -18,25 +14,11 @@ namespace {
 
 fs::path dir;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
-  // Memory-backed when the machine has it: the target writes a file per input.
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
-  std::string tmpl = (base ? fs::path(base) : fs::temp_directory_path()) / "patrol-fuzz-store-XXXXXX";
-  FUZZ_CHECK(mkdtemp(tmpl.data()) != nullptr);
-  dir = tmpl;
-  // The store is closed after each input; only the folder is left to remove.
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  });
+  dir = fuzz::TempDir("patrol-fuzz-store");
   return 0;
 }
 
@@ -45,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
   const fs::path file = dir / "settings.db";
   const std::string bytes = fuzz::Text(data, size);
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << bytes;
-  }
+  fuzz::WriteFile(file, bytes);
   eng::Log::ClearCapture();
   eng::SettingsStore::Open(file.string());
   const int complaintsAtOpen = fuzz::Complaints();
@@ -61,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       aside = e.path();
   }
   if (!aside.empty()) {
-    FUZZ_CHECK(ReadFile(aside) == bytes);  // kept as it was, for a look later
+    FUZZ_CHECK(fuzz::ReadFile(aside) == bytes);  // kept as it was, for a look later
     FUZZ_CHECK(complaintsAtOpen == 1);
     FUZZ_CHECK(eng::SettingsStore::Path() == file.string());
     FUZZ_CHECK(eng::SettingsStore::GetInt("coins", -1) == -1);  // fresh
