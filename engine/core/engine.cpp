@@ -462,7 +462,7 @@ void Engine::ProcessDestroys() {
         if (!c->gameObject().dead_) DestroyComponentNow(*c, true);
       } else if (auto* a = dynamic_cast<Asset*>(o)) {
         std::erase_if(assets_, [a](const std::shared_ptr<Asset>& x) { return x.get() == a; });
-    sceneAssets_.erase(a);
+        sceneAssets_.erase(a);
       }
     }
   }
