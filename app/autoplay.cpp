@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -70,23 +71,56 @@ bool Autoplay::LoadText(const std::string& text, std::string& error) {
     list.push_back(std::move(act));
   }
   std::stable_sort(list.begin(), list.end(), [](auto& x, auto& y) { return x.at < y.at; });
+  double loop = 0;
+  if (doc.contains("loop")) {
+    const auto& l = doc["loop"];
+    const double last = list.empty() ? 0 : list.back().at;
+    if (!l.is_number() || !(l.get<double>() > last) || !std::isfinite(l.get<double>())) {
+      error = "autoplay \"loop\" must be a number of seconds after the last action's time";
+      return false;
+    }
+    loop = l.get<double>();
+  }
   actions_ = std::move(list);
   next_ = 0;
+  loop_ = loop;
+  offset_ = 0;
   return true;
 }
 
 void Autoplay::Fail(const std::string& reason) {
   if (failed()) return;
+  if (keepGoing_) {
+    ++skipped_;
+    eng::Log::Errorf("[Autoplay] {} (going on)", reason.empty() ? "failed" : reason);
+    return;
+  }
   failure_ = reason.empty() ? "failed" : reason;
   eng::Log::Errorf("[Autoplay] {}", failure_);
 }
 
 void Autoplay::Tick(double t) {
-  while (!failed() && next_ < actions_.size() && actions_[next_].at <= t) {
+  bool wrapped = false;  // one new pass a tick at most, however short the loop
+  while (!failed()) {
+    if (next_ >= actions_.size()) {
+      if (loop_ <= 0 || wrapped || offset_ + loop_ > t) break;
+      wrapped = true;
+      offset_ += loop_;
+      next_ = 0;
+      continue;
+    }
+    if (actions_[next_].at + offset_ > t) break;
     const AutoplayAction& a = actions_[next_++];
     std::string err;
-    if (!Handlers()[a.kind](a.args, err))
-      Fail(fmt::format("'{}' at {:.2f}s cannot be done: {}", a.kind, a.at, err.empty() ? "failed" : err));
+    bool done = false;
+    try {
+      done = Handlers()[a.kind](a.args, err);
+    } catch (const nlohmann::json::exception& e) {
+      // An argument of the wrong type (a text where a number belongs) stops the script, not the run.
+      err = fmt::format("bad argument: {}", e.what());
+    }
+    if (!done)
+      Fail(fmt::format("'{}' at {:.2f}s cannot be done: {}", a.kind, a.at + offset_, err.empty() ? "failed" : err));
   }
 }
 

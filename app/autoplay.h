@@ -3,6 +3,8 @@
 //   { "actions": [ { "at": 1.5, "do": "log", "text": "hello" },
 //                  { "at": 3.0, "do": "load", "scene": "Demo" } ] }
 // Each action kind has a handler; subsystems register theirs (clicking buttons, holding inputs).
+// With "loop": P (seconds, after the last action's time) the list plays again every P seconds,
+// for runs longer than one pass (a soak).
 #include <functional>
 #include <map>
 #include <string>
@@ -32,14 +34,23 @@ class Autoplay {
   void Tick(double t);
   // Records a failure found after the action ran (a walk that never arrives); Tick stops on it.
   void Fail(const std::string& reason);
+  // Keep going: a failed action is still said in its error line and counted, but the script
+  // goes on (a soak measures the game, not one unlucky step).
+  void SetKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
+  int skipped() const { return skipped_; }
   bool failed() const { return !failure_.empty(); }
   const std::string& failure() const { return failure_; }
-  bool finished() const { return next_ >= actions_.size(); }
+  bool finished() const { return loop_ <= 0 && next_ >= actions_.size(); }
+  double loop() const { return loop_; }
   size_t size() const { return actions_.size(); }
 
  private:
   std::vector<AutoplayAction> actions_;
   size_t next_ = 0;
+  double loop_ = 0;    // 0: one pass
+  double offset_ = 0;  // start of the current pass
+  bool keepGoing_ = false;
+  int skipped_ = 0;
   std::string failure_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/autoplay.h"
 #include "content/autoplay/controls_autoplay.h"
+#include "app/run_watch.h"
 #include "content/autoplay/officer_autoplay.h"
 #include "content/autoplay/drive_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
   app.add_option("--autoplay", autoplayPath, "JSON script of timed player actions")->check(CLI::ExistingFile);
   app.add_option("--services", servicesPath, "JSON script of the service stand-ins (fills, outcomes, latencies)")
       ->check(CLI::ExistingFile);
+  bool checkFinite = false, reportMemory = false, keepGoing = false;
+  app.add_flag("--keep-going", keepGoing, "an autoplay action that cannot be done is counted, the script goes on");
+  app.add_flag("--check-finite", checkFinite,
+               "each second, stop (exit 3) at the first NaN or infinite transform, speed or health");
+  app.add_flag("--memory", reportMemory, "print resident memory at start, after the first game hour and at the end");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
   // store) is printed, and the summary repeats it.
   static std::string storeTrouble;
   static bool openingStore = true;
+  eng::Log::SetCapture(false);  // every line is printed; nothing reads them back
   eng::Log::SetSink([](const eng::LogLine& l) {
     const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";
     std::printf("[%8.2f] %s%s\n", eng::Time::realtimeSinceStartup(), tag, l.text.c_str());
@@ -134,6 +141,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "patrol: %s\n", err.c_str());
       return 2;
     }
+    autoplay.SetKeepGoing(keepGoing);
     eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", autoplayPath, autoplay.size());
   }
 
@@ -143,12 +151,16 @@ int main(int argc, char** argv) {
   const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
+  patrol::RunWatch watch(checkFinite, reportMemory);
+  watch.Start();
   while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
     autoplay.Tick(eng::Time::realtimeSinceStartup());
     if (autoplay.failed()) break;
     engine.Frame(static_cast<float>(step));
     if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
+    if (!watch.AfterFrame(eng::Time::time())) break;
   }
+  watch.End(eng::Time::time());
 
   std::printf("---- summary ----\n");
   std::printf("scene:   %s\n", eng::SceneManager::GetActiveScene().name.c_str());
@@ -169,9 +181,12 @@ int main(int argc, char** argv) {
   if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
   if (rusage use{}; getrusage(RUSAGE_SELF, &use) == 0)  // ru_maxrss is in kilobytes on Linux
     std::printf("peak memory: %.1f MB resident\n", static_cast<double>(use.ru_maxrss) / 1024.0);
+  if (autoplay.skipped()) std::printf("autoplay: %d actions could not be done (kept going)\n", autoplay.skipped());
+  if (!watch.failure().empty()) std::printf("finite:  %s\n", watch.failure().c_str());
   eng::Log::SetSink(nullptr);
   eng::Engine::Reset();
   eng::SettingsStore::Close();
   // An action the script asked for that could not be done is a failed run.
+  if (!watch.failure().empty()) return 3;
   return autoplay.failed() ? 2 : 0;
 }

@@ -20,7 +20,7 @@ std::vector<eng::Ref<T>> Collect() {
 template <class T>
 void Append(std::vector<eng::Ref<T>>& list, T* item) {
   if (!item) return;
-  if (std::find(list.begin(), list.end(), item) != list.end()) return;
+  if (std::find(list.begin(), list.end(), eng::Ref<T>(item)) != list.end()) return;
   std::vector<eng::Ref<T>> copy = list;
   copy.push_back(item);
   list = std::move(copy);

@@ -302,7 +302,7 @@ void Grenade::Explode() {
   for (int i = 0; i < n; ++i) {
     eng::GameObject& target = colliders[static_cast<size_t>(i)]->gameObject();
     auto* motor = target.GetComponentInParent<CharacterMotor>();
-    if (!motor || std::find(done.begin(), done.end(), motor) != done.end()) continue;
+    if (!motor || std::find(done.begin(), done.end(), eng::Ref<CharacterMotor>(motor)) != done.end()) continue;
     done.push_back(motor);
   }
   for (const auto& ref : done) {

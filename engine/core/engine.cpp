@@ -199,10 +199,13 @@ void Engine::MoveToPersistent(GameObject& go) {
     Log::Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
     return;
   }
+  const int from = go.scene_;
   go.Walk(true, [&](const GameObject& g) {
     const_cast<GameObject&>(g).scene_ = kPersistentScene;
     return false;
   });
+  if (from != kPersistentScene && std::find(scenesHandingOn_.begin(), scenesHandingOn_.end(), from) == scenesHandingOn_.end())
+    scenesHandingOn_.push_back(from);
 }
 
 void Engine::MakeTemplate(GameObject& root) {
@@ -439,6 +442,7 @@ void Engine::DestroyNow(Object* o) {
     DestroyComponentNow(*c, true);
   } else if (auto* a = dynamic_cast<Asset*>(o)) {
     std::erase_if(assets_, [a](const std::shared_ptr<Asset>& x) { return x.get() == a; });
+    sceneAssets_.erase(a);
   }
 }
 
@@ -464,6 +468,7 @@ void Engine::ProcessDestroys() {
         if (!c->gameObject().dead_) DestroyComponentNow(*c, true);
       } else if (auto* a = dynamic_cast<Asset*>(o)) {
         std::erase_if(assets_, [a](const std::shared_ptr<Asset>& x) { return x.get() == a; });
+        sceneAssets_.erase(a);
       }
     }
   }
@@ -479,6 +484,18 @@ void Engine::UnloadSceneObjects(int sceneHandle) {
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& x) { return x->dead_; });
   // Pending delayed destroys of the unloaded objects are moot now.
   std::erase_if(destroyQueue_, [](const PendingDestroy& d) { return !d.target; });
+  ReleaseSceneAssets(sceneHandle);
+}
+
+void Engine::ReleaseSceneAssets(int sceneHandle) {
+  const bool handedOn = std::find(scenesHandingOn_.begin(), scenesHandingOn_.end(), sceneHandle) != scenesHandingOn_.end();
+  if (!handedOn) {
+    std::erase_if(assets_, [&](const std::shared_ptr<Asset>& a) {
+      auto it = sceneAssets_.find(a.get());
+      return it != sceneAssets_.end() && it->second == sceneHandle;
+    });
+  }
+  std::erase_if(sceneAssets_, [&](const auto& e) { return e.second == sceneHandle; });
 }
 
 void Engine::NotifySystemsSceneLoaded() {
@@ -486,7 +503,9 @@ void Engine::NotifySystemsSceneLoaded() {
 }
 
 void Engine::AdoptAsset(std::shared_ptr<Asset> a) {
-  if (a) assets_.push_back(std::move(a));
+  if (!a) return;
+  NoteSceneAsset(*a);
+  assets_.push_back(std::move(a));
 }
 
 // ---------------- delayed calls ----------------

@@ -108,10 +108,20 @@ class Engine {
   T& NewAsset(Args&&... args) {
     auto a = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *a;
+    NoteSceneAsset(ref);
     assets_.push_back(std::move(a));
     return ref;
   }
   void AdoptAsset(std::shared_ptr<Asset> a);
+
+  // Assets a scene's build makes (its sprites, clips, controllers) belong to that scene and
+  // go when it is unloaded, as scene-embedded assets do; otherwise every load of a scene
+  // would add its own set for good. Not those of resources (cached across scenes, loaded
+  // with owner 0), nor of a scene that handed objects on to later scenes (DontDestroyOnLoad),
+  // which may still use them.
+  void SetSceneAssetOwner(int sceneHandle) { assetOwner_ = sceneHandle; }
+  int sceneAssetOwner() const { return assetOwner_; }
+  size_t assetCount() const { return assets_.size(); }
 
   // Objects created inside a batch (a scene build) get Awake/OnEnable when the batch ends,
   // in creation order, after all fields have been set.
@@ -182,6 +192,13 @@ class Engine {
   std::vector<GameObject*> batch_;
   int batchDepth_ = 0;
   std::vector<std::shared_ptr<Asset>> assets_;
+  void NoteSceneAsset(const Asset& a) {
+    if (assetOwner_) sceneAssets_[&a] = assetOwner_;
+  }
+  void ReleaseSceneAssets(int sceneHandle);
+  int assetOwner_ = 0;
+  std::unordered_map<const Asset*, int> sceneAssets_;
+  std::vector<int> scenesHandingOn_;  // built objects that outlive them
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
   RoutineScheduler routines_;

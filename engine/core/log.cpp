@@ -10,6 +10,7 @@ struct LogState {
   std::vector<LogLine> lines;
   std::function<void(const LogLine&)> sink;
   bool echo = false;
+  bool capture = true;
 };
 LogState& S() {
   static LogState s;
@@ -23,8 +24,10 @@ void Emit(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
   {
     std::lock_guard lock(s.mu);
-    if (s.lines.size() >= kMaxCaptured) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 2);
-    s.lines.push_back(line);
+    if (s.capture) {
+      if (s.lines.size() >= kMaxCaptured) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 2);
+      s.lines.push_back(line);
+    }
     sink = s.sink;
     if (s.echo) {
       const char* p = level == LogLevel::Error ? "E " : level == LogLevel::Warning ? "W " : "I ";
@@ -45,6 +48,11 @@ void Log::SetSink(std::function<void(const LogLine&)> sink) {
 void Log::SetEcho(bool e) {
   std::lock_guard lock(S().mu);
   S().echo = e;
+}
+void Log::SetCapture(bool on) {
+  std::lock_guard lock(S().mu);
+  S().capture = on;
+  if (!on) std::vector<LogLine>().swap(S().lines);
 }
 const std::vector<LogLine>& Log::Captured() { return S().lines; }
 void Log::ClearCapture() {

@@ -30,6 +30,9 @@ class Log {
   // Where lines go besides the capture; the runner prints, tests stay quiet by default.
   static void SetSink(std::function<void(const LogLine&)> sink);
   static void SetEcho(bool toStderr);
+  // Whether lines are kept for Captured() (on unless turned off). A runner that prints every
+  // line turns it off, so a day-long run does not hold 200000 lines it never reads.
+  static void SetCapture(bool on);
   // Every line since the last ClearCapture (kept always, bounded).
   static const std::vector<LogLine>& Captured();
   static void ClearCapture();

@@ -24,6 +24,12 @@ Cache& C() {
   static Cache c;
   return c;
 }
+// A resource outlives the scene that first loads it: what its factory makes belongs to no scene.
+struct OwnerlessScope {
+  int saved = Engine::Get().sceneAssetOwner();
+  OwnerlessScope() { Engine::Get().SetSceneAssetOwner(0); }
+  ~OwnerlessScope() { Engine::Get().SetSceneAssetOwner(saved); }
+};
 }  // namespace
 
 void Resources::RegisterAsset(std::string name, AssetFactory f) { R().assets[std::move(name)] = std::move(f); }
@@ -36,6 +42,7 @@ Asset* Resources::LoadAsset(std::string_view name) {
     if (auto* a = dynamic_cast<Asset*>(it->second.object())) return a;
   auto f = R().assets.find(name);
   if (f == R().assets.end()) return nullptr;
+  OwnerlessScope ownerless;
   std::shared_ptr<Asset> a = f->second();
   if (!a) return nullptr;
   Asset* raw = a.get();
@@ -51,6 +58,7 @@ GameObject* Resources::LoadTemplate(std::string_view name) {
     if (auto* g = dynamic_cast<GameObject*>(it->second.object())) return g;
   auto f = R().templates.find(name);
   if (f == R().templates.end()) return nullptr;
+  OwnerlessScope ownerless;
   GameObject& g = f->second();
   c[std::string(name)] = RefBase(&g);
   return &g;

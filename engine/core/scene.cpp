@@ -42,10 +42,12 @@ void LoadEntry(const Entry& e) {
   en.SetActiveSceneHandle(handle);
   St().active = SceneInfo{e.name, e.buildIndex, handle};
   en.clock.levelLoadTime = en.clock.time;
+  en.SetSceneAssetOwner(handle);
   {
     BuildBatch batch;
     if (e.build) e.build();
   }
+  en.SetSceneAssetOwner(0);
   en.NotifySystemsSceneLoaded();
   SceneManager::sceneLoaded().Invoke(St().active, LoadSceneMode::Single);
 }

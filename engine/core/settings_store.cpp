@@ -128,7 +128,9 @@ Attempt Inspect(sqlite3* db, Shape* shape) {
   // The first read of the file: a non-database fails here.
   const std::string version = PragmaText(db, "PRAGMA user_version", &rc);
   if (rc != SQLITE_OK) return Failure(db, rc);
-  const std::string check = PragmaText(db, "PRAGMA quick_check", &rc);
+  // The full check: the quick one misses an index out of step with its table, through which
+  // a write lands where no read finds it again. A settings store is a few pages; it is cheap.
+  const std::string check = PragmaText(db, "PRAGMA integrity_check", &rc);
   if (rc != SQLITE_OK) return Failure(db, rc);
   if (check != "ok") return Failure(db, SQLITE_CORRUPT, "integrity check: " + FirstProblem(check));
   const std::string tables = PragmaText(db, "SELECT count(*) FROM sqlite_master", &rc);

@@ -560,9 +560,16 @@ std::string InputActionAsset::SaveBindingOverridesAsJson() const {
 }
 
 bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view text) {
+  std::string why;
+  if (LoadBindingOverridesFromJson(text, &why)) return true;
+  Log::Errorf("Binding overrides refused ({}); the bindings are unchanged", why);
+  return false;
+}
+
+bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view text, std::string* whyRefused) {
   nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   auto refuse = [&](std::string_view why) {
-    Log::Errorf("Binding overrides refused ({}); the bindings are unchanged", why);
+    if (whyRefused) *whyRefused = why;
     return false;
   };
   if (root.is_discarded()) return refuse("not JSON");
@@ -574,6 +581,7 @@ bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view text) {
     std::string path;
   };
   std::vector<Entry> entries;
+  std::vector<std::string> skipped;  // said once the whole text is known good
   for (auto& e : root["bindings"]) {
     if (!e.is_object()) return refuse("an entry is not an object");
     for (const char* k : {"action", "id", "path"})
@@ -582,11 +590,12 @@ bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view text) {
     InputAction* a = FindAction(actionName);
     int idx = a ? a->FindBindingIndex(id) : -1;
     if (idx < 0) {
-      Log::Warningf("Binding override for {} ({}) skipped: no such binding", actionName, id);
+      skipped.push_back(fmt::format("Binding override for {} ({}) skipped: no such binding", actionName, id));
       continue;
     }
     entries.push_back({a, idx, std::move(path)});
   }
+  for (const std::string& line : skipped) Log::Warning(line);
   // Validated: now replace every override.
   for (auto& m : maps_)
     for (auto& a : m->actions_)

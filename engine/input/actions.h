@@ -226,6 +226,9 @@ class InputActionAsset final : public Asset {
   // the bindings stay as they were. Entries naming a binding this asset lacks are skipped
   // with a warning.
   bool LoadBindingOverridesFromJson(std::string_view json);
+  // The same without the error line: the reason of a refusal goes to whyRefused, for a caller
+  // that says in its own line what was refused.
+  bool LoadBindingOverridesFromJson(std::string_view json, std::string* whyRefused);
   void RemoveAllBindingOverrides();
 
  private:

@@ -97,6 +97,11 @@ void MeshFilter::SetMesh(Mesh* m) {
   *owned_ = m;
 }
 
+void MeshFilter::OnDestroy() {
+  if (Mesh* m = owned_->get()) Destroy(m);
+  *owned_ = nullptr;
+}
+
 Bounds MeshRenderer::bounds() const {
   const MeshFilter* f = GetComponent<MeshFilter>();
   return MeshBounds(f ? f->sharedMesh() : nullptr);

@@ -57,6 +57,8 @@ class MeshFilter final : public Component {
   // put in place of the shared mesh. A mesh given through SetMesh counts as its own.
   Mesh* mesh();
   void SetMesh(Mesh* m);
+  // The filter's own mesh goes with it: a car's dented copies would otherwise stay for good.
+  void OnDestroy() override;
 
  private:
   Ref<Mesh> shared_;

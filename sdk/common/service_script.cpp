@@ -35,7 +35,9 @@ struct Reader {
       bool ok = false;
       for (const char* n : known) ok |= k == n;
       if (!ok) {
-        error = "unknown key " + where + "." + k;
+        // The key is outside text: escaped, so the reason stays one line.
+        error = "unknown key " + where + "." +
+                json(k).dump(-1, ' ', false, json::error_handler_t::replace);
         return false;
       }
     }

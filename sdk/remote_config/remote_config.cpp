@@ -80,6 +80,8 @@ std::string StatePath() {
 int64_t ToMs(eng::SystemTime t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
+// The last fetch time a saved copy may carry (year 2400): far from the clock's range ends.
+constexpr int64_t kLatestFetchMs = 13569465600000LL;
 eng::SystemTime FromMs(int64_t ms) { return eng::SystemTime(std::chrono::milliseconds(ms)); }
 
 // Parses a flat object of key -> scalar. Answers nothing (and says why) for anything else.
@@ -104,7 +106,9 @@ std::optional<Values> ParseDocument(std::string_view text, std::string& why) {
     } else if (v.is_number_float()) {
       out[k] = FormatDouble(v.get<double>());
     } else {
-      why = fmt::format("value of \"{}\" is not a string, number or boolean", k);
+      // The key is outside text: escaped, so the reason stays one line.
+      why = fmt::format("value of {} is not a string, number or boolean",
+                        nlohmann::json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       return std::nullopt;
     }
   }
@@ -152,7 +156,14 @@ void EnsureLoaded() {
   }
   s.active = std::move(*active);
   if (doc.contains("lastSuccessfulFetchMs") && doc["lastSuccessfulFetchMs"].is_number_integer()) {
-    s.lastSuccess = FromMs(doc["lastSuccessfulFetchMs"].get<int64_t>());
+    // A damaged time would overflow the clock's arithmetic; without it the cache counts as stale.
+    const auto& ms = doc["lastSuccessfulFetchMs"];
+    if (ms.is_number_unsigned() ? ms.get<uint64_t>() > uint64_t(kLatestFetchMs)
+                                : ms.get<int64_t>() < 0 || ms.get<int64_t>() > kLatestFetchMs) {
+      eng::Log::Warningf("[RemoteConfig] ignoring an out-of-range fetch time in {}", path);
+      return;
+    }
+    s.lastSuccess = FromMs(ms.get<int64_t>());
     s.info.fetchTime = *s.lastSuccess;
   }
 }
@@ -165,8 +176,9 @@ void PostIfSameEpoch(F&& fn) {
   });
 }
 
+// rejected: the document came but was malformed (error says why); said in one line either way.
 void FinishFetch(std::optional<Values> values, std::string error,
-                 const std::function<void(const TaskResult&)>& done) {
+                 const std::function<void(const TaskResult&)>& done, bool rejected = false) {
   auto& s = S();
   TaskResult r;
   if (values) {
@@ -180,7 +192,12 @@ void FinishFetch(std::optional<Values> values, std::string error,
     r.completed = true;
     Persist();
   } else {
-    eng::Log::Warningf("[RemoteConfig] fetch failed: {}", error);
+    if (rejected) {
+      eng::Log::Errorf("[RemoteConfig] remote document rejected: {}", error);
+      error = "malformed document: " + error;
+    } else {
+      eng::Log::Warningf("[RemoteConfig] fetch failed: {}", error);
+    }
     s.info.lastFetchStatus = LastFetchStatus::Failure;
     s.info.lastFetchFailureReason = FetchFailureReason::Error;
     r.faulted = true;
@@ -189,15 +206,7 @@ void FinishFetch(std::optional<Values> values, std::string error,
   if (done) done(r);
 }
 
-std::optional<Values> ParseFetched(const std::string& body, std::string& error) {
-  std::string why;
-  auto v = ParseDocument(body, why);
-  if (!v) {
-    eng::Log::Errorf("[RemoteConfig] remote document rejected: {}", why);
-    error = "malformed document: " + why;
-  }
-  return v;
-}
+
 
 }  // namespace
 
@@ -317,9 +326,9 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
         FinishFetch(std::nullopt, fmt::format("{} ({})", r.errorText, eng::ToString(r.error)), done);
         return;
       }
-      std::string error;
-      auto values = ParseFetched(r.body, error);
-      FinishFetch(std::move(values), std::move(error), done);
+      std::string why;
+      auto values = ParseDocument(r.body, why);
+      FinishFetch(std::move(values), std::move(why), done, !values);
     });
     return;
   }
@@ -341,9 +350,9 @@ void RemoteConfig::FetchAsync(double cacheExpirationSeconds, std::function<void(
             FinishFetch(std::nullopt, "cannot read " + path, done);
             return;
           }
-          std::string error;
-          auto values = ParseFetched(*body, error);
-          FinishFetch(std::move(values), std::move(error), done);
+          std::string why;
+          auto values = ParseDocument(*body, why);
+          FinishFetch(std::move(values), std::move(why), done, !values);
         });
     return;
   }

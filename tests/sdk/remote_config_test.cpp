@@ -183,6 +183,27 @@ TEST_F(RemoteConfigTest, FileSourceAndValuesKeptForTheNextRun) {
   EXPECT_TRUE(Fetch().faulted);
 }
 
+// A saved copy whose fetch time lies outside any clock (a damaged file) keeps its values
+// with one warning; the cache it would date counts as stale, so the next fetch goes out.
+TEST_F(RemoteConfigTest, SavedCopyWithADamagedFetchTimeKeepsItsValues) {
+  auto dir = std::filesystem::path(eng::Application::persistentDataPath());
+  auto doc = dir / "remote.json";
+  std::ofstream(doc) << R"({"k": 2})";
+  for (const char* ms : {"9223372036854775807", "-9223372036854775807", "18446744073709551615"}) {
+    eng::Engine::Reset();
+    eng::Application::SetPersistentDataPath(dir.string());
+    const std::string saved = std::string(R"({"active":{"k":"1"},"lastSuccessfulFetchMs":)") + ms + "}";
+    std::ofstream(dir / "remote_config.json", std::ios::trunc) << saved;
+    eng::Log::ClearCapture();
+    EXPECT_EQ(RemoteConfig::GetValue("k").stringValue(), "1") << ms;
+    EXPECT_EQ(eng::Log::Count("out-of-range fetch time"), 1) << ms;
+    EXPECT_EQ(eng::Log::Captured().size(), 1u) << ms;
+    RemoteConfig::SetSourceFile(doc.string());
+    EXPECT_TRUE(Fetch(3600).completed) << ms;
+    EXPECT_EQ(RemoteConfig::networkFetches(), 1) << ms;
+  }
+}
+
 TEST_F(RemoteConfigTest, DependencyCheckIsScriptableAndAsync) {
   std::optional<DependencyStatus> got;
   ServiceApp::CheckAndFixDependenciesAsync([&](DependencyStatus s) { got = s; });

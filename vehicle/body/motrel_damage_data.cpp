@@ -1,4 +1,8 @@
 // The damage snapshot: JSON under saveName + "_DamageData", members in a fixed order.
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -34,10 +38,17 @@ json Wheels(const std::vector<D::OriginalWheelPos>& wheels) {
   return a;
 }
 
-eng::Vec3 ReadVec(const json& j) { return {j.at("x").get<float>(), j.at("y").get<float>(), j.at("z").get<float>()}; }
-eng::Quat ReadRot(const json& j) {
-  return eng::Quat(j.at("w").get<float>(), j.at("x").get<float>(), j.at("y").get<float>(), j.at("z").get<float>());
+// A coordinate must be a number a float holds: a larger one would deform the mesh to infinity.
+float ReadFloat(const json& j, const char* name) {
+  const json& v = j.at(name);
+  if (!v.is_number()) throw std::runtime_error(std::string("\"") + name + "\" is not a number");
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    throw std::runtime_error(std::string("\"") + name + "\" is out of range");
+  return static_cast<float>(d);
 }
+eng::Vec3 ReadVec(const json& j) { return {ReadFloat(j, "x"), ReadFloat(j, "y"), ReadFloat(j, "z")}; }
+eng::Quat ReadRot(const json& j) { return eng::Quat(ReadFloat(j, "w"), ReadFloat(j, "x"), ReadFloat(j, "y"), ReadFloat(j, "z")); }
 
 bool Fail(std::string* reason, const std::string& why) {
   if (reason) *reason = why;

@@ -166,7 +166,7 @@ void Motrel_Light::Reload() {
 
 void Motrel_Lights::RegisterLight(Motrel_Light* light) {
   if (!light) return;
-  if (std::find(lights.begin(), lights.end(), light) == lights.end()) lights.emplace_back(light);
+  if (std::find(lights.begin(), lights.end(), eng::Ref<Motrel_Light>(light)) == lights.end()) lights.emplace_back(light);
   if (light->lightType == Motrel_Light::LightType::Headlight_HighBeam) highBeamLightFound = true;
   if (light->lightType == Motrel_Light::LightType::Taillight) tailLightFound = true;
 }

@@ -24,8 +24,10 @@ bool Motrel_RebindSaveLoad::Load() {
   if (!asset) return false;
   std::string stored = eng::SettingsStore::GetString(kKey, "");
   if (stored.empty()) return false;
-  if (!asset->LoadBindingOverridesFromJson(stored)) {
-    eng::Log::Warningf("Saved input rebinds under \"{}\" could not be read; the current bindings are kept", kKey);
+  std::string why;
+  if (!asset->LoadBindingOverridesFromJson(stored, &why)) {
+    eng::Log::Warningf("Saved input rebinds under \"{}\" could not be read ({}); the current bindings are kept",
+                       kKey, why);
     return false;
   }
   return true;

@@ -142,4 +142,49 @@ TEST(AutoplayScript, TheFirstActionThatCannotBeDoneStopsTheScript) {
   EXPECT_NE(err.find("unknown autoplay action \"fly\""), std::string::npos);
 }
 
+// An argument of the wrong type stops the script with one line instead of ending the run;
+// with keep-going the script counts it and goes on.
+TEST(AutoplayScript, AWrongArgumentTypeFailsTheActionNotTheRun) {
+  patrol::Autoplay::RegisterAction("typed", [](const nlohmann::json& a, std::string&) {
+    return a.at("value").get<double>() > 0;
+  });
+  patrol::Autoplay a;
+  std::string err;
+  const char* script = R"({"actions": [{"at": 0, "do": "typed", "value": "five"}, {"at": 1, "do": "typed", "value": 2}]})";
+  ASSERT_TRUE(a.LoadText(script, err)) << err;
+  a.Tick(2);
+  ASSERT_TRUE(a.failed());
+  EXPECT_NE(a.failure().find("'typed' at 0.00s cannot be done: bad argument"), std::string::npos) << a.failure();
+  EXPECT_EQ(a.failure().find('\n'), std::string::npos);
+
+  patrol::Autoplay going;
+  going.SetKeepGoing(true);
+  ASSERT_TRUE(going.LoadText(script, err)) << err;
+  going.Tick(2);
+  EXPECT_FALSE(going.failed());
+  EXPECT_EQ(going.skipped(), 1);
+  EXPECT_TRUE(going.finished());
+}
+
+// "loop" plays the list again every so many seconds, one new pass a tick at most.
+TEST(AutoplayScript, ALoopPlaysTheListAgain) {
+  int ran = 0;
+  patrol::Autoplay::RegisterAction("tally", [&](const nlohmann::json&, std::string&) { return ++ran, true; });
+  patrol::Autoplay a;
+  std::string err;
+  ASSERT_TRUE(a.LoadText(R"({"loop": 2, "actions": [{"at": 0.5, "do": "tally"}, {"at": 1.5, "do": "tally"}]})", err))
+      << err;
+  for (double t = 0; t < 6.01; t += 0.1) a.Tick(t);
+  EXPECT_EQ(ran, 6);  // passes from 0, 2 and 4
+  EXPECT_FALSE(a.finished());
+  ran = 0;
+  a.Tick(1000);  // a jump far ahead starts one pass, not hundreds
+  EXPECT_LE(ran, 2);
+  for (const char* bad : {R"({"loop": 1, "actions": [{"at": 1.5, "do": "tally"}]})",
+                          R"({"loop": "2", "actions": [{"at": 0, "do": "tally"}]})"}) {
+    EXPECT_FALSE(a.LoadText(bad, err)) << bad;
+    EXPECT_NE(err.find("\"loop\""), std::string::npos) << err;
+  }
+}
+
 }  // namespace

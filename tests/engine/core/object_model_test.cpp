@@ -292,6 +292,42 @@ TEST_F(ObjectModel, SceneLoadKeepsPersistentObjectsAndDestroysTheRest) {
   eng::SceneManager::ClearRegistry();
 }
 
+// What a scene's build makes goes with the scene, so reloading it again and again holds one
+// set; a resource first loaded by a build stays, and so does what a scene that handed
+// objects on to later scenes made.
+struct Clip : eng::Asset {
+  ENG_ASSET(Clip)
+};
+
+TEST_F(ObjectModel, AssetsAScenesBuildMakesGoWithTheScene) {
+  eng::Resources::RegisterAsset("SharedClip", [] { return std::make_shared<Clip>(); });
+  eng::Ref<Clip> made, resource, handed;
+  eng::SceneManager::Register("Makes", 0, [&] {
+    made = &eng::Engine::Get().NewAsset<Clip>();
+    resource = eng::Resources::Load<Clip>("SharedClip");
+  });
+  eng::SceneManager::Register("Hands", 1, [&] {
+    handed = &eng::Engine::Get().NewAsset<Clip>();
+    eng::DontDestroyOnLoad(eng::GameObject::Create("service"));
+  });
+  eng::SceneManager::Register("Other", 2, [] {});
+
+  eng::SceneManager::LoadSceneNow("Makes");
+  const size_t once = eng::Engine::Get().assetCount();
+  for (int i = 0; i < 3; ++i) eng::SceneManager::LoadSceneNow("Makes");
+  EXPECT_EQ(eng::Engine::Get().assetCount(), once) << "reloads do not pile up";
+  ASSERT_TRUE(made && resource);
+  eng::SceneManager::LoadSceneNow("Other");
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(resource);
+  EXPECT_EQ(eng::Resources::Load<Clip>("SharedClip"), resource.get());
+
+  eng::SceneManager::LoadSceneNow("Hands");
+  eng::SceneManager::LoadSceneNow("Other");
+  EXPECT_TRUE(handed) << "the service carried on may still use it";
+  eng::SceneManager::ClearRegistry();
+}
+
 TEST_F(ObjectModel, BackgroundLoadReportsProgressThenActivates) {
   eng::SceneManager::Register("A", 0, [] {});
   eng::SceneManager::Register("B", 1, [] { eng::GameObject::Create("inB"); });

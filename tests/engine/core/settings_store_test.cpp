@@ -11,6 +11,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -284,14 +286,37 @@ TEST_F(SettingsStoreTest, EmptyFileIsAFreshStoreNotDamage) {
   EXPECT_TRUE(Log::Captured().empty());
 }
 
+// Rounds of the kill test: PATROL_SIGKILL_ROUNDS, else a short run (scripts/crash-rounds
+// runs the long one).
+int KillRounds() {
+  const char* v = std::getenv("PATROL_SIGKILL_ROUNDS");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 20;
+}
+
 // A child writes and acknowledges each completed write through a pipe; it is killed at a
 // random moment. Every acknowledged write must be in the file, and the file must be sound.
 TEST_F(SettingsStoreTest, AcknowledgedWritesSurviveSigkill) {
   const fs::path path = dir_ / "crash" / "s.db";
+  const int rounds = KillRounds();
+  // Every earlier round is read back after each kill in a short run; a long run reads them
+  // back every so often and at the end, the round just killed always.
+  const int sweepEvery = std::max(1, rounds / 20);
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> delayMs(3, 60);
   std::vector<int> lastAcked;  // per round, -1 for none
-  for (int round = 0; round < 20; ++round) {
+  long long acknowledged = 0, lost = 0, unreadable = 0;
+  auto lostIn = [&](int r) {
+    long long n = 0;
+    for (int i = 0; i <= lastAcked[r]; ++i) {
+      const std::string key = "r" + std::to_string(r) + "-" + std::to_string(i);
+      if (SettingsStore::GetInt(key, -1) != i ||
+          SettingsStore::GetString(key + "s", "?").size() != static_cast<size_t>(i % 700))
+        ++n;
+    }
+    return n;
+  };
+  for (int round = 0; round < rounds; ++round) {
     SettingsStore::Close();  // no connection may cross the fork
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -336,20 +361,31 @@ TEST_F(SettingsStoreTest, AcknowledgedWritesSurviveSigkill) {
     }
     close(fds[0]);
     lastAcked.push_back(last);
+    acknowledged += last + 1;
 
-    ASSERT_EQ(IntegrityCheck(path), "ok") << "round " << round;
-    SettingsStore::Open(path.string());
-    ASSERT_TRUE(MovedAside(path.parent_path()).empty()) << "round " << round;
-    // Every round so far, not just this one: later crashes must not lose earlier writes.
-    for (int r = 0; r <= round; ++r) {
-      for (int i = 0; i <= lastAcked[r]; ++i) {
-        const std::string key = "r" + std::to_string(r) + "-" + std::to_string(i);
-        ASSERT_EQ(SettingsStore::GetInt(key, -1), i) << key;
-        ASSERT_EQ(SettingsStore::GetString(key + "s", "?").size(), static_cast<size_t>(i % 700)) << key;
-      }
+    bool readable = IntegrityCheck(path) == "ok";
+    if (readable) {
+      SettingsStore::Open(path.string());
+      readable = MovedAside(path.parent_path()).empty();
+    }
+    if (!readable) {
+      ++unreadable;
+      ADD_FAILURE() << "round " << round << ": the store is unreadable";
+      break;
+    }
+    // Later crashes must not lose earlier writes either.
+    const bool sweep = round % sweepEvery == 0 || round == rounds - 1;
+    for (int r = sweep ? 0 : round; r <= round; ++r) lost += lostIn(r);
+    if (lost) {
+      ADD_FAILURE() << "round " << round << ": " << lost << " acknowledged writes lost";
+      break;
     }
   }
   SettingsStore::Close();
+  std::printf("SIGKILL rounds: %zu, acknowledged writes: %lld, lost: %lld, unreadable stores: %lld\n",
+              lastAcked.size(), acknowledged, lost, unreadable);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(unreadable, 0);
   EXPECT_TRUE(Log::Captured().empty());
   // The kills landed while writes were going on, not before the first one.
   EXPECT_GT(*std::max_element(lastAcked.begin(), lastAcked.end()), 50);

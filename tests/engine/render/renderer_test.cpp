@@ -133,6 +133,23 @@ TEST_F(RendererTest, MeshFilterCopiesItsMeshOnFirstAccess) {
   EXPECT_EQ(fb.sharedMesh(), &shared);
 }
 
+// A filter's own copy goes with the filter (a car's dented meshes would stay otherwise);
+// the shared mesh stays.
+TEST_F(RendererTest, AFiltersOwnMeshGoesWithIt) {
+  Mesh& shared = eng::CreatePrimitiveMesh(eng::PrimitiveType::Quad);
+  GameObject& a = GameObject::Create("A");
+  auto& fa = a.AddComponent<MeshFilter>();
+  fa.SetSharedMesh(&shared);
+  eng::Ref<Mesh> own(fa.mesh());
+  const size_t assets = eng::Engine::Get().assetCount();
+  eng::Destroy(&a);
+  Frame();
+  Frame();
+  EXPECT_FALSE(own) << "the copy is gone";
+  EXPECT_EQ(eng::Engine::Get().assetCount(), assets - 1);
+  EXPECT_EQ(shared.vertexCount(), 4);
+}
+
 TEST_F(RendererTest, MeshArraysAreCopiesAndKeepTheirRules) {
   Mesh& m = eng::CreatePrimitiveMesh(eng::PrimitiveType::Cube);
   EXPECT_EQ(m.vertexCount(), 24);

@@ -358,6 +358,27 @@ TEST_F(DamageTest, SnapshotRoundTripAndRefusedRecords) {
   }
 }
 
+// A coordinate no float holds (a damaged or hand-edited record) is refused with its reason,
+// not turned into an infinite vertex.
+TEST(DamageSnapshotText, CoordinatesOutsideTheFloatRangeAreRefused) {
+  Motrel_Damage::DamageData data;
+  data.originalMeshData = data.damagedMeshData = {Motrel_Damage::OriginalMeshVerts{{{1, 2, 3}, {4, 5, 6}}}};
+  data.originalWheelData = data.damagedWheelData = {Motrel_Damage::OriginalWheelPos{}};
+  data.lightData = {true};
+  const Motrel_DamageData::Counts fit{1, {2}, 1};
+  const std::string good = Motrel_DamageData::ToJson(data);
+  Motrel_Damage::DamageData out;
+  ASSERT_TRUE(Motrel_DamageData::FromJson(good, fit, out));
+  for (const char* bad : {"1e39", "-1e300", "\"5\""}) {
+    std::string text = good;
+    const size_t at = text.find("\"x\":", text.find("damagedMeshData")) + 4;
+    text.replace(at, text.find(',', at) - at, bad);
+    std::string reason;
+    EXPECT_FALSE(Motrel_DamageData::FromJson(text, fit, out, &reason)) << bad;
+    EXPECT_NE(reason.find("\"x\""), std::string::npos) << reason;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -288,6 +288,8 @@ TEST_F(RebindTest, MalformedOrEmptyTextChangesNothing) {
     EXPECT_EQ(Throttle().bindings()[0].overridePath, "<Keyboard>/g") << stored;
     EXPECT_EQ(eng::SettingsStore::GetString("rebinds"), stored) << "the stored text is kept";
     EXPECT_EQ(eng::Log::Contains("could not be read"), std::string(stored) != "") << stored;
+    // One line says it, with the reason: not one from the asset and another from the loader.
+    EXPECT_EQ(eng::Log::Captured().size(), std::string(stored) != "" ? 1u : 0u) << stored;
   }
 }
 
