@@ -9,6 +9,7 @@
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
+#include "content/gameplay/world_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -120,6 +121,7 @@ GameManager& BuildGameplayScene() {
   });
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
+  BuildGameplayWorld(officer, hud);
   return manager;
 }
 
