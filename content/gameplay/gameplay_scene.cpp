@@ -10,6 +10,7 @@
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
 #include "content/gameplay/world_content.h"
+#include "content/gameplay/activities_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -122,6 +123,7 @@ GameManager& BuildGameplayScene() {
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
   BuildGameplayWorld(officer, hud);
+  BuildGameplayActivities(manager, hud);
   return manager;
 }
 
