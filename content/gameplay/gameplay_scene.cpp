@@ -10,6 +10,8 @@
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
 #include "content/gameplay/vehicles_content.h"
+#include "content/gameplay/world_content.h"
+#include "content/gameplay/activities_content.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -123,6 +125,8 @@ GameManager& BuildGameplayScene() {
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);
   BuildGameplayVehicles(manager);
+  BuildGameplayWorld(officer, hud);
+  BuildGameplayActivities(manager, hud);
   return manager;
 }
 

@@ -22,6 +22,8 @@
 
 namespace eng {
 class Asset;
+class Collider;
+class ParticleSystem;
 }
 namespace eng::ui {
 class Button;
@@ -40,6 +42,7 @@ enum class ViolationType;
 class DummyVehicle;
 class PlayerVehicle;
 class RefillTrigger;
+class CashPickup;
 
 // One playable character with the objects its civilian checks use.
 struct PlayerThingsCivilianCheck {
@@ -235,6 +238,41 @@ class GameManager : public eng::Component {
   eng::Ref<eng::ui::Text> CallObjectiveText;
   eng::Ref<eng::ui::Text> CallObjectiveRewardText;
   eng::Ref<::Motrel_UIController> Motrel_UIController;  // the NOS hold button
+
+  // --- free-roam activities (game_manager_activities.cpp) ---
+  // Speed camera: the flash, the too-slow bar, the capture panel, the coin animation.
+  eng::Ref<eng::GameObject> ScreenShotFlash;
+  eng::Ref<eng::GameObject> SlowSpeedBar;
+  eng::Ref<eng::ui::Text> CapSlowSpeed;
+  eng::Ref<eng::ui::Text> Req;
+  eng::Ref<eng::GameObject> CaptureSpeedPanel;
+  eng::Ref<eng::ui::Text> CapturedSpeed;
+  eng::Ref<eng::ui::Text> RequireSpeed;
+  eng::Ref<eng::ui::Text> CoinAnimatnTxt;
+  eng::Ref<eng::ParticleSystem> Cashparticle;  // flying coins on the HUD
+  int CaptureReward = 0;                         // what the capture panel pays
+  eng::Transient<eng::RoutineHandle> twoXCoroutine;
+  eng::Ref<eng::GameObject> BringVehicleText;  // the hint to come back in a vehicle
+
+  // Speed camera and double-cash offer.
+  void CaptureSpeedShow(int Value, int ReqSpeed);
+  void CaptureSlowSpeedShow(int Value, int ReqSpeed);
+  void SetRewardTrigger(int reward) { CaptureReward = reward; }
+  void ClaimReward();
+  void OnClickWatchVideo();
+  void Claim3xReward();
+  // Shows the double-cash button for 5 s of game time; a second call restarts the 5 s.
+  void Show2X_Btn();
+  void OnClick2x();
+  void Collecteable2x();
+  // Cash pickups: SetComponents registers the collected pickup, RestoreCashParticle ends its
+  // slow-motion after 0.2 s and brings it back 7 s later (real time). Each restore carries
+  // its own pickup, so two pickups collected close together both come back.
+  void SetComponents(CashPickup* pickup);
+  void RestoreCashParticle();
+  // Shows the helicopter's or the on-foot player's hint when other is one of them (a vehicle
+  // activity needs a car); answers whether it was.
+  bool ShowVehicleNotice(const eng::Collider& other);
 
   // --- run state ---
   // The player is busy (a mission, a civilian check or a ride): fuel and health stand still
@@ -470,6 +508,8 @@ class GameManager : public eng::Component {
   static void GoThroughLoading(const char* target);
 
   eng::Routine Complete(float delay);
+  eng::Routine TwoXButton();
+  eng::Routine RestoreCash(eng::Ref<CashPickup> pickup);
   eng::Routine ArrestCar();
   eng::Routine Failed();
   // The current mission's end has been reported; cleared by StartMission.
@@ -497,6 +537,7 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> fuelVisualsRoot;
   eng::Ref<eng::GameObject> fuelParticle;
   bool missionEnded_ = false;
+  eng::Ref<CashPickup> lastCashPickup_;  // the pickup SetComponents registered last
   static eng::Static<int> missionsCompleted_;
   static eng::Static<int> missionsFailed_;
 };

@@ -1,0 +1,44 @@
+#include "gameplay/activities/cash_pickup.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/particles.h"
+#include "gameplay/controller/game_manager.h"
+#include "gameplay/vehicles/player_vehicle.h"
+
+void CashPickup::Start() {
+  gameManager = GameManager::instance();
+  triggerCollider = GetComponent<eng::Collider>();
+  if (eng::Transform* parent = transform().parent()) visualsRoot = &parent->gameObject();
+  if (!gameManager) {
+    eng::Log::Error("GameManager instance not found!");
+    SetEnabled(false);
+  }
+}
+
+void CashPickup::OnTriggerEnter(eng::Collider& other) {
+  GameManager* gm = gameManager.get();
+  if (!gm || !enabled() || isCollected) return;
+  if (gm->ShowVehicleNotice(other)) return;
+  if (!other.CompareTag("Player") || !gm->CurrentPlayerVehicle) return;
+  isCollected = true;
+  if (isStuntCash) {
+    GameManager::AddCoins(kStuntCash);
+    eng::Log::Infof("[Cash] stunt cash +{}", kStuntCash);
+  } else {
+    eng::Time::SetTimeScale(kSlowScale);
+    Reward();
+    gm->Show2X_Btn();
+  }
+  if (eng::ParticleSystem* coins = gm->Cashparticle.get()) coins->Play();
+  if (triggerCollider) triggerCollider->SetEnabled(false);
+  gm->SetComponents(this);
+  gm->RestoreCashParticle();
+  if (visualsRoot) visualsRoot->SetActive(false);
+}
+
+void CashPickup::Reward() {
+  GameManager::AddCoins(kCash);
+  eng::Log::Infof("[Cash] pickup +{} (time scale {:.2f})", kCash, eng::Time::timeScale());
+}
