@@ -8,6 +8,7 @@
 #include "content/vehicle/police_car_drivetrain.h"
 #include "content/vehicle/body_test_scenes.h"
 #include "content/vehicle/police_car_body.h"
+#include "content/vehicle/police_car_customization.h"
 #include "content/vehicle/police_car_lamps.h"
 #include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -161,6 +162,7 @@ std::shared_ptr<eng::Asset> MakeGroundMaterials() {
 std::shared_ptr<eng::Asset> MakeChangableWheels() {
   auto w = std::make_shared<Motrel_ChangableWheels>();
   w->SetName("Motrel_ChangableWheels");
+  FillChangableWheels(*w);
   return w;
 }
 
@@ -259,6 +261,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarLightBar(root);
   AddPoliceCarLamps(root);
   AddPoliceCarBody(root);
+  AddPoliceCarCustomization(root);  // after the body: the painter takes the shell's material
   AddVehicleInput(root);  // the player's keys, pad and touch controls (or an AI driver) drive it
   return root;
 }
