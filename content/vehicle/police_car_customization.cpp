@@ -3,18 +3,36 @@
 #include <string>
 
 #include "content/vehicle/police_car_body.h"
+#include "content/vehicle/vehicle_camera_content.h"
+#include "content/vehicle/vehicle_content.h"
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/core/settings_store.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 #include "vehicle/body/motrel_police_lights.h"
+#include "vehicle/core/motrel_car_controller.h"
+#include "vehicle/core/motrel_scene_manager.h"
 #include "vehicle/core/motrel_settings.h"
+#include "vehicle/core/parts/motrel_axle.h"
+#include "vehicle/core/parts/motrel_engine.h"
+#include "vehicle/core/parts/motrel_ui_manager.h"
+#include "vehicle/core/parts/motrel_wheel_collider.h"
 #include "vehicle/customisation/motrel_customizer.h"
 #include "vehicle/customisation/motrel_vehicle_upgrade_appearance.h"
 #include "vehicle/customisation/motrel_vehicle_upgrade_customization_manager.h"
 #include "vehicle/customisation/motrel_vehicle_upgrade_performance.h"
+#include "vehicle/ui/motrel_ui_customization.h"
 
 namespace content {
 namespace {
@@ -156,6 +174,222 @@ void AddPoliceCarCustomization(eng::GameObject& root) {
     m.neons = {&ColourMaterial("Neon_Blue", "_Color", {0, 0.3f, 1, 1}), &ColourMaterial("Neon_Red", "_Color", {1, 0, 0, 1})};
     m.neon_Null = &eng::Material::Create("Neon_Null");
   });
+}
+
+}  // namespace content
+
+// --- the "CustomizationTest" scene ---
+
+namespace content {
+namespace {
+
+// One line a second of the player car's customisation, and a line each time the stored
+// loadout changes.
+class CustomizationReporter : public eng::Component {
+  ENG_COMPONENT(CustomizationReporter)
+ public:
+  void Start() override {
+    last_ = eng::SettingsStore::GetString("PoliceCar", "");
+    if (eng::SettingsStore::HasKey("PoliceCar"))
+      eng::Log::Infof("[Customization] loaded loadout: {}", last_);
+    else
+      eng::Log::Info("[Customization] no stored loadout: the car starts as built");
+  }
+  void Update() override {
+    const std::string now = eng::SettingsStore::GetString("PoliceCar", "");
+    if (now != last_) {
+      last_ = now;
+      eng::Log::Infof("[Customization] stored loadout: {}", now);
+    }
+    timer_ += eng::Time::deltaTime();
+    if (timer_ < 1) return;
+    timer_ -= 1;
+    Motrel_SceneManager* manager = Motrel_SceneManager::Instance();
+    Motrel_CarController* car = manager ? manager->activePlayerVehicle.get() : nullptr;
+    Motrel_Customizer* hub = car ? car->Customizer() : nullptr;
+    if (!hub) {
+      eng::Log::Warning("[Customization] no customisable player vehicle");
+      return;
+    }
+    const Motrel_CustomizationLoadout& l = hub->GetLoadout();
+    const Motrel_WheelCollider* fl = car->FrontAxle() ? car->FrontAxle()->leftWheelCollider.get() : nullptr;
+    eng::Log::Infof(
+        "[Customization] engine level {} ({:.0f} N·m), paint ({:.2f}, {:.2f}, {:.2f}, {:.2f}), wheels {}, spoiler {}, "
+        "front camber {:.1f}",
+        hub->UpgradeManager()->EngineLevel(), car->Engine()->maximumTorqueAsNM, l.paint.r, l.paint.g, l.paint.b,
+        l.paint.a, l.wheel, l.spoiler, fl ? fl->camber : 0.0f);
+  }
+
+ private:
+  std::string last_;
+  float timer_ = 0;
+};
+
+eng::GameObject& Widget(eng::GameObject& parent, const std::string& name, eng::Vec2 at, eng::Vec2 size) {
+  eng::GameObject& go = eng::GameObject::Create(name);
+  go.transform().SetParent(&parent.transform(), false);
+  auto& rt = go.AddComponent<eng::ui::RectTransform>();
+  rt.SetSizeDelta(size);
+  rt.SetAnchoredPosition(at);
+  return go;
+}
+
+eng::ui::Button& Button(eng::GameObject& parent, const std::string& name, eng::Vec2 at) {
+  eng::GameObject& go = Widget(parent, name, at, {200, 60});
+  go.AddComponent<eng::ui::Image>();
+  return go.AddComponent<eng::ui::Button>();
+}
+
+template <class W>
+void Bind(eng::ui::Button& b, W& widget, void (W::*op)()) {
+  eng::Ref<W> ref(&widget);
+  b.onClick.AddListener([ref, op] {
+    if (ref) (ref.get()->*op)();
+  });
+}
+
+// The customisation canvas: eight panel buttons along the top, one panel each below.
+void BuildCustomizationCanvas() {
+  eng::ui::EventSystem::FindOrCreate();
+  eng::GameObject& canvas = eng::GameObject::Create("Motrel_CustomizationCanvas");
+  canvas.AddComponent<eng::ui::Canvas>().sortingOrder = 30;
+  Motrel_UI_Customizer& switcher = canvas.AddComponent<Motrel_UI_Customizer>();
+  eng::Ref<Motrel_UI_Customizer> sw(&switcher);
+
+  struct PanelDef {
+    const char* name;
+    eng::Ref<eng::GameObject> Motrel_UI_Customizer::*panel;
+    eng::Ref<eng::ui::Button> Motrel_UI_Customizer::*button;
+  };
+  const PanelDef defs[] = {
+      {"Paints", &Motrel_UI_Customizer::paints, &Motrel_UI_Customizer::paintsButton},
+      {"Wheels", &Motrel_UI_Customizer::wheels, &Motrel_UI_Customizer::wheelsButton},
+      {"Customization", &Motrel_UI_Customizer::customization, &Motrel_UI_Customizer::customizationButton},
+      {"Upgrades", &Motrel_UI_Customizer::upgrades, &Motrel_UI_Customizer::upgradesButton},
+      {"Spoilers", &Motrel_UI_Customizer::spoilers, &Motrel_UI_Customizer::spoilersButton},
+      {"Sirens", &Motrel_UI_Customizer::sirens, &Motrel_UI_Customizer::sirensButton},
+      {"Decals", &Motrel_UI_Customizer::decals, &Motrel_UI_Customizer::decalsButton},
+      {"Neons", &Motrel_UI_Customizer::neons, &Motrel_UI_Customizer::neonsButton},
+  };
+  float x = -840;
+  for (const PanelDef& d : defs) {
+    eng::GameObject& panel = Widget(canvas, std::string(d.name) + "Panel", {0, -100}, {1600, 600});
+    switcher.*d.panel = &panel;
+    eng::ui::Button& b = Button(canvas, std::string(d.name) + "Button", {x, 480});
+    switcher.*d.button = &b;
+    eng::Ref<eng::GameObject> p(&panel);
+    b.onClick.AddListener([sw, p] {
+      if (sw) sw->OpenCustomizationPanel(p.get());
+    });
+    x += 240;
+  }
+
+  eng::GameObject& paints = *switcher.paints;
+  for (int c = 0; c <= 8; ++c) {
+    auto picked = static_cast<Motrel_UI_Color::PickedColor>(c);
+    static const char* names[] = {"Orange", "Red", "Green", "Blue", "Black", "White", "Cyan", "Magenta", "Pink"};
+    eng::ui::Button& b = Button(paints, std::string("Color_") + names[c], {-800.0f + c * 200, 200});
+    Motrel_UI_Color& w = b.gameObject().AddComponentWith<Motrel_UI_Color>([&](Motrel_UI_Color& u) { u._pickedColor = picked; });
+    Bind(b, w, &Motrel_UI_Color::OnClick);
+  }
+  for (int i = -1; i <= 1; ++i) {
+    eng::ui::Button& b = Button(*switcher.wheels, "Wheel_" + (i < 0 ? std::string("Default") : std::to_string(i)), {i * 240.0f, 200});
+    Motrel_UI_Wheel& w = b.gameObject().AddComponentWith<Motrel_UI_Wheel>([&](Motrel_UI_Wheel& u) { u.wheelIndex = i; });
+    Bind(b, w, &Motrel_UI_Wheel::OnClick);
+  }
+  for (int i = -1; i <= 1; ++i) {
+    eng::ui::Button& b = Button(*switcher.spoilers, "Spoiler_" + (i < 0 ? std::string("None") : std::to_string(i)), {i * 240.0f, 200});
+    Motrel_UI_Spoiler& w = b.gameObject().AddComponentWith<Motrel_UI_Spoiler>([&](Motrel_UI_Spoiler& u) { u.index = i; });
+    Bind(b, w, &Motrel_UI_Spoiler::OnClick);
+  }
+  for (int i = -1; i <= 0; ++i) {
+    eng::ui::Button& b = Button(*switcher.sirens, "Siren_" + (i < 0 ? std::string("None") : std::to_string(i)), {i * 240.0f, 200});
+    Motrel_UI_Siren& w = b.gameObject().AddComponentWith<Motrel_UI_Siren>([&](Motrel_UI_Siren& u) { u.index = i; });
+    Bind(b, w, &Motrel_UI_Siren::Upgrade);
+  }
+  const char* upgradeNames[] = {"Engine", "Handling", "Brake", "Speed"};
+  for (int c = 0; c < 4; ++c) {
+    eng::ui::Button& b = Button(*switcher.upgrades, std::string("Upgrade_") + upgradeNames[c], {-360.0f + c * 240, 200});
+    eng::GameObject& label = Widget(b.gameObject(), "Level", {0, -50}, {80, 40});
+    eng::ui::Text& text = label.AddComponent<eng::ui::Text>();
+    Motrel_UI_Upgrade& w = b.gameObject().AddComponentWith<Motrel_UI_Upgrade>([&](Motrel_UI_Upgrade& u) {
+      u.upgradeClass = static_cast<Motrel_UI_Upgrade::UpgradeClass>(c);
+      u.levelText = &text;
+    });
+    Bind(b, w, &Motrel_UI_Upgrade::OnClick);
+  }
+  struct SliderDef {
+    const char* name;
+    Motrel_UI_CustomizationSlider::CustomizationClass cls;
+    float min, max;
+  };
+  using CC = Motrel_UI_CustomizationSlider::CustomizationClass;
+  const SliderDef sliders[] = {
+      {"Slider_CamberFront", CC::Cambers_Front, -5, 5},
+      {"Slider_CamberRear", CC::Cambers_Rear, -5, 5},
+      {"Slider_SpringFront", CC::SuspensionSprings_Front, 30000, 80000},
+      {"Slider_SpringRear", CC::SuspensionSprings_Rear, 30000, 80000},
+      {"Slider_DistanceFront", CC::SuspensionDistances_Front, 0.05f, 0.4f},
+      {"Slider_DistanceRear", CC::SuspensionDistances_Rear, 0.05f, 0.4f},
+      {"Slider_DamperFront", CC::SuspensionDampers_Front, 1000, 8000},
+      {"Slider_DamperRear", CC::SuspensionDampers_Rear, 1000, 8000},
+      {"Slider_TargetFront", CC::SuspensionTargets_Front, 0, 1},
+      {"Slider_TargetRear", CC::SuspensionTargets_Rear, 0, 1},
+  };
+  float y = 250;
+  for (const SliderDef& d : sliders) {
+    eng::GameObject& go = Widget(*switcher.customization, d.name, {-300, y}, {400, 30});
+    eng::ui::Slider& s = go.AddComponent<eng::ui::Slider>();
+    s.SetMinValue(d.min);
+    s.SetMaxValue(d.max);
+    eng::ui::Text& value = Widget(go, "Value", {260, 0}, {100, 30}).AddComponent<eng::ui::Text>();
+    Motrel_UI_CustomizationSlider& w = go.AddComponentWith<Motrel_UI_CustomizationSlider>(
+        [&](Motrel_UI_CustomizationSlider& u) {
+          u.customizationClass = d.cls;
+          u.sliderValue = &value;
+        });
+    eng::Ref<Motrel_UI_CustomizationSlider> ref(&w);
+    s.onValueChanged.AddListener([ref](float) {
+      if (ref) ref->OnSlider();
+    });
+    y -= 50;
+  }
+  eng::ui::Button& del = Button(*switcher.customization, "DeleteCustomization", {500, -250});
+  Bind(del, del.gameObject().AddComponent<Motrel_UI_DeleteCustomization>(), &Motrel_UI_DeleteCustomization::OnClick);
+  switcher.CloseCustomizationPanels();
+}
+
+void BuildCustomizationTestScene() {
+  BuildVehicleTestGround(200.0f);
+  eng::GameObject::Create("Motrel_SceneManager").AddComponent<Motrel_SceneManager>();
+  AddVehicleCameraToScene();
+  eng::GameObject& hud = eng::GameObject::Create("VehicleHUD");
+  hud.AddComponent<eng::ui::Canvas>();
+  hud.AddComponent<Motrel_UIManager>();
+  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate);
+  if (!tpl) {
+    eng::Log::Error("[Customization] the police car template is missing");
+    return;
+  }
+  eng::GameObject& car = eng::Instantiate(*tpl, eng::Vec3{0, 0.6f, 0}, eng::QuatIdentity());
+  car.SetName("PoliceCar");
+  if (auto* cc = car.GetComponent<Motrel_CarController>()) Motrel_SceneManager::Instance()->RegisterPlayer(cc);
+  // The car stands in the drive-in bay.
+  eng::GameObject& station = eng::GameObject::Create("CustomizationStation");
+  station.transform().SetPosition({0, 1, 0});
+  station.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& c) {
+    c.size = {4, 2, 6};
+    c.isTrigger = true;
+  });
+  station.AddComponent<Motrel_CustomizationStation>();
+  BuildCustomizationCanvas();
+  eng::GameObject::Create("CustomizationReporter").AddComponent<CustomizationReporter>();
+}
+
+}  // namespace
+
+void RegisterCustomizationContent() {
+  eng::SceneManager::Register("CustomizationTest", -1, [] { BuildCustomizationTestScene(); });
 }
 
 }  // namespace content

@@ -312,6 +312,7 @@ void RegisterVehicleContent() {
   eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
   RegisterBodyTestScenes();
+  RegisterCustomizationContent();
 }
 
 }  // namespace content
