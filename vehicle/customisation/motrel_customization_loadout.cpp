@@ -1,13 +1,19 @@
 #include "vehicle/customisation/motrel_customization_loadout.h"
 
 #include <nlohmann/json.hpp>
+#include <cstdlib>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json ColorJson(const eng::Color& c) { return Json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}; }
+// A float as the shortest decimal that reads back as the same float (0.2, not 0.200000003).
+double Num(float f) { return std::strtod(fmt::format("{}", f).c_str(), nullptr); }
+
+Json ColorJson(const eng::Color& c) { return Json{{"r", Num(c.r)}, {"g", Num(c.g)}, {"b", Num(c.b)}, {"a", Num(c.a)}}; }
 
 eng::Color ReadColor(const Json& j, const char* name, const eng::Color& fresh) {
   auto it = j.find(name);
@@ -83,18 +89,18 @@ std::string Motrel_CustomizationLoadout::ToJson() const {
     const Motrel_CustomizationData& d = *customizationData;
     Json c;
     c["initialized"] = d.initialized;
-    c["suspensionDistanceFront"] = d.suspensionDistanceFront;
-    c["suspensionDistanceRear"] = d.suspensionDistanceRear;
-    c["suspensionSpringForceFront"] = d.suspensionSpringForceFront;
-    c["suspensionSpringForceRear"] = d.suspensionSpringForceRear;
-    c["suspensionDamperFront"] = d.suspensionDamperFront;
-    c["suspensionDamperRear"] = d.suspensionDamperRear;
-    c["suspensionTargetFront"] = d.suspensionTargetFront;
-    c["suspensionTargetRear"] = d.suspensionTargetRear;
-    c["cambersFront"] = d.cambersFront;
-    c["cambersRear"] = d.cambersRear;
-    c["gearShiftingThreshold"] = d.gearShiftingThreshold;
-    c["clutchThreshold"] = d.clutchThreshold;
+    c["suspensionDistanceFront"] = Num(d.suspensionDistanceFront);
+    c["suspensionDistanceRear"] = Num(d.suspensionDistanceRear);
+    c["suspensionSpringForceFront"] = Num(d.suspensionSpringForceFront);
+    c["suspensionSpringForceRear"] = Num(d.suspensionSpringForceRear);
+    c["suspensionDamperFront"] = Num(d.suspensionDamperFront);
+    c["suspensionDamperRear"] = Num(d.suspensionDamperRear);
+    c["suspensionTargetFront"] = Num(d.suspensionTargetFront);
+    c["suspensionTargetRear"] = Num(d.suspensionTargetRear);
+    c["cambersFront"] = Num(d.cambersFront);
+    c["cambersRear"] = Num(d.cambersRear);
+    c["gearShiftingThreshold"] = Num(d.gearShiftingThreshold);
+    c["clutchThreshold"] = Num(d.clutchThreshold);
     c["counterSteering"] = d.counterSteering;
     c["steeringLimiter"] = d.steeringLimiter;
     c["ABS"] = d.ABS;
