@@ -81,6 +81,8 @@ void AIController::Update() {
   State->Update();
 }
 
+void AIController::Hear(const GeneratedAlert& alert) { State->Feed(alert); }
+
 void AIController::OnHit(const Hit& hit) {
   State->Feed(AI::AIEvent::GetHit, AI::Value(hit.Position), AI::Value(hit.Normal), AI::Value(hit.Attacker.get()),
               false);

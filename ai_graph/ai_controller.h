@@ -9,6 +9,7 @@
 
 #include "ai_graph/brain.h"
 #include "ai_graph/state.h"
+#include "characters/actors/alerts.h"
 #include "characters/brain/base_brain.h"
 #include "characters/motor/motor_listeners.h"
 #include "engine/core/component.h"
@@ -18,7 +19,7 @@ namespace Ostrim {
 class Actor;
 struct Hit;
 
-class AIController final : public BaseBrain, public IHealthListener {
+class AIController final : public BaseBrain, public IHealthListener, public IAlertListener {
   ENG_COMPONENT(AIController)
   AIController() = default;
   AIController(const AIController&) = default;
@@ -35,11 +36,8 @@ class AIController final : public BaseBrain, public IHealthListener {
   // The enabled drivers in the order they were enabled.
   static const std::vector<AIController*>& All();
 
-  // An alert the character hears (the actor package's alert record).
-  template <class Alert>
-  void Hear(const Alert& alert) {
-    State->Feed(alert);
-  }
+  // An alert broadcast within the character's hearing; the interpreter decides what it means.
+  void Hear(const GeneratedAlert& alert) override;
   // Reached by the name "OnHit" from weapons and body parts.
   void OnHit(const Hit& hit);
   void OnDead() override;

@@ -108,7 +108,10 @@ class Reader {
 
   eng::Object* ObjectRef(const json& j, const std::string& path) const {
     if (!j.is_object() || j.size() != 1) Fail(path, "expected null or one of {\"clip\"|\"template\"|\"scene\": name}");
-    const auto& [kind, name] = *j.items().begin();
+    // The member's key and value, read through an iterator that outlives them.
+    const auto member = j.begin();
+    const std::string kind = member.key();
+    const json& name = member.value();
     if (!name.is_string()) Fail(path + "." + kind, "expected a name");
     const std::string n = name.get<std::string>();
     if (kind == "clip") return eng::Resources::Load<eng::AudioClip>(n);

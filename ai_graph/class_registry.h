@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct ClassInfo {
   std::vector<ResultParameter> FailureParameters;
   bool Immediate = false;
   std::string Folder;
+  // Actions only: the extension kinds a node admits, in the order marked.
+  std::vector<AllowEntry> Allows;
 };
 
 // Fluent marks of one class, returned by the body of OSTRIM_AI_CLASS.
@@ -69,6 +72,16 @@ class Marks {
     info_.Folder = std::move(folder);
     return *this;
   }
+  // Actions only: which extensions a node of the class admits.
+  Marks& AllowMove(bool allow = true) { return Allow(AllowMark::Move, allow); }
+  Marks& AllowAim(bool allow = true) { return Allow(AllowMark::Aim, allow); }
+  Marks& AllowFire(bool allow = true) { return Allow(AllowMark::Fire, allow); }
+  Marks& AllowAimAndFire(bool allow = true) { return Allow(AllowMark::AimAndFire, allow); }
+  Marks& AllowCrouch(bool allow = true) { return Allow(AllowMark::Crouch, allow); }
+  Marks& Allow(AllowMark mark, bool allow) {
+    info_.Allows.push_back({mark, allow});
+    return *this;
+  }
   ClassInfo& info() { return info_; }
 
  private:
@@ -86,7 +99,11 @@ class ClassRegistry {
     info.Qualified = "Ostrim.AI." + name;
     info.Kind = kind;
     info.Type = typeid(T);
-    info.Make = [] { return std::make_shared<T>(); };
+    info.Make = [allows = info.Allows] {
+      auto made = std::make_shared<T>();
+      if constexpr (std::is_base_of_v<BaseAction, T>) made->ReadAllowMarks(allows);
+      return made;
+    };
     return Register(info);
   }
   static void Unregister(std::string_view qualified);

@@ -68,11 +68,6 @@ bool Relative(int d, const eng::Vec3& f, eng::Vec3& out) {
   }
 }
 
-// All the bullets a gun has left: loaded plus carried; an endless supply counts as loaded only.
-int TotalBulletsLeft(const BaseGun& gun) {
-  return gun.LoadedBulletsLeft + std::max(0, gun.BulletInventory);
-}
-
 }  // namespace
 
 // ---- LayerState
@@ -550,6 +545,12 @@ void State::Feed(const EventDesc& desc, bool isHeard) {
     case AIEvent::HearEnemySound:
       if (b.ReactToEnemySounds) {
         eng::GameObject* src = desc.Value1.SceneObject();
+        // A hit on the character itself or on a friend sounds from the one hit, not from
+        // the enemy who caused it, and a death cry from a body: such a source is never
+        // taken as target.
+        if (BaseActor* sa = src ? Actors::Get(src) : nullptr;
+            sa && ((_actor && sa->Side == _actor->Side) || (b.UnsetDeadTargets && !sa->IsAlive())))
+          src = nullptr;
         if (!IsTargetVisible) {
           if (src && Actors::Get(src)) SetTarget(src);
           else if (WasSearchTriggered) Feed(AIEvent::Search, desc.Value0, false);
@@ -608,11 +609,11 @@ void State::Feed(const EventDesc& desc, bool isHeard) {
   }
 }
 
-void State::FeedAlert(const eng::Vec3& position, int alertType, eng::GameObject* object, BaseActor* actor) {
-  constexpr int kDeathAlert = 3;
-  if (alertType == kDeathAlert && actor) Feed(AIEvent::Dead, Value(&actor->gameObject()), true);
+void State::Feed(const GeneratedAlert& alert) {
+  BaseActor* actor = alert.Actor.get();
+  if (alert.Type == AlertType::Death && actor) Feed(AIEvent::Dead, Value(&actor->gameObject()), true);
   if (actor && _actor && actor->Side != _actor->Side)
-    Feed(AIEvent::HearEnemySound, Value(position), Value(object), true);
+    Feed(AIEvent::HearEnemySound, Value(alert.Position), Value(alert.Object.get()), true);
 }
 
 void State::CheckDeathsAndSpawns() {
@@ -863,7 +864,9 @@ bool State::resultTrigger(int layer, const ActionNode* source, int32_t id, const
     for (size_t i = 0; i < std::min(values->size(), t->Values.size()); ++i)
       Values[t->Values[i]] = Dereference((*values)[i]);
   if (!source) return false;
-  return Trigger(layer, ParentOf(source), t);
+  if (!Trigger(layer, ParentOf(source), t)) return false;
+  if (OnResult) OnResult(*source, *t);
+  return true;
 }
 
 void State::Go(int layer, int32_t id) {
@@ -1004,7 +1007,7 @@ Value State::GetBuiltin(int id) {
     }
     case BuiltinValue::TotalBulletsLeft: {
       BaseGun* g = a ? a->Weapon().Gun() : nullptr;
-      return Value(g ? static_cast<float>(TotalBulletsLeft(*g)) : 0.0f);
+      return Value(g ? static_cast<float>(g->TotalBulletsLeft()) : 0.0f);
     }
     case BuiltinValue::LoadedBulletsLeft: {
       BaseGun* g = a ? a->Weapon().Gun() : nullptr;

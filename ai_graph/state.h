@@ -14,6 +14,7 @@
 #include "ai_graph/ai_event.h"
 #include "ai_graph/behaviour.h"
 #include "ai_graph/value.h"
+#include "characters/actors/alerts.h"
 #include "engine/core/object.h"
 
 namespace eng {
@@ -129,6 +130,8 @@ class State {
   ArrayMap Arrays;
   // Told of every event delivered to the layers (reporters and logs listen here).
   std::function<void(const EventDesc&)> OnFeed;
+  // Told when an action's result trigger ("Done", "Found", "Failed", ...) moves a layer on.
+  std::function<void(const ActionNode& source, const NodeTrigger& trigger)> OnResult;
 
   State() = default;
   State(const State&) = default;
@@ -165,12 +168,8 @@ class State {
   void Feed(AIEvent type, const Value& v0, const Value& v1, bool isHeard);
   void Feed(AIEvent type, const Value& v0, const Value& v1, const Value& v2, bool isHeard);
   void Feed(AIEvent type, const Value& v0, const Value& v1, const Value& v2, const Value& v3, bool isHeard);
-  // A heard alert of the actor package (its Position, Type, Object and Actor are read).
-  template <class Alert>
-  void Feed(const Alert& alert) {
-    FeedAlert(alert.Position, static_cast<int>(alert.Type), alert.Object, alert.Actor);
-  }
-  void FeedAlert(const eng::Vec3& position, int alertType, eng::GameObject* object, BaseActor* actor);
+  // A heard alert: a death names its actor's body, an enemy's noise its source.
+  void Feed(const GeneratedAlert& alert);
   void CheckDeathsAndSpawns();
   bool SpreadTargetToFriends(float distance = 0);
   const std::vector<eng::Ref<eng::GameObject>>& DeathCheck() const { return _deathCheck; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "frontend/rank/rank_system.h"
 #include "sdk/analytics/design_analytics.h"
 #include "gameplay/controller/game_manager.h"
+#include "sdk/common/service_script.h"
 
 namespace {
 
@@ -64,12 +66,15 @@ int main(int argc, char** argv) {
   uint64_t seed = 0;
   bool seeded = false;
   std::string autoplayPath;
+  std::string servicesPath;
   app.add_option("--scene", scene, "scene to start in (default: the game's first scene)");
   app.add_option("--seconds", seconds, "seconds of game time to run")->check(CLI::PositiveNumber);
   app.add_option("--step", step, "frame time in seconds")->check(CLI::Range(0.001, 1.0));
   app.add_option("--data-dir", dataDir, "directory for the settings store and service logs");
   app.add_option_function<uint64_t>("--seed", [&](uint64_t v) { seed = v; seeded = true; }, "random seed");
   app.add_option("--autoplay", autoplayPath, "JSON script of timed player actions")->check(CLI::ExistingFile);
+  app.add_option("--services", servicesPath, "JSON script of the service stand-ins (fills, outcomes, latencies)")
+      ->check(CLI::ExistingFile);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -92,11 +97,34 @@ int main(int argc, char** argv) {
   eng::Engine::Reset();
   if (seeded) eng::Random::InitState(seed);
   eng::Application::SetPersistentDataPath(dataDir);
-  eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
+  // The sink comes first, so what opening the store says (a file moved aside, an in-memory
+  // store) is printed, and the summary repeats it.
+  static std::string storeTrouble;
+  static bool openingStore = true;
   eng::Log::SetSink([](const eng::LogLine& l) {
     const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";
     std::printf("[%8.2f] %s%s\n", eng::Time::realtimeSinceStartup(), tag, l.text.c_str());
+    if (openingStore && l.level == eng::LogLevel::Error && storeTrouble.empty()) storeTrouble = l.text;
   });
+  eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
+  openingStore = false;
+  if (!servicesPath.empty()) {
+    std::ifstream in(servicesPath);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    std::string err;
+    if (doc.is_discarded()) {
+      err = "not valid JSON";
+    } else if (!sdk::ApplyServiceScript(doc, &err) && err.empty()) {
+      err = "refused";
+    }
+    if (!err.empty()) {
+      std::fprintf(stderr, "patrol: services script '%s': %s\n", servicesPath.c_str(), err.c_str());
+      eng::Log::SetSink(nullptr);
+      eng::SettingsStore::Close();
+      return 2;
+    }
+    eng::Log::Infof("[patrol] service script '{}' applied", servicesPath);
+  }
 
   patrol::Autoplay autoplay;
   if (!autoplayPath.empty()) {
@@ -125,6 +153,7 @@ int main(int argc, char** argv) {
   std::printf("scene:   %s\n", eng::SceneManager::GetActiveScene().name.c_str());
   std::printf("frames:  %llu (%.2f s real, %.2f s game time)\n", static_cast<unsigned long long>(eng::Time::frameCount()),
               eng::Time::realtimeSinceStartup(), eng::Time::time());
+  if (!storeTrouble.empty()) std::printf("settings: %s\n", storeTrouble.c_str());
   std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
   std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
   if (RankSystem* rank = RankSystem::instance())

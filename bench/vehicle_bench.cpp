@@ -2,6 +2,7 @@
 // One frame of 0.02 s runs exactly one physics step.
 #include <benchmark/benchmark.h>
 
+#include "bench/police_car_fleet.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/component.h"
@@ -16,18 +17,7 @@ namespace {
 
 void BM_PoliceCarPhysicsStep(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
-  eng::Engine::Reset();
-  content::RegisterVehicleContent();
-  eng::Time::SetFixedDeltaTime(0.02f);
-  content::BuildVehicleTestGround(2500.0f);
-  Motrel_SceneManager::Instance();
-  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
-  std::vector<Motrel_CarController*> all;
-  for (int i = 0; i < cars; ++i) {
-    // A grid far enough apart that the cars' circles never meet.
-    eng::Vec3 at{(i % 10) * 80.0f - 360.0f, 0.6f, (i / 10) * 80.0f - 160.0f};
-    all.push_back(eng::Instantiate(*tpl, at, eng::QuatIdentity()).GetComponent<Motrel_CarController>());
-  }
+  std::vector<Motrel_CarController*> all = bench::SpawnPoliceCarFleet(cars);
   eng::Engine& engine = eng::Engine::Get();
   engine.RunFrames(50, 0.02f);  // settle on the suspension
   for (Motrel_CarController* c : all) {

@@ -7,6 +7,7 @@
 #include "content/demo_scene.h"
 #include "content/gameplay/bike_content.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/front_end_scenes.h"
 #include "content/frontend/interface_content.h"
 #include "content/gameplay/gameplay_scene.h"
 #include "content/gameplay/missions_content.h"
@@ -29,6 +30,7 @@ void RegisterAll() {
   RegisterPhysicsTestScene();
   RegisterBootstrapScene();
   RegisterStartupScenes();
+  RegisterFrontEndScenes();
   RegisterCharacterContent();
   RegisterPlayerContent();
   RegisterVehicleContent();

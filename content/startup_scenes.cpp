@@ -1,5 +1,6 @@
 #include "content/startup_scenes.h"
 
+#include "content/frontend/front_end_scenes.h"
 #include "content/services/shop_review_content.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -76,9 +77,7 @@ LoadingScene& BuildLoadingScene() {
 void RegisterStartupScenes() {
   eng::SceneManager::Register("Splash", kSplashBuildIndex, [] { BuildSplashScene(); });
   eng::SceneManager::Register(LoadingScene::kSceneName, kLoadingBuildIndex, [] { BuildLoadingScene(); });
-  if (!eng::SceneManager::Exists("MainMenu")) {
-    eng::SceneManager::Register("MainMenu", kMainMenuBuildIndex, [] { eng::Log::Info("[MainMenu] scene loaded"); });
-  }
+  eng::SceneManager::Register("MainMenu", kMainMenuBuildIndex, [] { BuildMainMenuScene(); });
 }
 
 }  // namespace content

@@ -1,8 +1,8 @@
 #pragma once
 // The scenes between the first scene and the menus: "Splash" (build index 1, where the first
 // scene's timer leads) with its 15 s bar and start-up app-open ad, the transit scene "Loading"
-// (build index 2), and, until the real menu is registered, a bare "MainMenu" (build index 3)
-// that the splash leads to and a hop without a valid target falls back to.
+// (build index 2), and the main menu "MainMenu" (build index 3) that the splash leads to and a
+// hop without a valid target falls back to.
 class SplashScene;
 class LoadingScene;
 
@@ -16,7 +16,7 @@ inline constexpr int kMainMenuBuildIndex = 3;
 SplashScene& BuildSplashScene();
 LoadingScene& BuildLoadingScene();
 
-// Registers "Splash" and "Loading", and "MainMenu" unless one is registered already.
+// Registers "Splash", "Loading" and "MainMenu".
 void RegisterStartupScenes();
 
 }  // namespace content

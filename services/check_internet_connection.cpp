@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/device/application.h"
+#include "services/ads/ads_manager.h"
 
 namespace {
 eng::Static<eng::Ref<CheckInternetConnection>> gInstance;
@@ -27,4 +28,10 @@ bool CheckInternetConnection::IsInternetAvailable() {
   }
   eng::Log::Info(std::string("<color=cyan>___Has Internet___</color>") + (reachable ? "True" : "False"));
   return reachable;
+}
+
+AdsManager* CheckInternetConnection::AdsForRewardedVideo() {
+  AdsManager* ads = AdsManager::Instance();
+  CheckInternetConnection* check = Instance();
+  return ads && check && check->IsInternetAvailable() ? ads : nullptr;
 }

@@ -6,6 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+class AdsManager;
+
 class CheckInternetConnection : public eng::Component {
   ENG_COMPONENT(CheckInternetConnection)
 
@@ -19,4 +21,8 @@ class CheckInternetConnection : public eng::Component {
 
   // True when the device reports any network reachability (carrier data or local network).
   bool IsInternetAvailable();
+
+  // What a rewarded-video button asks before asking for a video: the ad manager, when it
+  // exists, the connectivity singleton exists and it reports a connection; else nullptr.
+  static AdsManager* AdsForRewardedVideo();
 };

@@ -76,6 +76,7 @@ class Actor final : public BaseActor, public ISuccessfulHitListener {
   eng::Vec3 MoveDirection() const { return moveDirection_; }
   eng::Vec3 MoveTarget() const { return moveTarget_; }
   float MovePathLength() const { return movePathLength_; }
+  float MoveSpeed() const { return moveSpeed_; }  // of the latest move-to input
   bool HasMoveTarget() const { return hasMoveTarget_; }
   bool IsAvoiding() const { return isAvoiding_; }
   eng::Vec3 AvoidDirection() const { return avoidDirection_; }

@@ -10,8 +10,14 @@ namespace Ostrim {
 namespace {
 struct CacheState {
   uint64_t restartFrame = UINT64_MAX;
+  SearchPointData points;
+  std::vector<SearchBlock> blocks;
   CacheState() {
-    eng::detail::RegisterStaticReset(this, [this] { restartFrame = UINT64_MAX; });
+    eng::detail::RegisterStaticReset(this, [this] {
+      restartFrame = UINT64_MAX;
+      points.Points.clear();
+      blocks.clear();
+    });
   }
 };
 CacheState& State() {
@@ -29,5 +35,8 @@ void GlobalSearchCache::Restart() {
 }
 
 void GlobalSearchCache::Update() {}
+
+SearchPointData& GlobalSearchCache::GeneratedPoints() { return State().points; }
+std::vector<SearchBlock>& GlobalSearchCache::GeneratedBlocks() { return State().blocks; }
 
 }  // namespace Ostrim

@@ -6,6 +6,8 @@
 #include "ai_graph/ai_controller.h"
 #include "ai_graph/brain_storage.h"
 #include "characters/actors/actor.h"
+#include "characters/actors/waypoints.h"
+#include "characters/cover/cover.h"
 #include "characters/health/character_health.h"
 #include "characters/motor/character_motor.h"
 #include "content/characters/humanoid_content.h"
@@ -13,6 +15,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/nav/nav_mesh.h"
 
 namespace content {
 namespace {
@@ -36,17 +39,33 @@ void RegisterBrain(const char* name, const char* file) {
 
 eng::GameObject& MakeAIHumanoidTemplate() {
   auto& go = BuildHumanoidTemplate(kAIHumanoidTemplate);
+  // An AI character walking to a cover stops about half a metre short of its face (its
+  // path keeps off obstacles); it takes the cover from there.
+  if (auto* motor = go.GetComponent<Ostrim::CharacterMotor>()) motor->CoverSettings.EnterDistance = 0.35f;
   go.AddComponent<AIController>();
   return go;
 }
 
 std::string NameOf(const eng::GameObject* o) { return o ? o->name() : "none"; }
 
+// The current node with the super actions around it, outermost first ("Engage/TakeCover").
 std::string NodeName(const AIController& d) {
   const Ostrim::AI::Brain* b = d.State->Brain();
   const int32_t id = d.State->GetCurrentNode(0);
   const Ostrim::AI::ActionNode* a = b ? b->GetAction(id) : nullptr;
-  return a ? a->Name : "entry";
+  if (!a) return "entry";
+  std::string name = a->Name;
+  for (int depth = 0; a && a->Parent != 0 && depth < 16; ++depth) {
+    a = b->GetAction(a->Parent);
+    if (a) name = a->Name + "/" + name;
+  }
+  return name;
+}
+
+std::string CoverName(const AIController& d) {
+  const auto* actor = d.GetComponent<Ostrim::Actor>();
+  const Ostrim::Cover* c = actor ? actor->GetCover() : nullptr;
+  return c ? c->gameObject().name() : "";
 }
 
 // Logs what the drivers of the scene do: node and target changes and the events they get,
@@ -66,6 +85,9 @@ class AIGraphReporter final : public eng::Component {
       if (!s.listening) {
         s.listening = true;
         const std::string who = d->gameObject().name();
+        d->State->OnResult = [who](const Ostrim::AI::ActionNode& source, const Ostrim::AI::NodeTrigger& t) {
+          eng::Log::Infof("[AI] {}: {} → \"{}\"", who, source.Name, t.Name);
+        };
         d->State->OnFeed = [who](const Ostrim::AI::EventDesc& e) {
           if (e.Type == AIEvent::NewTargetPosition) return;  // every move of a seen target
           eng::GameObject* o = e.Value0.SceneObject();
@@ -73,9 +95,21 @@ class AIGraphReporter final : public eng::Component {
           else eng::Log::Infof("[AI] {} gets {}", who, Ostrim::AI::AIEventName(e.Type));
         };
       }
+      const Ostrim::AI::NodeState record = d->State->Layers.empty()
+                                               ? Ostrim::AI::NodeState{}
+                                               : d->State->Layers[0].GetActionState(d->State->GetCurrentNode(0));
+      if (node == s.node && record.HasFinished && !s.finished)
+        eng::Log::Infof("[AI] {}: {} → Done", d->gameObject().name(), node);
+      s.finished = record.HasFinished;
       if (node != s.node) {
         eng::Log::Infof("[AI] {}: {} → {}", d->gameObject().name(), s.node.empty() ? "start" : s.node, node);
         s.node = node;
+      }
+      const std::string cover = CoverName(*d);
+      if (cover != s.cover) {
+        if (!cover.empty()) eng::Log::Infof("[AI] {} takes cover at {}", d->gameObject().name(), cover);
+        else eng::Log::Infof("[AI] {} leaves cover at {}", d->gameObject().name(), s.cover);
+        s.cover = cover;
       }
       eng::GameObject* target = d->State->Target.get();
       if (target != s.target.get() || !s.started) {
@@ -90,15 +124,27 @@ class AIGraphReporter final : public eng::Component {
     for (AIController* d : AIController::All()) {
       const eng::Vec3 p = d->transform().position();
       auto* actor = d->GetComponent<Ostrim::Actor>();
-      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}", d->gameObject().name(), p.x, p.z,
+      const std::string cover = CoverName(*d);
+      // An approach heading for the flank of the cover its target uses.
+      std::string flank;
+      if (!d->State->Layers.empty()) {
+        const Ostrim::AI::ActionState v = d->State->Layers[0].GetActionState(d->State->GetCurrentNode(0)).Values;
+        if (const Ostrim::Cover* c = v.ApproachCover.get())
+          flank = fmt::format(", flanking {} via ({:.1f}, {:.1f})", c->gameObject().name(), v.ApproachPosition.x,
+                              v.ApproachPosition.z);
+      }
+      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}{}{}", d->gameObject().name(), p.x, p.z,
                       actor && actor->IsAlive() ? "alive" : "dead", NodeName(*d), NameOf(d->State->Target.get()),
-                      d->State->Target ? (d->State->IsTargetVisible ? "visible" : "out of sight") : "");
+                      d->State->Target ? (d->State->IsTargetVisible ? "visible" : "out of sight") : "",
+                      cover.empty() ? "" : ", in cover at " + cover, flank);
     }
   }
 
  private:
   struct Seen {
     std::string node;
+    std::string cover;
+    bool finished = false;
     eng::Ref<eng::GameObject> target;
     bool listening = false;
     bool started = false;
@@ -159,6 +205,14 @@ eng::GameObject& SpawnAIHumanoid(const char* name, const char* brain, const eng:
   return go;
 }
 
+// A driven humanoid walking a round of waypoints.
+static eng::GameObject& Patroller(const char* name, const char* brain, const eng::Vec3& at, int side, float yaw,
+                           std::vector<Ostrim::Waypoint> round) {
+  auto& go = SpawnAIHumanoid(name, brain, at, side, yaw);
+  go.AddComponent<Ostrim::Waypoints>().Points = std::move(round);
+  return go;
+}
+
 // Brings the gunmen in after the officers have patrolled a while, all three in one frame.
 class AIGraphTestSpawner final : public eng::Component {
   ENG_COMPONENT(AIGraphTestSpawner)
@@ -169,10 +223,17 @@ class AIGraphTestSpawner final : public eng::Component {
   void Update() override {
     if (done_ || (elapsed_ += eng::Time::deltaTime()) < Delay) return;
     done_ = true;
-    eng::Log::Info("[AI] three gunmen spawn north of the wall");
-    SpawnAIHumanoid("Gunman 1", "Gunman", {-8, 0, 7}, 1, 180);
-    SpawnAIHumanoid("Gunman 2", "Gunman", {9, 0, 8}, 1, 180);
-    SpawnAIHumanoid("Gunman 3", "Gunman", {0, 0, 10}, 1, 180);
+    eng::Log::Info("[AI] three gunmen spawn north of the wall, walking their rounds away from it");
+    // Each walks north first (its back to the officers), waits, then turns back south.
+    // Each round starts where the gunman stands and leads north first (its back to the
+    // officers), waits there, then turns back south.
+    Gunman("Gunman 1", {-8, 0, 7}, {{{-8, 0, 7}, false, 0}, {{-8, 0, 10.5f}, false, 1}, {{-6, 0, 8.5f}, false, 0}});
+    Gunman("Gunman 2", {9, 0, 8}, {{{9, 0, 8}, false, 0}, {{9, 0, 11.5f}, false, 1}, {{7, 0, 9.5f}, false, 0}});
+    Gunman("Gunman 3", {0, 0, 10}, {{{0, 0, 10}, false, 0}, {{0, 0, 13.5f}, false, 1}, {{2, 0, 11.5f}, true, 0}});
+  }
+
+  static void Gunman(const char* name, const eng::Vec3& at, std::vector<Ostrim::Waypoint> round) {
+    Patroller(name, "Gunman", at, 1, 0, std::move(round));
   }
 
  private:
@@ -182,10 +243,21 @@ class AIGraphTestSpawner final : public eng::Component {
 
 void BuildAIGraphTestScene() {
   BuildActorsTestCovers();
+  // Crates on the gunmen's side, facing the officers' side.
+  BuildCover("Crate North West", {-6, 0, 4}, 2, 1, 0.5f, 180, true);
+  BuildCover("Crate North East", {12, 0, 5}, 2, 1, 0.5f, 180, true);
+  // Walkable ground baked for a humanoid's capsule, so that characters reach cover faces.
+  eng::NavMeshBuildSettings nav = eng::NavMesh::buildSettings();
+  nav.agentRadius = 0.3f;
+  eng::NavMesh::SetBuildSettings(nav);
+  if (!eng::NavMesh::Build()) eng::Log::Error("[AI] no walkable ground baked");
   // Officers south of the wall; the gunmen come north of it. The wall hides the middle of
   // each line from the other; the ends see each other past it.
-  SpawnAIHumanoid("Officer 1", "Officer", {-9, 0, -7}, 0, 0);
-  SpawnAIHumanoid("Officer 2", "Officer", {9, 0, -8}, 0, 0);
+  // The officers first walk south, their backs to where the gunmen come, then turn back.
+  Patroller("Officer 1", "Officer", {-9, 0, -7}, 0, 180,
+            {{{-9, 0, -7}, false, 0}, {{-9, 0, -14}, false, 2}, {{-7, 0, -8}, false, 1}});
+  Patroller("Officer 2", "Officer", {9, 0, -8}, 0, 180,
+            {{{9, 0, -8}, false, 0}, {{9, 0, -15}, false, 2}, {{7, 0, -9}, false, 1}});
   auto& director = eng::GameObject::Create("AI Director");
   director.AddComponent<AIGraphReporter>();
   director.AddComponent<AIGraphTestSpawner>();

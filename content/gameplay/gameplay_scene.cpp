@@ -1,9 +1,11 @@
 #include "content/gameplay/gameplay_scene.h"
 
 #include <string>
+#include <vector>
 
 #include "content/characters/player_content.h"
 #include "content/gameplay/checks_content.h"
+#include "content/frontend/front_end_scenes.h"
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
@@ -83,10 +85,17 @@ GameManager& BuildGameplayScene() {
   playerControls.AddComponent<eng::ui::Canvas>();
   motrelControls.AddComponent<eng::ui::Canvas>();
 
+  // One officer per character of the garage; the controller keeps only the chosen one.
+  std::vector<eng::GameObject*> officers{&officer};
+  for (int i = 1; i < kGarageCharacterCount; ++i) {
+    officers.push_back(&SpawnPlayerOfficer({0, 0, 0}));
+    officers.back()->SetName("Officer" + std::to_string(i));
+  }
+
   eng::GameObject& root = eng::GameObject::Create("GameManager");
   GameManager& manager = root.AddComponentWith<GameManager>([&](GameManager& gm) {
     BuildMissionPanels(gm, hud);
-    gm.playerThings.push_back(PlayerThingsCivilianCheck{&officer.transform(), {}, {}, {}});
+    for (eng::GameObject* o : officers) gm.playerThings.push_back(PlayerThingsCivilianCheck{&o->transform(), {}, {}, {}});
     gm.PlayerCamera = &playerCamera;
     gm.PlayerControls = &playerControls;
     gm.MotrelCamera = motrelCamera;
@@ -105,9 +114,9 @@ GameManager& BuildGameplayScene() {
     gm.XpIncreaseText = &xp;
     gm.TrafficSpawner = &traffic;
     gm.PlayerCarSpawnPoint = &spawnPoint.transform();
-    // The garage sells ten cars; until each has its own template they all drive the police car.
-    if (eng::GameObject* car = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate))
-      gm.PlayerCars.assign(InAppManager::kCarCount, car);
+    // One car template per car of the garage.
+    for (int i = 0; i < kGarageCarCount; ++i)
+      gm.PlayerCars.push_back(eng::Resources::Load<eng::GameObject>(GarageCarTemplateName(i)));
   });
   BuildChecks(manager, hud);
   BuildGameplayMissions(manager);

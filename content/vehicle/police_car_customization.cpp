@@ -249,7 +249,7 @@ void Bind(eng::ui::Button& b, W& widget, void (W::*op)()) {
 }
 
 // The customisation canvas: eight panel buttons along the top, one panel each below.
-void BuildCustomizationCanvas() {
+eng::GameObject& BuildCustomizationCanvas() {
   eng::ui::EventSystem::FindOrCreate();
   eng::GameObject& canvas = eng::GameObject::Create("Motrel_CustomizationCanvas");
   canvas.AddComponent<eng::ui::Canvas>().sortingOrder = 30;
@@ -357,15 +357,19 @@ void BuildCustomizationCanvas() {
   eng::ui::Button& del = Button(*switcher.customization, "DeleteCustomization", {500, -250});
   Bind(del, del.gameObject().AddComponent<Motrel_UI_DeleteCustomization>(), &Motrel_UI_DeleteCustomization::OnClick);
   switcher.CloseCustomizationPanels();
+  return canvas;
 }
 
 void BuildCustomizationTestScene() {
   BuildVehicleTestGround(200.0f);
   eng::GameObject::Create("Motrel_SceneManager").AddComponent<Motrel_SceneManager>();
   AddVehicleCameraToScene();
+  // The HUD's customisation panel is the customisation canvas, closed until the car drives in.
+  eng::GameObject& canvas = BuildCustomizationCanvas();
   eng::GameObject& hud = eng::GameObject::Create("VehicleHUD");
   hud.AddComponent<eng::ui::Canvas>();
-  hud.AddComponent<Motrel_UIManager>();
+  hud.AddComponentWith<Motrel_UIManager>([&](Motrel_UIManager& m) { m.customization = &canvas; });
+  canvas.SetActive(false);
   eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(kPoliceCarTemplate);
   if (!tpl) {
     eng::Log::Error("[Customization] the police car template is missing");
@@ -382,7 +386,6 @@ void BuildCustomizationTestScene() {
     c.isTrigger = true;
   });
   station.AddComponent<Motrel_CustomizationStation>();
-  BuildCustomizationCanvas();
   eng::GameObject::Create("CustomizationReporter").AddComponent<CustomizationReporter>();
 }
 

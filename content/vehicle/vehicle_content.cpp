@@ -6,6 +6,8 @@
 
 #include "content/vehicle/police_car_assists.h"
 #include "content/vehicle/police_car_drivetrain.h"
+#include "content/vehicle/police_car_effects.h"
+#include "content/vehicle/vehicle_record_scene.h"
 #include "content/vehicle/body_test_scenes.h"
 #include "content/vehicle/police_car_body.h"
 #include "content/vehicle/police_car_customization.h"
@@ -121,6 +123,7 @@ std::shared_ptr<eng::Asset> MakeSettings() {
   s->overrideBehavior = true;
   s->fixedTimeStep = 0.02f;
   s->maxFPS = 60;
+  AddVehicleSoundAndEffectAssets(*s);
   return s;
 }
 
@@ -156,6 +159,7 @@ std::shared_ptr<eng::Asset> MakeGroundMaterials() {
   terrain.groundMaterial = eng::Resources::Load<eng::PhysicMaterial>(kTerrainMaterial);
   terrain.splatmapIndexes = {{0}, {1}, {2}};
   g->terrainFrictions = {terrain};
+  AddGroundParticles(*g);
   return g;
 }
 
@@ -263,6 +267,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarBody(root);
   AddPoliceCarCustomization(root);  // after the body: the painter takes the shell's material
   AddVehicleInput(root);  // the player's keys, pad and touch controls (or an AI driver) drive it
+  AddPoliceCarSoundAndEffects(root);
   return root;
 }
 
@@ -312,6 +317,7 @@ void RegisterVehicleContent() {
   eng::SceneManager::Register("VehicleTest", -1, [] { BuildVehicleTestScene(true); });
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
   RegisterBodyTestScenes();
+  RegisterVehicleRecordTestScene();
   RegisterCustomizationContent();
 }
 

@@ -1,6 +1,10 @@
 #include "engine/core/time.h"
 
+#include <cstdio>
 #include <ctime>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/core/engine.h"
 
@@ -63,6 +67,48 @@ void Clock::SetLocalOffsetMinutes(int m) {
 void Clock::Reset() {
   CS().source = nullptr;
   CS().offsetSet = false;
+}
+
+std::string FormatDateTime(SystemTime t, bool utc) {
+  using namespace std::chrono;
+  const auto ms = time_point_cast<milliseconds>(t);
+  const auto day = floor<days>(ms);
+  const year_month_day ymd{day};
+  const hh_mm_ss<milliseconds> hms{ms - day};
+  return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}.{:03d}{}", static_cast<int>(ymd.year()),
+                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hms.hours().count(),
+                     hms.minutes().count(), static_cast<int>(hms.seconds().count()),
+                     static_cast<int>(hms.subseconds().count()), utc ? "Z" : "");
+}
+
+std::optional<SystemTime> ParseDateTime(std::string_view view, bool utc) {
+  using namespace std::chrono;
+  const std::string text(view);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6)
+    return std::nullopt;
+  int ms = 0;
+  size_t pos = static_cast<size_t>(used);
+  if (pos < text.size() && text[pos] == '.') {
+    int digits = 0;
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      if (digits < 3) ms = ms * 10 + (text[pos] - '0');
+      ++digits;
+      ++pos;
+    }
+    if (digits == 0) return std::nullopt;
+    for (; digits < 3; ++digits) ms *= 10;
+  }
+  if (utc) {
+    if (pos + 1 != text.size() || text[pos] != 'Z') return std::nullopt;
+  } else if (pos != text.size()) {
+    return std::nullopt;
+  }
+  const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+  if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
+  const auto t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+  return time_point_cast<SystemTime::duration>(t);
 }
 
 }  // namespace eng

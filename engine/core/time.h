@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -41,5 +44,12 @@ class Clock {
   static void SetLocalOffsetMinutes(int minutes);
   static void Reset();
 };
+
+// Date-time text that reads back the same whatever the device's language: ISO-8601 with
+// milliseconds, "2025-03-01T10:30:00.000Z" for a UTC time point, without the "Z" for a local
+// one (Clock::Now). Parsing takes the same form (the fraction optional, 1 to 3 digits kept)
+// and answers nothing for any other text.
+std::string FormatDateTime(SystemTime t, bool utc = true);
+std::optional<SystemTime> ParseDateTime(std::string_view text, bool utc = true);
 
 }  // namespace eng

@@ -22,7 +22,7 @@ void RankSystem::Awake() {
 }
 
 void RankSystem::Start() {
-  LoadXP();
+  if (!xpLoaded_) LoadXP();
   UpdateStars();
   // The ladder's labels show the loaded rank from the start, not only after the next award.
   UpdateXPLabels();
@@ -30,9 +30,11 @@ void RankSystem::Start() {
 
 void RankSystem::Update() { LerpFillBar(); }
 
-int RankSystem::LevelOf(int xp) const { return std::clamp(xp / baseXPPerLevel + 1, 1, maxLevel); }
+int RankSystem::LevelOf(int xp) const { return std::clamp(xp / XPStep() + 1, 1, Levels()); }
 
 float RankSystem::FillOf(int xp) const {
+  // A ladder of one rank is always at its top.
+  if (MaxXP() <= 0) return 1.0f;
   return std::clamp(static_cast<float>(xp) / static_cast<float>(MaxXP()), 0.0f, 1.0f);
 }
 
@@ -50,6 +52,8 @@ void RankSystem::LerpFillBar() {
 }
 
 void RankSystem::AddXP(int xp) {
+  // An award before the first frame adds to the saved total instead of replacing it.
+  if (!xpLoaded_) LoadXP();
   const int old = currentXP;
   // Summed wide so that a huge award saturates at the top instead of wrapping round.
   currentXP = static_cast<int>(std::clamp<int64_t>(int64_t{old} + xp, 0, MaxXP()));
@@ -147,5 +151,8 @@ void RankSystem::ShowRankPanel() {
 
 void RankSystem::UpdateFillBar() { targetFill = FillOf(currentXP); }
 void RankSystem::UpdateUI() { UpdateXPLabels(); }
-void RankSystem::LoadXP() { currentXP = eng::SettingsStore::GetInt("PlayerXP", 0); }
+void RankSystem::LoadXP() {
+  currentXP = eng::SettingsStore::GetInt("PlayerXP", 0);
+  xpLoaded_ = true;
+}
 void RankSystem::SaveXP() { eng::SettingsStore::SetInt("PlayerXP", currentXP); }

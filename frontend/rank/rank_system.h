@@ -4,8 +4,8 @@
 // bar over the whole ladder, one star per reached level and a label per level. A rise in
 // level plays the promotion sequence, which ends on the promotion panel and a 500-coin bonus.
 //
-// The total is read at the first frame and written back by every AddXP; nothing else
-// changes it. The gameplay controller hands its awards to AddXP.
+// The total is read at the first frame (or by an earlier AddXP, which adds to it) and written
+// back by every AddXP; nothing else changes it. The gameplay controller hands its awards to AddXP.
 #include <string>
 #include <vector>
 
@@ -53,7 +53,10 @@ class RankSystem : public eng::Component {
   int LevelOf(int xp) const;
   // The bar's fraction for a total: the whole ladder, not one level.
   float FillOf(int xp) const;
-  int MaxXP() const { return baseXPPerLevel * (maxLevel - 1); }
+  // Scene data of 0 XP per level or fewer than one level reads as 1 and 1.
+  int MaxXP() const { return XPStep() * (Levels() - 1); }
+  int XPStep() const { return baseXPPerLevel > 0 ? baseXPPerLevel : 1; }
+  int Levels() const { return maxLevel > 1 ? maxLevel : 1; }
 
   void ShowRankPanel();
   void UpdateFillBar();
@@ -72,4 +75,7 @@ class RankSystem : public eng::Component {
  private:
   void LerpFillBar();
   static eng::Static<eng::Ref<RankSystem>> instance_;
+
+ private:
+  bool xpLoaded_ = false;
 };

@@ -41,7 +41,7 @@ void LoadingScene::Update() {
     if (fill_ >= kAdAt && !oneTime) AdStep();
   } else if (!once) {
     once = true;
-    LoadTarget();
+    LoadOrFallBack("Loading", SettingsStore::GetString(kTargetKey, ""));
   }
 }
 
@@ -64,17 +64,16 @@ void LoadingScene::AdStep() {
   if (adIsLoading) adIsLoading->SetActive(false);
 }
 
-void LoadingScene::LoadTarget() {
-  const std::string target = SettingsStore::GetString(kTargetKey, "");
+void LoadingScene::LoadOrFallBack(const char* who, const std::string& target) {
   if (!target.empty() && target != kSceneName && eng::SceneManager::Exists(target)) {
-    eng::Log::Infof("[Loading] loading {}", target);
+    eng::Log::Infof("[{}] loading {}", who, target);
     eng::SceneManager::LoadScene(target);
     return;
   }
   if (!eng::SceneManager::Exists(kSafeScene)) {
-    eng::Log::Errorf("[Loading] no scene '{}' to load, and no {} to fall back to", target, kSafeScene);
+    eng::Log::Errorf("[{}] no scene '{}' to load, and no {} to fall back to", who, target, kSafeScene);
     return;
   }
-  eng::Log::Errorf("[Loading] no scene '{}' to load; going to {}", target, kSafeScene);
+  eng::Log::Errorf("[{}] no scene '{}' to load; going to {}", who, target, kSafeScene);
   eng::SceneManager::LoadScene(kSafeScene);
 }

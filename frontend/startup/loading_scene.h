@@ -37,6 +37,9 @@ class LoadingScene : public eng::Component {
   // Leaves the active scene for target through the transit scene: the ad flags first (each
   // written 5 when asked, left as it is otherwise), then the target, then "Loading" is loaded.
   static void Hop(std::string_view target, bool askForAd = false, bool consecutiveAd = false);
+  // Loads target, logged as "[who] loading target"; an empty name, "Loading" itself or a name
+  // of no scene of the build goes to the main menu instead (said as an error).
+  static void LoadOrFallBack(const char* who, const std::string& target);
 
   // --- scene data ---
   eng::Ref<eng::ui::Image> fillBar;
@@ -55,6 +58,5 @@ class LoadingScene : public eng::Component {
  private:
   void SetFill(float f);
   void AdStep();
-  void LoadTarget();
   float fill_ = 0;
 };

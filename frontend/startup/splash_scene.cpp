@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/format.h"
 #include "engine/ui/widgets.h"
+#include "frontend/startup/loading_scene.h"
 #include "services/ads/ads_calling.h"
 #include "services/ads/ads_manager.h"
 
@@ -46,7 +47,7 @@ void SplashScene::Update() {
     }
   } else if (!once) {
     once = true;
-    eng::Log::Infof("[Splash] loading {}", NextScene);
-    eng::SceneManager::LoadScene(NextScene);
+    // The same guard as the transit scene: a bad name must not leave the splash full for good.
+    LoadingScene::LoadOrFallBack("Splash", NextScene);
   }
 }

@@ -143,7 +143,10 @@ eng::Routine InAppReviewManager::RequestReviewRoutine() {
     request->error = e;
     request->done = true;
   });
-  co_await eng::Until([request] { return request->done; });
+  // The predicate captures a plain pointer: the compiler mishandles temporaries with
+  // destructors (a captured shared_ptr) inside a co_await expression. The frame keeps the record.
+  const Answer* requested = request.get();
+  co_await eng::Until([requested] { return requested->done; });
   if (request->error != ReviewErrorCode::NoError || !request->info) {
     eng::Log::Warning(std::string("Review request failed: ") + sdk::review::ToString(request->error));
     co_return;
@@ -154,7 +157,8 @@ eng::Routine InAppReviewManager::RequestReviewRoutine() {
     launch->error = e;
     launch->done = true;
   });
-  co_await eng::Until([launch] { return launch->done; });
+  const Answer* launched = launch.get();
+  co_await eng::Until([launched] { return launched->done; });
   playReviewInfo.reset();
   if (launch->error != ReviewErrorCode::NoError)
     eng::Log::Warning(std::string("Review launch failed: ") + sdk::review::ToString(launch->error));

@@ -3,6 +3,8 @@
 
 #include "ai_graph/ai_controller.h"
 #include "characters/actors/actor.h"
+#include "characters/actors/alerts.h"
+#include "characters/weapons/weapons.h"
 #include "characters/health/character_health.h"
 #include "characters/motor/character_motor.h"
 #include "content/ai/ai_content.h"
@@ -53,6 +55,11 @@ class Driver : public patrol::test::EngineTest {
   }
   int Count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
   static void Kill(AIController& d) { d.GetComponent<CharacterHealth>()->Deal(1000); }
+  // Dies without the death noise, so that only the driver's own report tells the others.
+  static void KillSilently(AIController& d) {
+    d.GetComponent<CharacterMotor>()->AlertRanges.Death = 0;
+    Kill(d);
+  }
 
   std::shared_ptr<Brain> brain;
   int32_t idle = 0;
@@ -106,6 +113,60 @@ TEST_F(Driver, HitMakesTheAttackerTheTarget) {
   EXPECT_TRUE(lone.State->WasSearchTriggered);
 }
 
+TEST_F(Driver, RealGunfireReachesTheDriverOfTheCharacterHit) {
+  brain->SetVisibleTargetIfNone = false;
+  AIController& target = Spawn("T", {0, 0, 6}, 0, 0);  // facing away from the shooter
+  AIController& shooter = Spawn("S", {0, 0, 0}, 1, 0);
+  Frame();
+  auto* motor = shooter.GetComponent<CharacterMotor>();
+  ASSERT_FALSE(motor->Weapons.empty());
+  auto* gun = motor->Weapons.at(0).RightItem->GetComponent<Gun>();
+  ASSERT_NE(gun, nullptr);
+  gun->SetCharacter(motor);
+  gun->Error = 0;
+  gun->Damage = 5;
+  gun->transform().SetPosition({0, 1.2f, 0.5f});
+  ASSERT_TRUE(gun->TryFire({0, 1.2f, 6}, false, 0));
+  EXPECT_EQ(Count("T GetHit"), 1) << "the bullet's hit reaches the driver by name";
+  ASSERT_NE(target.State->Target.get(), nullptr);
+  EXPECT_EQ(target.State->Target->name(), "S") << "the attacker of another side is the target";
+}
+
+TEST_F(Driver, AnEnemyNoiseInRangeIsHeardAndOneBeyondIsNot) {
+  brain->SetVisibleTargetIfNone = false;
+  AIController& near = Spawn("N", {0, 0, 0}, 0, 0);
+  AIController& far = Spawn("F", {40, 0, 0}, 0, 0);
+  AIController& enemy = Spawn("E", {0, 0, -8}, 1, 0);
+  Frame();
+  auto* actor = enemy.GetComponent<Actor>();
+  Alerts::Broadcast({0, 1, -8}, 15, AlertType::GunFire, true, actor, false);
+  EXPECT_EQ(Count("N HearEnemySound"), 1);
+  EXPECT_EQ(Count("F HearEnemySound"), 0);
+  EXPECT_EQ(near.State->Target.get(), &enemy.gameObject()) << "an unseen enemy heard becomes the target";
+  EXPECT_EQ(far.State->Target.get(), nullptr);
+  // A friend's noise is no enemy sound.
+  Alerts::Broadcast({40, 1, 2}, 15, AlertType::GunFire, true, near.GetComponent<Actor>(), false);
+  EXPECT_EQ(Count("F HearEnemySound"), 0);
+}
+
+TEST_F(Driver, AHeardDeathIsDeliveredOutOfSightAndAHitNeverMakesItsVictimATarget) {
+  brain->SetVisibleTargetIfNone = false;
+  AIController& watcher = Spawn("W", {0, 0, 0}, 0, 180);  // facing away from both
+  AIController& victim = Spawn("V", {0, 0, 8}, 0, 180);
+  AIController& enemy = Spawn("E", {0, 0, 30}, 1, 180);
+  Frames(2);
+  log.clear();
+  // The victim's hurt noise comes from the victim, caused by the enemy: no friend is targeted.
+  Hit hit;
+  hit.Attacker = &enemy.gameObject();
+  hit.Damage = 1000;
+  DeliverHit(victim.gameObject(), hit);
+  EXPECT_EQ(Count("W Dead V"), 1) << "the death noise is heard at once";
+  EXPECT_TRUE(watcher.State->DeathCheck().empty());
+  EXPECT_NE(watcher.State->Target.get(), &victim.gameObject());
+  EXPECT_NE(victim.State->Target.get(), &victim.gameObject());
+}
+
 TEST_F(Driver, DeathOfTheTargetInSightGivesEventsInOrder) {
   AIController& watcher = Spawn("W", {0, 0, 0}, 0, 0);
   AIController& enemy = Spawn("E", {0, 0, 8}, 1, 180);
@@ -113,7 +174,7 @@ TEST_F(Driver, DeathOfTheTargetInSightGivesEventsInOrder) {
   Frames(2);
   ASSERT_EQ(watcher.State->Target.get(), &enemy.gameObject());  // the nearer one
   log.clear();
-  Kill(enemy);
+  KillSilently(enemy);
   const std::vector<std::string> expected = {"W Dead E", "W TargetDead", "W NoTarget", "W EnemyDead E"};
   std::vector<std::string> w;
   for (auto& l : log)
@@ -156,7 +217,7 @@ TEST_F(Driver, DeathOutOfSightWaitsUntilTheBodyIsSeen) {
   AIController& victim = Spawn("V", {0, 0, 10}, 0, 180);
   Frames(2);
   log.clear();
-  Kill(victim);
+  KillSilently(victim);
   EXPECT_EQ(Count("W Dead V"), 0);
   ASSERT_EQ(watcher.State->DeathCheck().size(), 1u);
   victim.transform().SetPosition({0, 0, -10});  // the body is carried into sight
@@ -179,7 +240,7 @@ TEST_F(Driver, DeathSeenLowButNotAtBodyHeightKeepsWaiting) {
   ASSERT_TRUE(watcher.State->isVisible(&victim.gameObject(), 1.0f));
   ASSERT_FALSE(watcher.State->isVisible(&victim.gameObject(), 1.25f));
   log.clear();
-  Kill(victim);
+  KillSilently(victim);
   Seconds(2.0);  // several checks see it at 1.0, and each holds the death back again
   EXPECT_EQ(Count("W Dead V"), 0);
   EXPECT_EQ(watcher.State->DeathCheck().size(), 1u);

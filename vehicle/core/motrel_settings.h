@@ -98,6 +98,9 @@ class Motrel_Settings : public eng::Asset {
   eng::Ref<eng::AudioClip> engineStartClip, reversingClip, windClip, brakeClip, wheelDeflateClip,
       wheelInflateClip, wheelFlatClip, indicatorClip, bumpClip, NOSClip, turboClip, blowoutClip;
   std::vector<eng::Ref<eng::AudioClip>> gearClips, crashClips, exhaustFlameClips;
+  // The engine's sound layers, each an on-throttle and an off-throttle loop.
+  eng::Ref<eng::AudioClip> engineLowClipOn, engineLowClipOff, engineMedClipOn, engineMedClipOff, engineHighClipOn,
+      engineHighClipOff, engineIdleClipOn, engineIdleClipOff;
 
   // Editor-only flags.
   bool foldGeneralSettings = false, foldBehaviorSettings = false, foldControllerSettings = false,

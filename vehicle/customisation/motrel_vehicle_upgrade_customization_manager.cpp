@@ -30,11 +30,13 @@ bool IsHeadlight(const Motrel_Light& l) {
          l.lightType == Motrel_Light::LightType::Headlight_HighBeam;
 }
 
-// The wheel-slip emitters' particle systems: each emitter object of the vehicle carries one.
-std::vector<eng::ParticleSystem*> SmokeEmitters(Motrel_CarController& car) {
+// The wheel-slip emitters of every wheel record of the particle part.
+std::vector<eng::ParticleSystem*> SmokeEmitters(Motrel_Particles& particles) {
   std::vector<eng::ParticleSystem*> out;
-  for (Motrel_WheelSlipParticles* e : car.GetComponentsInChildren<Motrel_WheelSlipParticles>(true))
-    if (auto* ps = e->GetComponent<eng::ParticleSystem>()) out.push_back(ps);
+  for (auto& record : *particles.wheelParticles)
+    for (auto& emitter : record.allWheelParticles)
+      if (emitter)
+        if (auto* ps = emitter->GetComponent<eng::ParticleSystem>()) out.push_back(ps);  // on the emitter
   return out;
 }
 
@@ -196,9 +198,10 @@ void Motrel_VehicleUpgrade_CustomizationManager::SetHeadlightsColor(const eng::C
 
 void Motrel_VehicleUpgrade_CustomizationManager::SetSmokeColor(const eng::Color& color) {
   Motrel_CarController* car = CarController();
-  if (!car || !car->Particles()) return;
+  Motrel_Particles* particles = car ? car->Particles() : nullptr;
+  if (!particles) return;
   bool coloured = false;
-  for (eng::ParticleSystem* ps : SmokeEmitters(*car)) {
+  for (eng::ParticleSystem* ps : SmokeEmitters(*particles)) {
     ps->main.startColor = eng::Color(color.r, color.g, color.b, kSmokeAlpha);
     coloured = true;
   }
@@ -235,8 +238,8 @@ void Motrel_VehicleUpgrade_CustomizationManager::Capture(Motrel_CustomizationDat
           into.headlightColor = l->GetLightColor();
           break;
         }
-    if (car->Particles())
-      for (eng::ParticleSystem* ps : SmokeEmitters(*car)) into.wheelSmokeColor = ps->main.startColor;
+    if (Motrel_Particles* particles = car->Particles())
+      for (eng::ParticleSystem* ps : SmokeEmitters(*particles)) into.wheelSmokeColor = ps->main.startColor;
   }
   into.initialized = true;
 }

@@ -205,13 +205,12 @@ void Motrel_UI_CustomizationSlider::OnSlider() {
 void Motrel_CustomizationStation::OnTriggerEnter(eng::Collider& other) {
   auto* car = other.GetComponentInParent<Motrel_CarController>();
   if (!car || !car->Customizer()) return;
-  Motrel_UIManager* hud = eng::FindObjectOfType<Motrel_UIManager>(true);
+  Motrel_UIManager* hud = Motrel_UIManager::Instance();
   if (!hud) {
     eng::Log::Error("Motrel_UIManager couldn't be found in the scene.");
     return;
   }
-  // Opening the HUD's own customisation panel waits on the HUD's panel list.
-  eng::Log::Infof("[Customization] {} entered the station", car->gameObject().name());
+  if (hud->customization) hud->customization->SetActive(true);
 }
 
 // --- colour sliders ---

@@ -292,4 +292,27 @@ TEST_F(Rank, CoinsAddInPlaceWithoutBoundsButDoNotWrap) {
   EXPECT_EQ(Coins(), INT_MAX);
 }
 
+TEST_F(Rank, SceneDataWithoutStepsOrLevelsNeitherCrashesNorInverts) {
+  SettingsStore::SetInt("PlayerXP", 300);
+  ui = content::BuildRankUi();
+  ui.rank->baseXPPerLevel = 0;
+  ui.rank->maxLevel = 1;
+  Frame();
+  EXPECT_EQ(ui.rank->GetCurrentLevel(), 1);
+  EXPECT_FLOAT_EQ(ui.rank->FillOf(ui.rank->currentXP), 1.0f);
+  ui.rank->maxLevel = -3;
+  ui.rank->AddXP(50);
+  EXPECT_EQ(ui.rank->GetCurrentLevel(), 1);
+  EXPECT_EQ(ui.rank->currentXP, 0);
+}
+
+TEST_F(Rank, AnAwardBeforeTheFirstFrameAddsToTheSavedTotal) {
+  SettingsStore::SetInt("PlayerXP", 450);
+  ui = content::BuildRankUi();
+  ui.rank->AddXP(100);
+  Frame();
+  EXPECT_EQ(ui.rank->currentXP, 550);
+  EXPECT_EQ(SettingsStore::GetInt("PlayerXP"), 550);
+}
+
 }  // namespace

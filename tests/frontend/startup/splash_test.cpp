@@ -128,5 +128,19 @@ TEST_F(SplashTest, FirstSceneLeadsThroughTheSplashToTheMenuAndOnThroughTheLoadin
   EXPECT_EQ(eng::SettingsStore::GetInt("adShowMore"), 1);
 }
 
+TEST_F(SplashTest, ASplashNamingNoSceneGoesToTheMenu) {
+  for (const char* next : {"", "NoSuchScene"}) {
+    eng::SceneManager::Register("BadSplash", -1, [next] {
+      SplashScene& s = content::BuildSplashScene();
+      s.dataFetching = true;
+      s.loadingDuration = 1.0f;
+      s.NextScene = next;
+    });
+    eng::SceneManager::LoadSceneNow("BadSplash");
+    Seconds(1.5, 0.1f);
+    EXPECT_EQ(Active(), "MainMenu") << "'" << next << "'";
+  }
+}
+
 }  // namespace
 }  // namespace startuptest

@@ -30,6 +30,7 @@ using sdk::analytics::DesignAnalytics;
 class RecordingMenu : public MenuManager {
   ENG_COMPONENT(RecordingMenu)
   void Awake() override { *instance_ = this; }
+  void Start() override {}  // only the shop's calls are recorded, not the menu's own first frame
   void CheckForInAppBtns() override { ++checks; }
   void UpdateCoinsText() override { ++coinTexts; }
   int checks = 0;
@@ -39,6 +40,7 @@ class RecordingMenu : public MenuManager {
 class RecordingCars : public CarSelectionManager {
   ENG_COMPONENT(RecordingCars)
   void Awake() override { *instance_ = this; }
+  void Start() override {}  // only the shop's calls are recorded, not the screen's own first frame
   // Hides the all-cars button once the offer is owned, as the car screen does.
   void CheckForInAppBtns() override {
     ++checks;

@@ -5,6 +5,8 @@
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/body/motrel_damage.h"
 #include "vehicle/body/motrel_detachable_part.h"
+#include "vehicle/core/parts/motrel_body_tilt.h"
+#include "vehicle/core/parts/motrel_other_addons.h"
 
 namespace {
 
@@ -21,11 +23,13 @@ TEST_F(BodyPartsTest, IntactHoodStaysPutAt100KmH) {
   Motrel_DetachablePart* hood = Part(car, "Hood");
   ASSERT_NE(hood, nullptr);
   Drive(1.0);
-  const eng::Vec3 rest = car.transform().InverseTransformPoint(hood->transform().position());
+  // The hood rides on the tilting body, so it is measured in the tilt root's frame.
+  eng::Transform& body = car.OtherAddonsManager()->BodyTilt()->tiltRoot();
+  const eng::Vec3 rest = body.InverseTransformPoint(hood->transform().position());
   car.Rigid()->SetVelocity(car.transform().forward() * (100 / 3.6f));
   for (int i = 0; i < 100; ++i) {
     Steps(1);
-    const eng::Vec3 now = car.transform().InverseTransformPoint(hood->transform().position());
+    const eng::Vec3 now = body.InverseTransformPoint(hood->transform().position());
     ASSERT_LT(eng::Distance(now, rest), 0.02f) << "step " << i;
   }
   EXPECT_GT(car.absoluteSpeed(), 75);

@@ -168,7 +168,7 @@ TEST_F(DamageTest, WheelModelsAreNeverDeformedAndTheShellSplitsItsOctree) {
   for (Motrel_WheelCollider* w : car.AllWheelColliders())
     for (const auto& mf : d.meshFilters)
       EXPECT_FALSE(mf->transform().IsChildOf(*w->wheelModel)) << mf->gameObject().name();
-  eng::Transform* shell = car.transform().Find("Body Shell");
+  eng::Transform* shell = car.transform().FindDeep("Body Shell");  // under the tilt root
   ASSERT_NE(shell, nullptr);
   EXPECT_GT(shell->gameObject().GetComponent<eng::MeshFilter>()->mesh()->vertexCount(), 5000);
   d.OnCollision(Hit(car.transform().TransformPoint({0, 0.75f, 2.3f}), 5));

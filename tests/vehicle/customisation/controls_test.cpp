@@ -173,10 +173,13 @@ TEST_F(ControlsTest, StationNeedsTheHud) {
   eng::Log::ClearCapture();
   station.OnTriggerEnter(*shell);
   EXPECT_TRUE(eng::Log::Contains("Motrel_UIManager couldn't be found in the scene."));
-  Add<Motrel_UIManager>("HUD");
+  eng::GameObject& panel = eng::GameObject::Create("CustomizationPanel");
+  panel.SetActive(false);
+  Add<Motrel_UIManager>("HUD").customization = &panel;
   eng::Log::ClearCapture();
   station.OnTriggerEnter(*shell);
   EXPECT_FALSE(eng::Log::Contains("couldn't be found"));
+  EXPECT_TRUE(panel.activeSelf());
 }
 
 TEST_F(ControlsTest, LabelHelpers) {

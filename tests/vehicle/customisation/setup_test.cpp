@@ -13,17 +13,6 @@ namespace {
 
 using cz::CustomisationTest;
 
-// Stand-ins for the particle part and one smoke emitter.
-class TestParticles : public Motrel_Particles {
-  ENG_COMPONENT(TestParticles)
-  void OnCollision(const eng::Collision&) override {}
-  void OnCollisionContinues(const eng::Collision&) override {}
-  void OnCollisionEnds() override {}
-};
-class TestSmoke : public Motrel_WheelSlipParticles {
-  ENG_COMPONENT(TestSmoke)
-};
-
 eng::WheelCollider& PW(Motrel_WheelCollider* w) { return *w->WheelCollider(); }
 
 TEST_F(CustomisationTest, NoLoadoutLeavesTheBuiltSetUpExactly) {
@@ -82,23 +71,25 @@ TEST_F(CustomisationTest, ColoursReachHeadlightsAndSmoke) {
   m->SetHeadlightsColor({1, 0.9f, 0.6f, 1});
   for (Motrel_Light* l : car.Lights()->Headlights()) EXPECT_TRUE(Motrel_SameColor(l->GetLightColor(), {1, 0.9f, 0.6f, 1}));
 
-  m->SetSmokeColor({1, 0, 0, 1});  // no particle part: nothing
-  EXPECT_TRUE(Motrel_SameColor(m->customizationData->wheelSmokeColor, {1, 1, 1, 1}));
-
-  eng::GameObject& fx = eng::GameObject::Create("Particles");
-  fx.transform().SetParent(&car.transform(), false);
-  fx.AddComponent<TestParticles>();
-  ASSERT_NE(car.Particles(), nullptr);
-  m->SetSmokeColor({1, 0, 0, 1});  // no emitters: stored as given
-  EXPECT_TRUE(Motrel_SameColor(m->customizationData->wheelSmokeColor, {1, 0, 0, 1}));
-
-  eng::GameObject& smoke = eng::GameObject::Create("Smoke");
-  smoke.transform().SetParent(&fx.transform(), false);
-  auto& ps = smoke.AddComponent<eng::ParticleSystem>();
-  smoke.AddComponent<TestSmoke>();
+  // Every wheel-slip emitter of the particle part takes the colour at 0.35 alpha.
+  Motrel_Particles* particles = car.Particles();
+  ASSERT_NE(particles, nullptr);
   m->SetSmokeColor({0, 1, 0, 1});
-  EXPECT_TRUE(Motrel_SameColor(ps.main.startColor, {0, 1, 0, 0.35f}));
+  int coloured = 0;
+  for (auto& record : *particles->wheelParticles)
+    for (auto& e : record.allWheelParticles) {
+      EXPECT_TRUE(Motrel_SameColor(e->GetComponent<eng::ParticleSystem>()->main.startColor, {0, 1, 0, 0.35f}));
+      ++coloured;
+    }
+  EXPECT_GE(coloured, 4);
   EXPECT_TRUE(Motrel_SameColor(StoredLoadout().customizationData->wheelSmokeColor, {0, 1, 0, 0.35f}));
+
+  particles->wheelParticles->clear();  // no emitters: stored as given
+  m->SetSmokeColor({1, 0, 0, 1});
+  EXPECT_TRUE(Motrel_SameColor(m->customizationData->wheelSmokeColor, {1, 0, 0, 1}));
+  eng::DestroyImmediate(particles);  // no particle part: nothing
+  m->SetSmokeColor({0, 0, 1, 1});
+  EXPECT_TRUE(Motrel_SameColor(m->customizationData->wheelSmokeColor, {1, 0, 0, 1}));
 }
 
 TEST_F(CustomisationTest, StoredSetUpReturnsAfterARestartAndRestoreGoesBackToBuilt) {

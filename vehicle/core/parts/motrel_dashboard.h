@@ -1,5 +1,3 @@
 #pragma once
-// The in-car dashboard model: a vehicle part the car controller registers by kind; its own Part completes it.
-#include "vehicle/core/motrel_component.h"
-
-class Motrel_Dashboard : public Motrel_Component {};
+// The in-car dashboard model on the add-on hub (the hub's Dashboard()).
+#include "vehicle/ui/motrel_visual_dashboard.h"

@@ -1,5 +1,3 @@
 #pragma once
-// The exhausts: a vehicle part the car controller registers by kind; its own Part completes it.
-#include "vehicle/core/motrel_component.h"
-
-class Motrel_Exhausts : public Motrel_Component {};
+// The exhausts holder on the add-on hub.
+#include "vehicle/body/motrel_exhausts.h"

@@ -5,7 +5,7 @@
 #include "vehicle/core/motrel_component.h"
 
 class Motrel_Nos;
-class Motrel_Dashboard;
+class Motrel_Visual_Dashboard;
 class Motrel_ExteriorCameras;
 class Motrel_Exhausts;
 class Motrel_AI;
@@ -23,7 +23,7 @@ class Motrel_OtherAddons : public Motrel_Component {
   Motrel_OtherAddons(const Motrel_OtherAddons&) = default;
 
   Motrel_Nos* Nos();
-  Motrel_Dashboard* Dashboard();
+  Motrel_Visual_Dashboard* Dashboard();
   Motrel_ExteriorCameras* ExteriorCameras();
   Motrel_Exhausts* Exhausts();
   Motrel_AI* AI();
@@ -35,7 +35,7 @@ class Motrel_OtherAddons : public Motrel_Component {
   Motrel_BodyTilt* BodyTilt();
 
   void SetNos(Motrel_Nos* v);
-  void SetDashboard(Motrel_Dashboard* v);
+  void SetDashboard(Motrel_Visual_Dashboard* v);
   void SetExteriorCameras(Motrel_ExteriorCameras* v);
   void SetExhausts(Motrel_Exhausts* v);
   void SetAI(Motrel_AI* v);
@@ -47,7 +47,7 @@ class Motrel_OtherAddons : public Motrel_Component {
   void SetBodyTilt(Motrel_BodyTilt* v);
 
   eng::Transient<eng::Ref<Motrel_Nos>> _nos;
-  eng::Transient<eng::Ref<Motrel_Dashboard>> _dashboard;
+  eng::Transient<eng::Ref<Motrel_Visual_Dashboard>> _dashboard;
   eng::Transient<eng::Ref<Motrel_ExteriorCameras>> _exteriorCameras;
   eng::Transient<eng::Ref<Motrel_Exhausts>> _exhausts;
   eng::Transient<eng::Ref<Motrel_AI>> _AI;

@@ -47,7 +47,7 @@ T* Cached(eng::Transient<eng::Ref<T>>& slot, const eng::Transform& hub) {
   void Motrel_OtherAddons::Set##Name(Type* v) { *field = v; }
 
 MOTREL_ADDON(Motrel_Nos, Nos, _nos)
-MOTREL_ADDON(Motrel_Dashboard, Dashboard, _dashboard)
+MOTREL_ADDON(Motrel_Visual_Dashboard, Dashboard, _dashboard)
 MOTREL_ADDON(Motrel_ExteriorCameras, ExteriorCameras, _exteriorCameras)
 MOTREL_ADDON(Motrel_Exhausts, Exhausts, _exhausts)
 MOTREL_ADDON(Motrel_AI, AI, _AI)

@@ -1,5 +1,7 @@
 #include "vehicle/core/parts/motrel_wheel_collider.h"
 
+#include "vehicle/audio/motrel_audio_source.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -237,21 +239,17 @@ eng::Routine Motrel_WheelCollider::CreateSkidSound() {
   if (skidAudioSource) co_return;
   Motrel_CarController* car = CarController();
   if (!car) co_return;
-  eng::Transform* parent = &car->transform();
-  if (Motrel_Audio* audio = car->Audio())
-    parent = audio->transform().childCount() > 0 ? audio->transform().GetChild(0) : &audio->transform();
-  eng::GameObject& go = eng::GameObject::Create("Skid Sound AudioSource");
-  go.transform().SetParent(parent, false);
-  eng::AudioSource& src = go.AddComponentWith<eng::AudioSource>([](eng::AudioSource& a) {
-    a.loop = true;
-    a.playOnAwake = false;
-    a.minDistance = 3;
-    a.maxDistance = 50;
-    a.SetVolume(0);
-    a.SetSpatialBlend(1);
-  });
-  src.Play();
-  skidAudioSource = &src;
+  Motrel_Audio* audio = car->Audio();
+  eng::AudioSource* src = Motrel_AudioSource::NewAudioSource(audio ? audio->audioMixer.get() : nullptr,
+                                                             car->gameObject(), "Skid Sound AudioSource", 3, 50, 0,
+                                                             nullptr, true, true, false);
+  if (audio) {
+    eng::Transform* parent =
+        audio->transform().childCount() > 0 ? audio->transform().GetChild(0) : &audio->transform();
+    src->transform().SetParent(parent, false);
+    src->transform().SetLocalPosition(eng::Vec3(0));
+  }
+  skidAudioSource = src;
 }
 
 // --- frame: model alignment ---
@@ -505,7 +503,8 @@ void Motrel_WheelCollider::SkidSound(float dt, const GroundRecord& G) {
     skidClip = G.groundSound;
     skidVolume = G.volume;
     if (src->clip() != skidClip.get()) src->SetClip(skidClip.get());
-    if (!src->isPlaying()) src->Play();
+    // A source switched off with the vehicle's sound (far away) stays silent.
+    if (!src->isPlaying() && src->isActiveAndEnabled()) src->Play();
     eng::Rigidbody* rb = Body();
     const float speed = rb ? eng::Magnitude(rb->velocity()) : 0;
     if (speed <= 0.1f) {

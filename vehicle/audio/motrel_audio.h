@@ -1,0 +1,112 @@
+#pragma once
+// The vehicle's sound. Each frame it drives looping sources from the drivetrain (engine
+// layers, turbo, reverse whine, brake squeal, flat-tyre thump, NOS hiss, wind) and fires
+// one-shots on events (engine start, gear change, blow-off, exhaust pops, crashes, tyre
+// deflate and inflate). Every source is made on first need through Motrel_AudioSource under
+// this part's "All Audio Sources" child and kept; one-shots remove themselves.
+//
+// Ratios whose divisor is zero (max engine rpm, a layer's rpm width, max turbo pressure, max
+// brake torque) read as 0, the quiet value. A crash without contact points sounds at the
+// vehicle. Disabling the part switches off every source under it, those made after the
+// first collection included, and enabling gives each back its state.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+#include "engine/physics/collision.h"
+#include "vehicle/core/motrel_component.h"
+
+class Motrel_Audio : public Motrel_Component {
+  ENG_COMPONENT(Motrel_Audio)
+ public:
+  using ClipRef = eng::Ref<eng::AudioClip>;
+  using Clips = std::vector<ClipRef>;
+  using SourceRef = eng::Transient<eng::Ref<eng::AudioSource>>;
+
+  struct EngineSound {
+    SourceRef audioSourceOn;
+    ClipRef audioClipOn;
+    SourceRef audioSourceOff;
+    ClipRef audioClipOff;
+    eng::Vec3 localPosition{0, 0, 1.5f};
+    float minPitch = 0.1f, maxPitch = 1;
+    float minRPM = 600, maxRPM = 8000;
+    float minDistance = 10, maxDistance = 200;
+    float minVolume = 0, maxVolume = 1;
+  };
+  // A sound of one clip or a list of clips, with where it sits and how far and loud it goes.
+  template <class ClipField>
+  struct Sound {
+    SourceRef audioSource;
+    ClipField audioClips{};
+    eng::Vec3 localPosition{0};
+    float minDistance = 10, maxDistance = 100, maxVolume = 1;
+  };
+  struct EngineStart : Sound<ClipRef> { EngineStart() { localPosition = {0, 0, 1.5f}; } };
+  struct GearboxSound : Sound<Clips> { GearboxSound() { minDistance = 1; maxDistance = 10; } };
+  struct CrashSound : Sound<Clips> {};
+  struct ReverseSound : Sound<ClipRef> { float minPitch = 0.8f, maxPitch = 1; };
+  struct WindSound : Sound<ClipRef> { WindSound() { maxVolume = 0.1f; } };
+  struct BrakeSound : Sound<ClipRef> { BrakeSound() { maxVolume = 0.25f; } };
+  struct NosSound : Sound<ClipRef> {};
+  struct TurboSound : Sound<ClipRef> { TurboSound() { localPosition = {0, 0, 1.5f}; } };
+  struct ExhaustFlameSound : Sound<Clips> { ExhaustFlameSound() { localPosition = {0, -0.5f, -2}; } };
+  struct BlowSound : Sound<Clips> {
+    BlowSound() { localPosition = {0, 0, -1.5f}; minDistance = 1; maxDistance = 20; maxVolume = 0.2f; }
+  };
+  struct DeflateSound : Sound<ClipRef> { DeflateSound() { localPosition = {0, 0, 1}; maxDistance = 20; } };
+  struct InflateSound : Sound<ClipRef> {};
+  struct FlatSound : Sound<ClipRef> {};
+
+  Motrel_Audio() = default;
+  Motrel_Audio(const Motrel_Audio&) = default;
+
+  eng::Ref<eng::AudioMixerGroup> audioMixer;
+  std::vector<std::optional<EngineSound>> engineSounds = std::vector<std::optional<EngineSound>>(4);  // empty slots skipped
+  EngineStart engineStart;
+  GearboxSound gearboxSound;
+  int lastGear = 0;
+  CrashSound crashSound;
+  ReverseSound reverseSound;
+  WindSound windSound;
+  BrakeSound brakeSound;
+  NosSound nosSound;
+  TurboSound turboSound;
+  ExhaustFlameSound exhaustFlameSound;
+  BlowSound blowSound;
+  DeflateSound wheelDeflateSound;
+  InflateSound wheelInflateSound;
+  std::optional<FlatSound> wheelFlatSound;  // made by Reset
+  eng::Transient<std::vector<eng::Ref<eng::AudioSource>>> allAudioSources;
+  eng::Transient<std::vector<bool>> audioStatesBeforeDisabling;
+
+  // The standard set-up from the vehicle settings' clips (see the .cpp for the table).
+  void Reset();
+
+  void OnCollision(const eng::Collision& collision);
+  void DeflateWheel();
+  void InflateWheel();
+  // Destroys every layer's sources and empties the layers: the engine stays silent.
+  void DisableEngineSounds();
+
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+ private:
+  eng::AudioSource* Looping(SourceRef& slot, eng::AudioClip* clip, const eng::Vec3& localPosition, float minDistance,
+                            float maxDistance);
+  eng::AudioSource* Make(eng::AudioClip* clip, const eng::Vec3& localPosition, float minDistance, float maxDistance,
+                         float volume, bool loop, bool playNow, bool destroyAfterFinished);
+  void Engine();
+  void Gearbox();
+  void Wheel();
+  void Exhaust();
+  void Others();
+  void CollectSources();
+  eng::Routine CollectAfterStart();
+};

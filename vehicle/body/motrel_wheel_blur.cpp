@@ -1,0 +1,74 @@
+#include "vehicle/body/motrel_wheel_blur.h"
+
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "engine/physics/wheel_collider.h"
+#include "vehicle/core/motrel_car_controller.h"
+#include "vehicle/core/motrel_settings.h"
+#include "vehicle/core/parts/motrel_wheel_collider.h"
+
+void Motrel_WheelBlur::Start() {
+  Motrel_Component::Start();
+  for (const Wheel& w : *wheelBlurRenderers)
+    if (eng::Renderer* r = w.blurredWheel.get()) eng::Destroy(&r->transform().gameObject());
+  wheelBlurRenderers->clear();
+  blurIntensity->clear();
+  Motrel_CarController* car = CarController();
+  Motrel_Settings* settings = Motrel_Settings::Instance();
+  if (!car || !settings || !settings->wheelBlur) return;
+  for (Motrel_WheelCollider* wheel : car->AllWheelColliders()) {
+    eng::GameObject& go = eng::Instantiate(*settings->wheelBlur, &transform());
+    go.transform().SetLocalPosition(eng::Vec3(0));
+    go.transform().SetLocalRotation(eng::QuatIdentity());
+    Wheel record;
+    record.blurredWheel = go.GetComponentInChildren<eng::Renderer>(true);
+    record.wheelCollider = wheel;
+    if (record.blurredWheel && targetMaterial) record.blurredWheel->SetSharedMaterial(targetMaterial.get());
+    wheelBlurRenderers->push_back(record);
+    blurIntensity->push_back(0);
+  }
+}
+
+void Motrel_WheelBlur::Place(Wheel& w) {
+  Motrel_WheelCollider* wheel = w.wheelCollider.get();
+  eng::Renderer* r = w.blurredWheel.get();
+  Motrel_CarController* car = CarController();
+  if (!wheel || !r || !car) return;
+  eng::WheelCollider* wc = wheel->WheelCollider();
+  eng::Transform& holder = r->transform();
+  if (wheel->wheelModel) holder.SetPosition(wheel->wheelModel->position());
+  const float steer = wc ? wc->steerAngle : 0;
+  holder.SetRotation(car->transform().rotation() * eng::FromEuler(w.wheelRPM * rotationSpeed, steer, 0));
+  const bool left = holder.localPosition().x <= 0;
+  holder.SetLocalPosition(holder.localPosition() + (left ? -offset : offset));
+  holder.RotateAround(holder.position(), car->transform().forward(), left ? -wheel->camber : wheel->camber);
+  holder.SetLocalScale(eng::Vec3(scale));
+}
+
+void Motrel_WheelBlur::LateUpdate() {
+  const float dt = eng::Time::deltaTime();
+  for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
+    Wheel& w = (*wheelBlurRenderers)[i];
+    Motrel_WheelCollider* wheel = w.wheelCollider.get();
+    eng::Renderer* r = w.blurredWheel.get();
+    if (!wheel || !r) continue;
+    eng::WheelCollider* wc = wheel->WheelCollider();
+    const float rpm = wc ? wc->rpm() : 0;
+    w.wheelRPM += dt * rpm * 6 / 5;
+    float& blur = (*blurIntensity)[i];
+    blur += (std::abs(rpm / 2000) - blur) * eng::Clamp01(dt * smoothness);
+    if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", blur);
+    Place(w);
+  }
+}
+
+void Motrel_WheelBlur::Toggle() {
+  for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
+    Wheel& w = (*wheelBlurRenderers)[i];
+    Place(w);
+    if (i < blurIntensity->size()) (*blurIntensity)[i] = 0;
+    if (eng::Renderer* r = w.blurredWheel.get())
+      if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", 0);
+  }
+}
