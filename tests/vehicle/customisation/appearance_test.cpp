@@ -10,8 +10,11 @@ namespace {
 using cz::CustomisationTest;
 
 eng::Color ShellColour(Motrel_CarController& car) {
-  auto* r = car.transform().Find("Body Shell")->gameObject().GetComponent<eng::MeshRenderer>();
-  return r->sharedMaterial()->GetColor("_DiffuseColor");
+  // The shell may sit under the body-tilt root by now.
+  for (eng::MeshRenderer* r : car.GetComponentsInChildren<eng::MeshRenderer>(true))
+    if (r->gameObject().name() == "Body Shell") return r->sharedMaterial()->GetColor("_DiffuseColor");
+  ADD_FAILURE() << "no body shell";
+  return {};
 }
 
 // The active copies a wheel model carries after a change, by wheel.
