@@ -1,11 +1,20 @@
-// Cost of one settings write (a durable autocommit statement) and one read, on a file store.
+// Cost of one settings write (a durable autocommit statement) and one read, on a file store;
+// and the customisation writes that go through it (a loadout, a set-up initialisation).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "content/vehicle/vehicle_content.h"
+#include "engine/core/engine.h"
+#include "engine/core/resources.h"
 #include "engine/core/settings_store.h"
+#include "engine/core/time.h"
+#include "vehicle/core/motrel_car_controller.h"
+#include "vehicle/core/motrel_scene_manager.h"
+#include "vehicle/customisation/motrel_customizer.h"
+#include "vehicle/customisation/motrel_vehicle_upgrade_customization_manager.h"
 
 namespace {
 
@@ -54,5 +63,49 @@ void BM_SettingsStoreGetInt(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(eng::SettingsStore::GetInt("cash"));
 }
 BENCHMARK(BM_SettingsStoreGetInt);
+
+// The police car with its customisation hub, settled.
+Motrel_Customizer& SpawnCustomizedCar() {
+  eng::Engine::Reset();
+  content::RegisterVehicleContent();
+  eng::Time::SetFixedDeltaTime(0.02f);
+  content::BuildVehicleTestGround(200.0f);
+  Motrel_SceneManager::Instance();
+  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
+  auto& car = *eng::Instantiate(*tpl, {0, 0.6f, 0}, eng::QuatIdentity()).GetComponent<Motrel_CarController>();
+  eng::Engine::Get().RunFrames(5, 0.02f);
+  return *car.Customizer();
+}
+
+// One loadout written as JSON under its key.
+void BM_CustomizationLoadoutSave(benchmark::State& state) {
+  TempStore store;
+  Motrel_Customizer& hub = SpawnCustomizedCar();
+  if (!store.ok()) {
+    state.SkipWithError("no temporary store");
+    return;
+  }
+  for (auto _ : state) hub.Save();
+  eng::Engine::Reset();
+}
+BENCHMARK(BM_CustomizationLoadoutSave)->Unit(benchmark::kMicrosecond);
+
+// The handling set-up's initialisation with autoSave on: twelve setters, each storing the
+// whole loadout (one frame of the engine included, as the routine runs at its end).
+void BM_CustomizationSetUpInitialize(benchmark::State& state) {
+  TempStore store;
+  Motrel_Customizer& hub = SpawnCustomizedCar();
+  if (!store.ok()) {
+    state.SkipWithError("no temporary store");
+    return;
+  }
+  Motrel_VehicleUpgrade_CustomizationManager* m = hub.CustomizationManager();
+  for (auto _ : state) {
+    m->Initialize();
+    eng::Engine::Get().Frame(0.0f);
+  }
+  eng::Engine::Reset();
+}
+BENCHMARK(BM_CustomizationSetUpInitialize)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "content/vehicle/vehicle_record_scene.h"
 #include "content/vehicle/body_test_scenes.h"
 #include "content/vehicle/police_car_body.h"
+#include "content/vehicle/police_car_customization.h"
 #include "content/vehicle/police_car_lamps.h"
 #include "content/vehicle/police_car_light_bar.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -165,6 +166,7 @@ std::shared_ptr<eng::Asset> MakeGroundMaterials() {
 std::shared_ptr<eng::Asset> MakeChangableWheels() {
   auto w = std::make_shared<Motrel_ChangableWheels>();
   w->SetName("Motrel_ChangableWheels");
+  FillChangableWheels(*w);
   return w;
 }
 
@@ -263,6 +265,7 @@ eng::GameObject& BuildPoliceCarTemplate() {
   AddPoliceCarLightBar(root);
   AddPoliceCarLamps(root);
   AddPoliceCarBody(root);
+  AddPoliceCarCustomization(root);  // after the body: the painter takes the shell's material
   AddVehicleInput(root);  // the player's keys, pad and touch controls (or an AI driver) drive it
   AddPoliceCarSoundAndEffects(root);
   return root;
@@ -315,6 +318,7 @@ void RegisterVehicleContent() {
   eng::SceneManager::Register("VehicleLap", -1, [] { BuildVehicleTestScene(false); });
   RegisterBodyTestScenes();
   RegisterVehicleRecordTestScene();
+  RegisterCustomizationContent();
 }
 
 }  // namespace content

@@ -18,6 +18,8 @@
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 #include "aircraft_traffic/traffic/lanix_demo.h"
 #include "content/autoplay/controls_autoplay.h"
+#include "engine/core/settings_store.h"
+#include "vehicle/customisation/motrel_customization_loadout.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/registry.h"
 #include "engine/core/log.h"
@@ -156,6 +158,25 @@ TEST_F(ControlsAutoplayTest, TrafficDemoScriptFillsThePoolAndSwitchesTheWatchedC
   EXPECT_EQ(demo->trafficCounter->text, "Vehicles: 12");
   EXPECT_GE(watched.size(), 2u) << "Change switches the car";
   EXPECT_EQ(Lines("stress test: at most 200 cars"), 1);
+}
+
+TEST_F(ControlsAutoplayTest, CustomizationScriptStoresTheLoadoutAndARestartLoadsIt) {
+  eng::SettingsStore::DeleteAll();
+  Play("customization.json", "CustomizationTest", 8, [] {});
+  const Motrel_CustomizationLoadout l =
+      Motrel_CustomizationLoadout::FromJson(eng::SettingsStore::GetString("PoliceCar", ""));
+  EXPECT_EQ(l.engineLevel, 3);
+  EXPECT_EQ(l.wheel, 1);
+  EXPECT_EQ(l.spoiler, 0);
+  EXPECT_TRUE(Motrel_SameColor(l.paint, {1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(l.customizationData->cambersFront, -3);
+  // The next start reads it back.
+  eng::Log::ClearCapture();
+  eng::SceneManager::LoadSceneNow("CustomizationTest");
+  for (int i = 0; i < 40; ++i) Frame(1.0f / 30.0f);
+  EXPECT_EQ(Lines("[Customization] loaded loadout"), 1);
+  EXPECT_GE(Lines("engine level 3 (336 N\xc2\xb7m)"), 1);
+  eng::SettingsStore::DeleteAll();
 }
 
 }  // namespace

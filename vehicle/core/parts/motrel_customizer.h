@@ -1,5 +1,3 @@
 #pragma once
-// The customisation hub: a vehicle part the car controller registers by kind; its own Part completes it.
-#include "vehicle/core/motrel_component.h"
-
-class Motrel_Customizer : public Motrel_Component {};
+// The customisation hub lives in vehicle/customisation/.
+#include "vehicle/customisation/motrel_customizer.h"
