@@ -77,7 +77,7 @@ void BuildGameplayActivities(GameManager& gm, eng::Transform& hud) {
         ps.main.duration = 1;
         ps.main.playOnAwake = false;
       });
-  gm.BringVehicleText = &HudPanel("BringVehicleText", hud);
+  if (!gm.BringVehicleText) gm.BringVehicleText = &HudPanel("BringVehicleText", hud);  // the vehicles HUD may have it
   if (gm.Cash2xButton) {
     auto& b = gm.Cash2xButton->AddComponent<eng::ui::Button>();
     b.onClick.AddPersistentCall(eng::ui::PersistentCall(&gm, "OnClick2x"));

@@ -252,7 +252,6 @@ class GameManager : public eng::Component {
   eng::Ref<eng::ParticleSystem> Cashparticle;  // flying coins on the HUD
   int CaptureReward = 0;                         // what the capture panel pays
   eng::Transient<eng::RoutineHandle> twoXCoroutine;
-  eng::Ref<eng::GameObject> BringVehicleText;  // the hint to come back in a vehicle
 
   // Speed camera and double-cash offer.
   void CaptureSpeedShow(int Value, int ReqSpeed);
