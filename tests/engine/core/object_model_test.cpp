@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -289,6 +290,18 @@ TEST_F(ObjectModel, SceneLoadKeepsPersistentObjectsAndDestroysTheRest) {
   Frame();
   EXPECT_EQ(eng::SceneManager::GetActiveScene().name, "S2");
   EXPECT_TRUE(eng::Log::Contains("NoSuchScene"));
+  eng::SceneManager::ClearRegistry();
+}
+
+TEST_F(ObjectModel, RegisteredScenesListTheBuildByIndexThenTheOthers) {
+  eng::SceneManager::ClearRegistry();
+  eng::SceneManager::Register("Extra", -1, [] {});
+  eng::SceneManager::Register("Menu", 1, [] {});
+  eng::SceneManager::Register("Boot", 0, [] {});
+  eng::SceneManager::Register("Lab", -1, [] {});
+  std::vector<std::pair<std::string, int>> got;
+  for (const auto& s : eng::SceneManager::RegisteredScenes()) got.emplace_back(s.name, s.buildIndex);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"Boot", 0}, {"Menu", 1}, {"Extra", -1}, {"Lab", -1}}));
   eng::SceneManager::ClearRegistry();
 }
 
