@@ -36,6 +36,8 @@ class Autoplay {
   const std::string& failure() const { return failure_; }
   bool finished() const { return next_ >= actions_.size(); }
   size_t size() const { return actions_.size(); }
+  // When the last action is due (0 for an empty script).
+  double lastAt() const { return actions_.empty() ? 0.0 : actions_.back().at; }
 
  private:
   std::vector<AutoplayAction> actions_;

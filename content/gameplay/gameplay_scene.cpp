@@ -9,6 +9,7 @@
 #include "content/frontend/rank_ui.h"
 #include "content/gameplay/missions_content.h"
 #include "content/gameplay/missions_reporter.h"
+#include "content/gameplay/pause_menu.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -119,6 +120,7 @@ GameManager& BuildGameplayScene() {
       gm.PlayerCars.push_back(eng::Resources::Load<eng::GameObject>(GarageCarTemplateName(i)));
   });
   BuildChecks(manager, hud);
+  BuildPauseMenu(manager);
   BuildGameplayMissions(manager);
   return manager;
 }
