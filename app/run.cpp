@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +87,8 @@ void PrintSummary(std::FILE* out, const RunSummary& s) {
   for (const auto& e : s.designEvents) events += (events.empty() ? "" : ", ") + e;
   std::fprintf(out, "design events: %s\n", events.empty() ? "none" : events.c_str());
   if (!s.autoplayFailure.empty()) std::fprintf(out, "autoplay:  stopped, %s\n", s.autoplayFailure.c_str());
+  if (rusage use{}; getrusage(RUSAGE_SELF, &use) == 0)  // ru_maxrss is in kilobytes on Linux
+    std::fprintf(out, "peak memory: %.1f MB resident\n", static_cast<double>(use.ru_maxrss) / 1024.0);
 }
 
 }  // namespace

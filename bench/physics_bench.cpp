@@ -110,6 +110,8 @@ void BulletVehicle(benchmark::State& state) {
     scene.world.stepSimulation(kDt, 0);
   }
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["us_per_car"] = benchmark::Counter(static_cast<double>(state.iterations()) * n * 1e-6,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -29,8 +29,11 @@ void BM_PoliceCarPhysicsStep(benchmark::State& state) {
   for (auto _ : state) engine.Frame(0.02f);
   state.counters["cars"] = cars;
   state.counters["car_steps/s"] = benchmark::Counter(static_cast<double>(cars) * state.iterations(), benchmark::Counter::kIsRate);
+  // Per car, to read beside BulletVehicle's us_per_car (physics_bench.cpp) in the same run.
+  state.counters["us_per_car"] = benchmark::Counter(static_cast<double>(cars) * state.iterations() * 1e-6,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   eng::Engine::Reset();
 }
-BENCHMARK(BM_PoliceCarPhysicsStep)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PoliceCarPhysicsStep)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

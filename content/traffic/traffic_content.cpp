@@ -225,6 +225,11 @@ eng::GameObject& BuildTrafficTestGround(float halfSize) {
   return ground;
 }
 
+std::vector<Vec3> LanePointsOnLine(const Vec3& from, const Vec3& to, int segments) { return Line(from, to, segments); }
+std::vector<Vec3> LanePointsOnArc(const Vec3& centre, float radius, float a0, float a1, int steps) {
+  return Arc(centre, radius, a0, a1, steps);
+}
+
 std::vector<Lanix_Lane*> BuildTrafficTestLoop() {
   constexpr float kRadius = 1.5f, kSpeed = 50;
   // North along x = 0, over the top bend (centre (30, 80)), south along x = 60, back through

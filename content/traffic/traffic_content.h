@@ -29,6 +29,10 @@ void RegisterTrafficContent();
 eng::GameObject& BuildTrafficCarTemplate();
 // A static ground with its top at y = 0.
 eng::GameObject& BuildTrafficTestGround(float halfSize = 300.0f);
+// Lane points: from `from` to `to` in equal segments, both ends included; and the inner points
+// of an arc about centre from angle a0 to a1 (degrees, 0 = +x, 90 = +z), ends left out.
+std::vector<eng::Vec3> LanePointsOnLine(const eng::Vec3& from, const eng::Vec3& to, int segments);
+std::vector<eng::Vec3> LanePointsOnArc(const eng::Vec3& centre, float radius, float a0, float a1, int steps);
 // The test loop: a straight north, a right-hand bend over the top and a straight south, and a
 // bend at the bottom back to the start; each lane's end leads into the next lane.
 std::vector<Lanix_Lane*> BuildTrafficTestLoop();

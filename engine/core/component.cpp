@@ -22,9 +22,6 @@ void Component::SetEnabled(bool e) {
   }
   Engine::Get().SetComponentEnabled(*this, e);
 }
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && !gameObject_->isTemplate() && gameObject_->activeInHierarchy();
-}
 
 RoutineHandle Component::StartRoutine(Routine r) {
   if (!gameObject_ || gameObject_->isTemplate() || !gameObject_->activeInHierarchy()) {
@@ -62,6 +59,13 @@ void Transform::MarkDirty() {
   for (Transform* c : children_) c->MarkDirty();
 }
 uint64_t Transform::poseVersion() const { return version_; }
+namespace {
+uint64_t g_hierarchyVersion = 1;
+uint64_t g_scaleVersion = 1;
+}  // namespace
+uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
+uint64_t Transform::scaleVersion() { return g_scaleVersion; }
+void Transform::BumpHierarchyVersion() { ++g_hierarchyVersion; }
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (p == parent_) return;
@@ -77,6 +81,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
+  go.RefreshActiveInHierarchy();
+  BumpHierarchyVersion();
   if (worldPositionStays) {
     if (p) {
       localPosition_ = p->InverseTransformPoint(wp);
@@ -176,6 +182,7 @@ void Transform::SetLocalRotation(const Quat& q) {
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  ++g_scaleVersion;
   MarkDirty();
 }
 Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
@@ -256,16 +263,17 @@ GameObject::~GameObject() {
 GameObject& GameObject::Create(std::string name) { return Engine::Get().NewObject(std::move(name), false); }
 GameObject& GameObject::CreateTemplate(std::string name) { return Engine::Get().NewObject(std::move(name), true); }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent()) {
-    if (!t->gameObject().activeSelf_) return false;
-  }
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const Transform* p = transform_ ? transform_->parent() : nullptr;
+  activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  if (transform_)
+    for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }
 void GameObject::SetActive(bool a) {
   if (activeSelf_ == a) return;
   const bool was = activeInHierarchy();
   activeSelf_ = a;
+  RefreshActiveInHierarchy();
   if (template_) return;
   const bool now = activeInHierarchy();
   if (was == now) return;

@@ -13,6 +13,8 @@
 // Within a phase, components run by ExecutionOrder() (lower first), then creation order.
 #include <algorithm>
 #include <any>
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,15 @@ class Collider;
 struct Collision;
 
 enum class Space { World, Self };
+
+// The frame callbacks a component type declares; the engine dispatches each phase only to
+// the components that have it.
+enum FrameCallback : uint8_t {
+  kFixedUpdateCallback = 1,
+  kUpdateCallback = 2,
+  kLateUpdateCallback = 4,
+  kAllFrameCallbacks = 7,
+};
 
 class Component : public Object {
  public:
@@ -71,6 +82,8 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
   // Lower runs first within a phase.
   virtual int ExecutionOrder() const { return 0; }
+  // Which of FixedUpdate, Update and LateUpdate the type declares (ENG_COMPONENT answers it).
+  virtual uint8_t FrameCallbacks() const { return kAllFrameCallbacks; }
 
   virtual const char* TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
@@ -111,6 +124,7 @@ class Component : public Object {
     bool silentDestroy = false;  // destroyed during its own creation: no more callbacks
     uint64_t seq = 0;
     int order = 0;
+    uint8_t callbacks = kAllFrameCallbacks;
   };
   Internal& internal() { return internal_; }
 
@@ -122,6 +136,20 @@ class Component : public Object {
   Internal internal_;
 };
 
+namespace detail {
+// A callback counts as declared unless &T::name is plainly Component's own (an inaccessible or
+// overloaded declaration counts as declared, so nothing that runs is ever skipped).
+template <class T>
+constexpr uint8_t DeclaredFrameCallbacks() {
+  using Plain = void (Component::*)();
+  uint8_t m = 0;
+  if constexpr (!requires { { &T::FixedUpdate } -> std::same_as<Plain>; }) m |= kFixedUpdateCallback;
+  if constexpr (!requires { { &T::Update } -> std::same_as<Plain>; }) m |= kUpdateCallback;
+  if constexpr (!requires { { &T::LateUpdate } -> std::same_as<Plain>; }) m |= kLateUpdateCallback;
+  return m;
+}
+}  // namespace detail
+
 // Declares the boilerplate every concrete component needs (copying for templates, type name).
 #define ENG_COMPONENT(T)                                                          \
  public:                                                                          \
@@ -129,6 +157,9 @@ class Component : public Object {
   const char* TypeName() const override { return #T; }                           \
   std::unique_ptr<::eng::Component> Clone() const override {                      \
     return std::make_unique<T>(*this);                                            \
+  }                                                                               \
+  uint8_t FrameCallbacks() const override {                                       \
+    return ::eng::detail::DeclaredFrameCallbacks<T>();                            \
   }
 
 class Transform final : public Component {
@@ -196,6 +227,14 @@ class Transform final : public Component {
   // Bumped on every change of this transform's world pose (a parent's move included), so
   // engine systems (physics, renderers) can tell when to re-read it.
   uint64_t poseVersion() const;
+  // Bumped whenever any object may have changed place in a hierarchy or had a component go
+  // (re-parenting, copies placed under a parent, destroys), so engine systems can tell when
+  // something found by walking the parents must be looked up again.
+  static uint64_t hierarchyVersion();
+  static void BumpHierarchyVersion();
+  // Bumped whenever any transform's local scale is set; with hierarchyVersion it tells whether
+  // a world scale may have changed anywhere.
+  static uint64_t scaleVersion();
 
  private:
   friend class GameObject;
@@ -221,7 +260,8 @@ class GameObject final : public Object {
 
   Transform& transform() const { return *transform_; }
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on activation and re-parenting, so asking costs nothing.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool a);
   const std::string& tag() const { return tag_; }
   void SetTag(std::string t) { tag_ = std::move(t); }
@@ -331,11 +371,14 @@ class GameObject final : public Object {
   friend class Transform;
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> c);
+  // Recomputes activeInHierarchy for this object and its subtree from the parents' state.
+  void RefreshActiveInHierarchy();
   std::vector<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool template_ = false;
   bool pendingAwake_ = false;  // built inside a batch, not yet awoken
   bool dead_ = false;          // destroyed; memory released at the end of the destroy pass
@@ -353,6 +396,9 @@ std::vector<T*> GameObject::GetComponentsInDirectChildren(bool includeInactive) 
 }
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && !gameObject_->isTemplate() && gameObject_->activeInHierarchy();
+}
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool i) const { return gameObject_->GetComponentInChildren<T>(i); }

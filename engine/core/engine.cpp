@@ -88,8 +88,16 @@ void Engine::Register(Component& c) {
   if (c.internal().registered) return;
   c.internal().registered = true;
   if (dynamic_cast<Transform*>(&c)) return;  // transforms have no callbacks
+  c.internal().callbacks = c.FrameCallbacks();
   pendingBehaviours_.push_back(&c);
   needStart_.push_back(&c);
+}
+
+void Engine::Unlist(Component* c) {
+  for (auto* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_})
+    std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+  std::erase(pendingBehaviours_, c);
+  std::erase(needStart_, c);
 }
 
 void Engine::OnAttached(GameObject& go, Component& c) {
@@ -204,13 +212,11 @@ void Engine::MakeTemplate(GameObject& root) {
     for (auto& c : g->components_) {
       routines_.StopAll(c.get());
       if (c->internal().enableCalled) DisableComponent(*c);
-      Component* raw = c.get();
-      std::replace(behaviours_.begin(), behaviours_.end(), raw, static_cast<Component*>(nullptr));
-      std::erase(pendingBehaviours_, raw);
-      std::erase(needStart_, raw);
+      Unlist(c.get());
       Component::Internal fresh;
       fresh.seq = c->internal().seq;
       fresh.order = c->internal().order;
+      fresh.callbacks = c->internal().callbacks;
       c->internal() = fresh;
     }
     g->template_ = true;
@@ -309,6 +315,8 @@ GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Po
     rt.localRotation_ = src.transform().rotation();
     rt.localScale_ = src.transform().lossyScale();
   }
+  root.RefreshActiveInHierarchy();
+  Transform::BumpHierarchyVersion();
   if (pose) {
     rt.SetPosition(pose->position);
     rt.SetRotation(pose->rotation);
@@ -347,6 +355,7 @@ void Engine::RequestDestroy(Object* o, float delay) {
   }
   if (o->destroyRequested_) return;
   o->destroyRequested_ = true;
+  Transform::BumpHierarchyVersion();
   if (auto* c = dynamic_cast<Component*>(o)) {
     if (c->internal().inCreation) c->internal().silentDestroy = true;
   }
@@ -376,9 +385,7 @@ void Engine::DestroyComponentNow(Component& c, bool callbacks) {
     NotifyActivation(c, false);
   }
   ForEachSystem([&](EngineSystem* s) { s->ComponentDestroyed(c); });
-  std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
-  std::erase(pendingBehaviours_, &c);
-  std::erase(needStart_, &c);
+  Unlist(&c);
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
   if (it != go.components_.end()) go.components_.erase(it);
@@ -410,16 +417,15 @@ void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {
     for (auto& c : g->components_) {
       routines_.StopAll(c.get());
       ForEachSystem([&](EngineSystem* s) { s->ComponentDestroyed(*c); });
-      Component* raw = c.get();
-      std::replace(behaviours_.begin(), behaviours_.end(), raw, static_cast<Component*>(nullptr));
-      std::erase(pendingBehaviours_, raw);
-      std::erase(needStart_, raw);
+      Unlist(c.get());
     }
     g->dead_ = true;
     g->destroyRequested_ = true;
   }
   if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
   root.transform_->parent_ = nullptr;
+  root.RefreshActiveInHierarchy();
+  Transform::BumpHierarchyVersion();
   std::erase(batch_, &root);
   sceneObjectsDirty_ = true;
 }
@@ -529,22 +535,28 @@ void Engine::ForEachSystem(F&& f) {
 
 void Engine::SortIfNeeded() {
   if (pendingBehaviours_.empty() && !behavioursDirty_) return;
-  behaviours_.insert(behaviours_.end(), pendingBehaviours_.begin(), pendingBehaviours_.end());
-  pendingBehaviours_.clear();
-  std::erase(behaviours_, static_cast<Component*>(nullptr));
-  std::sort(behaviours_.begin(), behaviours_.end(), [](Component* a, Component* b) {
+  auto before = [](Component* a, Component* b) {
     if (a->internal().order != b->internal().order) return a->internal().order < b->internal().order;
     return a->internal().seq < b->internal().seq;
-  });
+  };
+  const std::pair<std::vector<Component*>*, uint8_t> lists[] = {
+      {&fixedUpdaters_, kFixedUpdateCallback}, {&updaters_, kUpdateCallback}, {&lateUpdaters_, kLateUpdateCallback}};
+  for (auto [list, bit] : lists) {
+    std::erase(*list, static_cast<Component*>(nullptr));
+    for (Component* c : pendingBehaviours_)
+      if (c->internal().callbacks & bit) list->push_back(c);
+    std::sort(list->begin(), list->end(), before);
+  }
+  pendingBehaviours_.clear();
   behavioursDirty_ = false;
 }
 
 template <class F>
-void Engine::Dispatch(F&& f) {
+void Engine::Dispatch(std::vector<Component*>& list, F&& f) {
   SortIfNeeded();
-  const size_t n = behaviours_.size();
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = list[i];
     if (!c || !c->internal().started || c->destroyRequested()) continue;
     if (!c->isActiveAndEnabled()) continue;
     f(*c);
@@ -604,7 +616,7 @@ void Engine::Frame(float dt) {
     ++c.physicsSteps;
     c.inFixed = true;
     RunStarts();
-    Dispatch([](Component& x) { x.FixedUpdate(); });
+    Dispatch(fixedUpdaters_, [](Component& x) { x.FixedUpdate(); });
     ForEachSystem([&](EngineSystem* s) { s->PhysicsStep(static_cast<float>(step)); });
     routines_.ResumePhysicsPhase();
     c.inFixed = false;
@@ -613,11 +625,11 @@ void Engine::Frame(float dt) {
   if (c.fixedTime > c.time) c.fixedTime = c.time;
 
   RunStarts();
-  Dispatch([](Component& x) { x.Update(); });
+  Dispatch(updaters_, [](Component& x) { x.Update(); });
   ForEachSystem([&](EngineSystem* s) { s->FrameUpdate(c.dt); });
   routines_.ResumeFramePhase();
   RunDelayedCalls();
-  Dispatch([](Component& x) { x.LateUpdate(); });
+  Dispatch(lateUpdaters_, [](Component& x) { x.LateUpdate(); });
   ForEachSystem([&](EngineSystem* s) { s->LateFrame(c.dt); });
   routines_.ResumeEndOfFrame();
   ForEachSystem([&](EngineSystem* s) { s->EndOfFrame(); });

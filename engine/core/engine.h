@@ -148,7 +148,9 @@ class Engine {
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
   template <class F>
-  void Dispatch(F&& f);
+  void Dispatch(std::vector<Component*>& list, F&& f);
+  // Drops a component from every dispatch list (a null entry keeps a running loop's indices).
+  void Unlist(Component* c);
   template <class F>
   void ForEachSystem(F&& f);
   void SortIfNeeded();
@@ -157,7 +159,9 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> sceneObjects_;
   bool sceneObjectsDirty_ = true;
-  std::vector<Component*> behaviours_;  // dispatch order
+  // Dispatch order, one list per frame callback, each holding only the components that
+  // declare it (see Component::FrameCallbacks).
+  std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<Component*> pendingBehaviours_;
   bool behavioursDirty_ = false;
   std::vector<Component*> needStart_;

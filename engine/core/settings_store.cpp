@@ -173,6 +173,10 @@ Attempt OpenDb(const std::string& path, sqlite3** out) {
 
   Shape shape = Shape::kEmpty;
   Attempt a = Inspect(db, &shape);
+  // Small pages make a one-row commit a small append to the journal. Only a new file takes
+  // the size; an existing store keeps the one it was made with.
+  if (a.result == OpenResult::kOk && !memory && shape == Shape::kEmpty && !Exec(db, "PRAGMA page_size = 1024"))
+    a = Failure(db, sqlite3_extended_errcode(db));
   if (a.result == OpenResult::kOk && !memory) {
     int prc = SQLITE_OK;
     const std::string mode = PragmaText(db, "PRAGMA journal_mode = WAL", &prc);

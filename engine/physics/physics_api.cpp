@@ -208,10 +208,8 @@ std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfE
 
 int Physics::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
                                 const Quat& orientation, LayerMask mask, QTI q) {
-  auto all = OverlapBox(center, halfExtents, orientation, mask, q);
-  int n = static_cast<int>(std::min(all.size(), results.size()));
-  std::copy_n(all.begin(), n, results.begin());
-  return n;
+  btBoxShape box(ToBt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
+  return Q().Overlap(box, MakeBt(center, orientation), mask, q, results);
 }
 
 bool Physics::CheckSphere(const Vec3& position, float radius, LayerMask mask, QTI q) {

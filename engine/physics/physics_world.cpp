@@ -129,6 +129,31 @@ ShapeSig SigOf(const Collider& c, const Vec3& scale) {
   return s;
 }
 
+// SigOf(c, s.scale) == s, read in place: the per-query check must touch little. The kind of an
+// object never changes, so the recorded one picks the fields.
+bool SigStill(const Collider& c, const ShapeSig& s) {
+  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+  switch (static_cast<Collider::Kind>(s.kind)) {
+    case Collider::Kind::Box: {
+      auto& b = static_cast<const BoxCollider&>(c);
+      return b.center == s.a && b.size == s.b;
+    }
+    case Collider::Kind::Sphere: {
+      auto& b = static_cast<const SphereCollider&>(c);
+      return b.center == s.a && b.radius == s.r;
+    }
+    case Collider::Kind::Capsule: {
+      auto& b = static_cast<const CapsuleCollider&>(c);
+      return b.center == s.a && b.radius == s.r && b.height == s.h && b.direction == s.dir;
+    }
+    default: {
+      ShapeSig now = SigOf(c, s.scale);
+      if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
+      return now == s;
+    }
+  }
+}
+
 }  // namespace
 
 World* CurrentWorld() { return g_world ? &g_world->world() : nullptr; }
@@ -247,6 +272,7 @@ World::~World() {
   for (WheelCollider* w : wheels) w->state().registered = false;
   joints.clear();
   colliders.clear();
+  colliderList.clear();
   bodies.clear();
 }
 
@@ -259,6 +285,8 @@ void World::AddCollider(Collider& c) {
     slot = std::make_unique<ColliderRec>();
     slot->col = &c;
     slot->info.col = slot.get();
+    slot->listIndex = colliderList.size();
+    colliderList.push_back(slot.get());
   }
   slot->dirty = true;
   c.SetRec(slot.get());
@@ -275,6 +303,9 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (it == colliders.end()) return;
   std::unique_ptr<ColliderRec> rec = std::move(it->second);
   colliders.erase(it);
+  colliderList[rec->listIndex] = colliderList.back();
+  colliderList[rec->listIndex]->listIndex = rec->listIndex;
+  colliderList.pop_back();
   c.SetRec(nullptr);
   // Touching pairs end: the other side hears Exit (at the next step, or now when destroyed).
   for (auto p = pairs.begin(); p != pairs.end();) {
@@ -415,10 +446,8 @@ void World::Forget(Component& c) {
 
 BodyRec* World::FindBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
-    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) {
-      auto it = bodies.find(rb);
-      return it == bodies.end() ? nullptr : it->second.get();
-    }
+    // The record hangs on the body itself (none while it is not in the world).
+    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) return rb->rec();
   }
   return nullptr;
 }
@@ -637,6 +666,17 @@ void World::Readd(ColliderRec& r) {
 void World::SyncStructure() {
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // kept until the compounds let go
   const bool full = structureDirty;
+  // A collider's body can only change with the hierarchy (or with a body coming or going,
+  // which marks the colliders dirty): a move alone needs no look-up.
+  const uint64_t hierarchy = Transform::hierarchyVersion();
+  const bool hierarchyChanged = hierarchy != seenHierarchy;
+  seenHierarchy = hierarchy;
+  const uint64_t scales = Transform::scaleVersion();
+  const bool scaleMayHaveChanged = hierarchyChanged || scales != seenScale;
+  seenScale = scales;
+  // Queries sync first, many times a step: when nothing moved between parents, no scale and
+  // no collider's settings changed, the walk below would change nothing.
+  if (!full && !readdAll && !scaleMayHaveChanged && StructureUnchanged()) return;
   if (readdAll) {
     readdAll = false;
     for (auto& [key, up] : colliders)
@@ -649,8 +689,9 @@ void World::SyncStructure() {
     uint64_t pv = c.transform().poseVersion();
     bool poseChanged = pv != r.seenPose;
     BodyRec* body = r.body;
-    if (full || r.dirty || poseChanged) body = FindBody(c);
-    ShapeSig sig = SigOf(c, poseChanged || r.dirty || !r.shape ? Abs(c.transform().lossyScale()) : r.sig.scale);
+    if (full || r.dirty || (poseChanged && hierarchyChanged)) body = FindBody(c);
+    const bool rescale = r.dirty || !r.shape || (poseChanged && scaleMayHaveChanged);
+    ShapeSig sig = SigOf(c, rescale ? Abs(c.transform().lossyScale()) : r.sig.scale);
     if (c.kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
     if (r.shape && !r.dirty && body == r.body && sig == r.sig) continue;
     // Detach from the old place.
@@ -677,6 +718,15 @@ void World::SyncStructure() {
     if (b->dirty) RebuildBody(*b);
   }
   structureDirty = false;
+}
+
+bool World::StructureUnchanged() const {
+  for (const ColliderRec* r : colliderList) {
+    if (!r->shape || r->dirty || !SigStill(*r->col, r->sig)) return false;
+  }
+  for (auto& [rb, b] : bodies)
+    if (b->dirty) return false;
+  return true;
 }
 
 void World::SyncTransforms() {
@@ -909,12 +959,12 @@ void World::Step(float dt) {
   for (WheelCollider* w : wheels) {
     if (!w->isActiveAndEnabled()) continue;
     Rigidbody* rb = w->GetComponentInParent<Rigidbody>();
-    auto it = rb ? bodies.find(rb) : bodies.end();
-    if (it == bodies.end()) {
+    BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
+    if (!body) {
       w->state().grounded = false;
       continue;
     }
-    it->second->wheels.push_back(w);
+    body->wheels.push_back(w);
   }
   for (auto& [key, b] : bodies)
     if (!b->wheels.empty()) SimulateWheels(*this, *b, dt);

@@ -71,6 +71,7 @@ struct ColliderRec {
   bool dirty = true;
   float volume = 0;
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
+  size_t listIndex = 0;        // place in World::colliderList
   btTransform heightOffset = btTransform::getIdentity();
 };
 
@@ -155,6 +156,8 @@ struct World {
   std::unique_ptr<btOverlapFilterCallback> filter;
 
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
+  // The same records packed for the structure check every query makes (order not kept).
+  std::vector<ColliderRec*> colliderList;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<WheelCollider*> wheels;
@@ -167,6 +170,8 @@ struct World {
   bool readdAll = false;  // filtering changed: every object re-enters the broadphase
   bool inStep = false;
   float lastDt = 0.02f;
+  uint64_t seenHierarchy = 0;  // Transform::hierarchyVersion() at the last structure sync
+  uint64_t seenScale = 0;      // Transform::scaleVersion() at the last structure sync
 
   std::unordered_map<PairKey, PairState, PairHash> pairs;  // touching after the last step
   std::vector<std::pair<PairKey, PairState>> pendingExits;
@@ -186,6 +191,8 @@ struct World {
   // --- sync ---
   void EnsureSynced();  // structure (and transforms with autoSync) before a query
   void SyncStructure();
+  // Whether a structure sync would change nothing, given no re-parenting and no scale change.
+  bool StructureUnchanged() const;
   void SyncTransforms();
   void RebuildBody(BodyRec& b);
   void BuildShape(ColliderRec& r);
