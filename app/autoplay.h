@@ -43,6 +43,8 @@ class Autoplay {
   bool finished() const { return loop_ <= 0 && next_ >= actions_.size(); }
   double loop() const { return loop_; }
   size_t size() const { return actions_.size(); }
+  // When the last action is due (0 for an empty script).
+  double lastAt() const { return actions_.empty() ? 0.0 : actions_.back().at; }
 
  private:
   std::vector<AutoplayAction> actions_;

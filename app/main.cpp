@@ -1,17 +1,15 @@
 // patrol: runs the game headless, frame by frame, faster than real time.
 #include <CLI/CLI.hpp>
-#include <sys/resource.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "app/autoplay.h"
+#include "app/run.h"
 #include "content/autoplay/controls_autoplay.h"
-#include "app/run_watch.h"
 #include "content/autoplay/officer_autoplay.h"
 #include "content/autoplay/drive_autoplay.h"
 #include "content/autoplay/on_foot_autoplay.h"
@@ -20,17 +18,7 @@
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/ai/ai_content.h"
 #include "content/registry.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/core/scene.h"
-#include "engine/core/settings_store.h"
-#include "engine/core/time.h"
-#include "engine/device/application.h"
-#include "frontend/rank/rank_system.h"
-#include "sdk/analytics/design_analytics.h"
-#include "gameplay/controller/game_manager.h"
-#include "sdk/common/service_script.h"
 
 namespace {
 
@@ -38,13 +26,6 @@ std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/patrol";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/patrol";
   return ".patrol-data";
-}
-
-// The scene the game starts from: build index 0 once the game's scenes exist, else the demo.
-std::string DefaultScene() {
-  for (const char* s : {"Bootstrap"})
-    if (eng::SceneManager::Exists(s)) return s;
-  return "Demo";
 }
 
 }  // namespace
@@ -61,27 +42,26 @@ int main(int argc, char** argv) {
   for (auto& [kind, handler] : content::DriveAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
 
   CLI::App app{"patrol: runs the police-patrol game headless and prints what happens"};
-  std::string scene;
-  double seconds = 30.0;  // long enough for the start-up chain to reach the menu
-  double step = 1.0 / 30.0;
-  std::string dataDir = DefaultDataDir();
-  uint64_t seed = 0;
-  bool seeded = false;
-  std::string autoplayPath;
-  std::string servicesPath;
-  app.add_option("--scene", scene, "scene to start in (default: the game's first scene)");
-  app.add_option("--seconds", seconds, "seconds of game time to run")->check(CLI::PositiveNumber);
-  app.add_option("--step", step, "frame time in seconds")->check(CLI::Range(0.001, 1.0));
-  app.add_option("--data-dir", dataDir, "directory for the settings store and service logs");
-  app.add_option_function<uint64_t>("--seed", [&](uint64_t v) { seed = v; seeded = true; }, "random seed");
-  app.add_option("--autoplay", autoplayPath, "JSON script of timed player actions")->check(CLI::ExistingFile);
-  app.add_option("--services", servicesPath, "JSON script of the service stand-ins (fills, outcomes, latencies)")
+  patrol::RunOptions run;
+  run.dataDir = DefaultDataDir();
+  bool listScenes = false;
+  app.add_option("--scene", run.scene, "scene to start in (default: the game's first scene)");
+  app.add_option_function<double>("--seconds", [&](double v) { run.seconds = v; },
+                                  "seconds of game time to run (default: until the script ends, else 30)")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--step", run.step, "frame time in seconds")->check(CLI::Range(0.001, 1.0));
+  app.add_option("--data-dir", run.dataDir, "directory for the settings store and service logs");
+  app.add_option_function<uint64_t>("--seed", [&](uint64_t v) { run.seed = v; }, "random seed");
+  CLI::Option* autoplayOpt = app.add_option("--autoplay", run.autoplayPath,
+                 "JSON script of timed player actions, or \"none\" (default from the first scene: a whole patrol visit)")
+      ->check(CLI::ExistingFile | CLI::IsMember({patrol::kNoAutoplay}));
+  app.add_option("--services", run.servicesPath, "JSON script of the service stand-ins (fills, outcomes, latencies)")
       ->check(CLI::ExistingFile);
-  bool checkFinite = false, reportMemory = false, keepGoing = false;
-  app.add_flag("--keep-going", keepGoing, "an autoplay action that cannot be done is counted, the script goes on");
-  app.add_flag("--check-finite", checkFinite,
+  app.add_flag("--list-scenes", listScenes, "list the scenes by build index and name, then exit");
+  app.add_flag("--keep-going", run.keepGoing, "an autoplay action that cannot be done is counted, the script goes on");
+  app.add_flag("--check-finite", run.checkFinite,
                "each second, stop (exit 3) at the first NaN or infinite transform, speed or health");
-  app.add_flag("--memory", reportMemory, "print resident memory at start, after the first game hour and at the end");
+  app.add_flag("--memory", run.reportMemory, "print resident memory at start, after the first game hour and at the end");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -89,104 +69,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "patrol: %s\n", e.what());
     return 2;
   }
-  if (scene.empty()) scene = DefaultScene();
-  if (!eng::SceneManager::Exists(scene)) {
-    std::fprintf(stderr, "patrol: unknown scene '%s'\n", scene.c_str());
-    return 2;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "patrol: cannot create data directory '%s': %s\n", dataDir.c_str(), ec.message().c_str());
-    return 2;
-  }
-
-  eng::Engine::Reset();
-  if (seeded) eng::Random::InitState(seed);
-  eng::Application::SetPersistentDataPath(dataDir);
-  // The sink comes first, so what opening the store says (a file moved aside, an in-memory
-  // store) is printed, and the summary repeats it.
-  static std::string storeTrouble;
-  static bool openingStore = true;
-  eng::Log::SetCapture(false);  // every line is printed; nothing reads them back
-  eng::Log::SetSink([](const eng::LogLine& l) {
-    const char* tag = l.level == eng::LogLevel::Error ? "ERROR " : l.level == eng::LogLevel::Warning ? "WARN  " : "";
-    std::printf("[%8.2f] %s%s\n", eng::Time::realtimeSinceStartup(), tag, l.text.c_str());
-    if (openingStore && l.level == eng::LogLevel::Error && storeTrouble.empty()) storeTrouble = l.text;
-  });
-  eng::SettingsStore::Open((std::filesystem::path(dataDir) / "settings.db").string());
-  openingStore = false;
-  if (!servicesPath.empty()) {
-    std::ifstream in(servicesPath);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    std::string err;
-    if (doc.is_discarded()) {
-      err = "not valid JSON";
-    } else if (!sdk::ApplyServiceScript(doc, &err) && err.empty()) {
-      err = "refused";
+  if (listScenes) {
+    for (const eng::SceneInfo& info : eng::SceneManager::RegisteredScenes()) {
+      if (info.buildIndex >= 0) std::printf("%3d  %s\n", info.buildIndex, info.name.c_str());
+      else std::printf("  -  %s\n", info.name.c_str());
     }
-    if (!err.empty()) {
-      std::fprintf(stderr, "patrol: services script '%s': %s\n", servicesPath.c_str(), err.c_str());
-      eng::Log::SetSink(nullptr);
-      eng::SettingsStore::Close();
-      return 2;
-    }
-    eng::Log::Infof("[patrol] service script '{}' applied", servicesPath);
+    return 0;
   }
-
-  patrol::Autoplay autoplay;
-  if (!autoplayPath.empty()) {
-    std::string err;
-    if (!autoplay.Load(autoplayPath, err)) {
-      std::fprintf(stderr, "patrol: %s\n", err.c_str());
-      return 2;
-    }
-    autoplay.SetKeepGoing(keepGoing);
-    eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", autoplayPath, autoplay.size());
-  }
-
-  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
-                  step, dataDir);
-  // The design-event file keeps earlier runs' lines; the summary lists this run's only.
-  const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
-  eng::SceneManager::LoadSceneNow(scene);
-  auto& engine = eng::Engine::Get();
-  patrol::RunWatch watch(checkFinite, reportMemory);
-  watch.Start();
-  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
-    autoplay.Tick(eng::Time::realtimeSinceStartup());
-    if (autoplay.failed()) break;
-    engine.Frame(static_cast<float>(step));
-    if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
-    if (!watch.AfterFrame(eng::Time::time())) break;
-  }
-  watch.End(eng::Time::time());
-
-  std::printf("---- summary ----\n");
-  std::printf("scene:   %s\n", eng::SceneManager::GetActiveScene().name.c_str());
-  std::printf("frames:  %llu (%.2f s real, %.2f s game time)\n", static_cast<unsigned long long>(eng::Time::frameCount()),
-              eng::Time::realtimeSinceStartup(), eng::Time::time());
-  if (!storeTrouble.empty()) std::printf("settings: %s\n", storeTrouble.c_str());
-  std::printf("cash:    %d\n", eng::SettingsStore::GetInt("coins", 0));
-  std::printf("xp:      %d\n", eng::SettingsStore::GetInt("PlayerXP", 0));
-  if (RankSystem* rank = RankSystem::instance())
-    std::printf("rank:    %s (level %d)\n", rank->GetRankName(rank->GetCurrentLevel()).c_str(), rank->GetCurrentLevel());
-  {
-    const std::vector<std::string> ids = sdk::analytics::DesignAnalytics::DesignEventIds();
-    std::string list;
-    for (size_t i = earlierDesignEvents; i < ids.size(); ++i) list += (list.empty() ? "" : ", ") + ids[i];
-    std::printf("design events: %s\n", list.empty() ? "none" : list.c_str());
-  }
-  std::printf("missions: %d completed, %d failed\n", GameManager::missionsCompleted(), GameManager::missionsFailed());
-  if (autoplay.failed()) std::printf("autoplay: stopped, %s\n", autoplay.failure().c_str());
-  if (rusage use{}; getrusage(RUSAGE_SELF, &use) == 0)  // ru_maxrss is in kilobytes on Linux
-    std::printf("peak memory: %.1f MB resident\n", static_cast<double>(use.ru_maxrss) / 1024.0);
-  if (autoplay.skipped()) std::printf("autoplay: %d actions could not be done (kept going)\n", autoplay.skipped());
-  if (!watch.failure().empty()) std::printf("finite:  %s\n", watch.failure().c_str());
-  eng::Log::SetSink(nullptr);
-  eng::Engine::Reset();
-  eng::SettingsStore::Close();
-  // An action the script asked for that could not be done is a failed run.
-  if (!watch.failure().empty()) return 3;
-  return autoplay.failed() ? 2 : 0;
+  // The whole-visit script belongs to the first scene: a run started elsewhere plays none.
+  if (autoplayOpt->count() == 0 && run.scene.empty()) run.autoplayPath = patrol::DefaultAutoplayScript();
+  if (run.autoplayPath == patrol::kNoAutoplay) run.autoplayPath.clear();
+  // Colours only where a person reads the terminal; files and pipes get the plain text.
+  run.colour = isatty(fileno(stdout)) && !std::getenv("NO_COLOR");
+  return patrol::Run(run);
 }

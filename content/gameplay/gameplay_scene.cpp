@@ -12,6 +12,7 @@
 #include "content/gameplay/vehicles_content.h"
 #include "content/gameplay/world_content.h"
 #include "content/gameplay/activities_content.h"
+#include "content/gameplay/pause_menu.h"
 #include "content/traffic/traffic_content.h"
 #include "content/services/shop_review_content.h"
 #include "content/vehicle/vehicle_camera_content.h"
@@ -123,6 +124,7 @@ GameManager& BuildGameplayScene() {
     BuildVehicleHud(gm, hud);
   });
   BuildChecks(manager, hud);
+  BuildPauseMenu(manager);
   BuildGameplayMissions(manager);
   BuildGameplayVehicles(manager);
   BuildGameplayWorld(officer, hud);

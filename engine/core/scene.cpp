@@ -70,6 +70,15 @@ int SceneManager::sceneCountInBuildSettings() {
   return n;
 }
 bool SceneManager::Exists(std::string_view name) { return FindByName(name) != nullptr; }
+std::vector<SceneInfo> SceneManager::RegisteredScenes() {
+  std::vector<SceneInfo> out;
+  for (auto& e : Registry()) out.push_back(SceneInfo{e.name, e.buildIndex, 0});
+  std::stable_sort(out.begin(), out.end(), [](const SceneInfo& a, const SceneInfo& b) {
+    if ((a.buildIndex < 0) != (b.buildIndex < 0)) return b.buildIndex < 0;
+    return a.buildIndex >= 0 && a.buildIndex < b.buildIndex;
+  });
+  return out;
+}
 
 void SceneManager::LoadScene(std::string_view name) {
   const Entry* e = FindByName(name);

@@ -39,6 +39,8 @@ class SceneManager {
   static void ClearRegistry();
   static int sceneCountInBuildSettings();
   static bool Exists(std::string_view name);
+  // Every registered scene: those in the build by index, then the others in registration order.
+  static std::vector<SceneInfo> RegisteredScenes();
 
   // Load at the end of the frame. An unknown scene logs a line and nothing changes.
   static void LoadScene(std::string_view name);

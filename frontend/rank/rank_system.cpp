@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
 #include "engine/core/ops.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
@@ -58,6 +59,7 @@ void RankSystem::AddXP(int xp) {
   // Summed wide so that a huge award saturates at the top instead of wrapping round.
   currentXP = static_cast<int>(std::clamp<int64_t>(int64_t{old} + xp, 0, MaxXP()));
   SaveXP();
+  eng::Log::Infof("[Rank] {:+} XP (xp {})", xp, currentXP);
   const int before = LevelOf(old);
   const int after = LevelOf(currentXP);
   if (before < after) StartRoutine(HandleRankUpgradeSequence(before, after));

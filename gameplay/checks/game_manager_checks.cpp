@@ -240,6 +240,8 @@ void GameManager::ShowVerdict(bool right) {
   const char* text = right ? "Good Decision!" : "Bad Decision!";
   if (DecisionText) DecisionText->SetText(text);
   eng::Log::Info(std::string("[Check] ") + text);
+  ++*checksDecided_;
+  if (right) ++*rightDecisions_;
   if (right) AddXP(kDecisionXP);
 }
 

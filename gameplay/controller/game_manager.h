@@ -480,6 +480,9 @@ class GameManager : public eng::Component {
   // Ends reported since the process started, for the runner's summary.
   static int missionsCompleted() { return *missionsCompleted_; }
   static int missionsFailed() { return *missionsFailed_; }
+  // Verdicts given on checks (civilians and parked cars) and how many were right.
+  static int checksDecided() { return *checksDecided_; }
+  static int rightDecisions() { return *rightDecisions_; }
 
  protected:
   static eng::Static<eng::Ref<GameManager>> instance_;  // resets with the engine
@@ -539,8 +542,12 @@ class GameManager : public eng::Component {
   eng::Ref<CashPickup> lastCashPickup_;  // the pickup SetComponents registered last
   static eng::Static<int> missionsCompleted_;
   static eng::Static<int> missionsFailed_;
+  static eng::Static<int> checksDecided_;
+  static eng::Static<int> rightDecisions_;
 };
 
 inline eng::Static<eng::Ref<GameManager>> GameManager::instance_;
 inline eng::Static<int> GameManager::missionsCompleted_;
 inline eng::Static<int> GameManager::missionsFailed_;
+inline eng::Static<int> GameManager::checksDecided_;
+inline eng::Static<int> GameManager::rightDecisions_;

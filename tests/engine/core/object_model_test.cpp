@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -325,6 +326,15 @@ TEST_F(ObjectModel, AssetsAScenesBuildMakesGoWithTheScene) {
   eng::SceneManager::LoadSceneNow("Hands");
   eng::SceneManager::LoadSceneNow("Other");
   EXPECT_TRUE(handed) << "the service carried on may still use it";
+TEST_F(ObjectModel, RegisteredScenesListTheBuildByIndexThenTheOthers) {
+  eng::SceneManager::ClearRegistry();
+  eng::SceneManager::Register("Extra", -1, [] {});
+  eng::SceneManager::Register("Menu", 1, [] {});
+  eng::SceneManager::Register("Boot", 0, [] {});
+  eng::SceneManager::Register("Lab", -1, [] {});
+  std::vector<std::pair<std::string, int>> got;
+  for (const auto& s : eng::SceneManager::RegisteredScenes()) got.emplace_back(s.name, s.buildIndex);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"Boot", 0}, {"Menu", 1}, {"Extra", -1}, {"Lab", -1}}));
   eng::SceneManager::ClearRegistry();
 }
 
