@@ -326,6 +326,9 @@ TEST_F(ObjectModel, AssetsAScenesBuildMakesGoWithTheScene) {
   eng::SceneManager::LoadSceneNow("Hands");
   eng::SceneManager::LoadSceneNow("Other");
   EXPECT_TRUE(handed) << "the service carried on may still use it";
+  eng::SceneManager::ClearRegistry();
+}
+
 TEST_F(ObjectModel, RegisteredScenesListTheBuildByIndexThenTheOthers) {
   eng::SceneManager::ClearRegistry();
   eng::SceneManager::Register("Extra", -1, [] {});
