@@ -248,9 +248,10 @@ TEST_F(OffersTest, ASecondManagerRemovesItselfAndWithoutAControllerNoCallRings) 
   Build();
   eng::GameObject& second = eng::GameObject::Create("SecondCalls");
   second.AddComponent<AutoCallManager>();
+  const eng::Ref<eng::GameObject> secondRef(&second);  // taken while the object still lives
   Frame();
   EXPECT_EQ(AutoCallManager::Instance(), calls);
-  EXPECT_FALSE(static_cast<bool>(eng::Ref<eng::GameObject>(&second)));
+  EXPECT_FALSE(static_cast<bool>(secondRef));
 
   calls->gameManager = nullptr;
   EXPECT_TRUE(calls->IsMissionBlocked());
