@@ -28,6 +28,7 @@
 #include "engine/input/legacy.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/script_play.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -51,30 +52,8 @@ class ControlsAutoplayTest : public patrol::test::EngineTest {
   // Plays a script from content/autoplay in scene for the given seconds, calling check after
   // every frame.
   void Play(const char* file, const char* scene, double seconds, const std::function<void()>& check) {
-    std::ifstream in(std::string(PATROL_CONTENT_DIR) + "/autoplay/" + file);
-    ASSERT_TRUE(in) << file;
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json script = nlohmann::json::parse(text.str());
-    eng::SceneManager::LoadSceneNow(scene);
-    size_t next = 0;
-    const auto& actions = script["actions"];
-    while (eng::Time::realtimeSinceStartup() < seconds) {
-      const double now = eng::Time::realtimeSinceStartup();
-      while (next < actions.size() && actions[next]["at"].get<double>() <= now + 1e-9) {
-        const auto& a = actions[next++];
-        const std::string kind = a["do"];
-        if (kind == "log") continue;
-        std::string err;
-        ASSERT_TRUE(handlers.count(kind)) << kind;
-        ASSERT_TRUE(handlers[kind](a, err)) << kind << ": " << err;
-      }
-      Frame(1.0f / 30.0f);
-      std::string failure;
-      ASSERT_FALSE(content::TakeAutoplayFailure(failure)) << failure;
-      check();
-    }
-    EXPECT_EQ(next, actions.size());
+    const std::string failure = patrol::test::PlayScript(file, scene, seconds, check);
+    ASSERT_TRUE(failure.empty()) << failure;
   }
   static int Lines(const std::string& part) {
     int n = 0;
