@@ -130,6 +130,17 @@ class AIGraphReporter final : public eng::Component {
         eng::Log::Infof("[AI] {}: {} → {}", d->gameObject().name(), s.node.empty() ? "start" : s.node, node);
         s.node = node;
       }
+      // The layers past the first by their own names ("Gunman 1 (Alarm): Listen → AlarmHeard").
+      const Ostrim::AI::Brain* brain = d->State->Brain();
+      s.upper.resize(d->State->Layers.size());
+      for (size_t i = 1; brain && i < d->State->Layers.size() && i < brain->Layers.size(); ++i) {
+        const Ostrim::AI::ActionNode* a = brain->GetAction(d->State->GetCurrentNode(static_cast<int>(i)));
+        const std::string now = a ? a->Name : "entry";
+        if (now != s.upper[i])
+          eng::Log::Infof("[AI] {} ({}): {} → {}", d->gameObject().name(), brain->Layers[i].Name,
+                          s.upper[i].empty() ? "start" : s.upper[i], now);
+        s.upper[i] = now;
+      }
       const std::string cover = CoverName(*d);
       if (cover != s.cover) {
         if (!cover.empty()) eng::Log::Infof("[AI] {} takes cover at {}", d->gameObject().name(), cover);
@@ -182,6 +193,7 @@ class AIGraphReporter final : public eng::Component {
     bool started = false;
     bool reloading = false;
     bool alive = true;
+    std::vector<std::string> upper;
   };
   eng::Transient<std::map<const AIController*, Seen>> seen_;
   float timer_ = 0;

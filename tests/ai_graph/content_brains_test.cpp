@@ -10,9 +10,11 @@
 #include "characters/player/character_inventory.h"
 #include "characters/weapons/weapons.h"
 #include "content/ai/ai_content.h"
+#include "content/characters/humanoid_content.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "characters/actors/actor.h"
+#include "characters/actors/waypoints.h"
 #include "characters/health/character_health.h"
 #include "content/registry.h"
 #include "engine/core/resources.h"
@@ -72,6 +74,39 @@ TEST_F(ContentBrains, BothBrainsLoadWithTheirSuperActions) {
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(WriteBrain(*again), WriteBrain(*b));
   }
+}
+
+TEST_F(ContentBrains, AGunmanOnHisRoundTakesTheAlarmToAnArmedSearchWhereItCameFrom) {
+  content::DefineActorLayers();
+  content::BuildStaticBox("Ground", {0, -0.5f, 0}, {60, 1, 60});
+  AIController* d = content::SpawnAIHumanoid("Gunman", "Gunman", {0, 0, 0}, 1, 0).GetComponent<AIController>();
+  d->gameObject().AddComponent<Waypoints>().Points = {{{0, 0, 0}, false, 0}, {{0, 0, 6}, false, 0}};
+  Seconds(0.5);
+  ASSERT_EQ(NodeOf(*d), "FollowWaypoints");
+  EventDesc alarm;
+  alarm.Name = "Alarm";  // by name, as a friend's graph sends it
+  alarm.Value0 = Value(eng::Vec3(5, 0, -5));
+  d->State->Feed(alarm, false);
+  Seconds(1.0);
+  const ActionNode* a = d->State->Brain()->GetAction(d->State->GetCurrentNode(0));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(d->State->Brain()->GetAction(a->Parent)->Name, "Alerted");
+  WeaponDescription w = d->GetComponent<Actor>()->Weapon();
+  ASSERT_NE(w.Gun(), nullptr);
+  EXPECT_EQ(w.Gun()->Type, WeaponType::Rifle);
+  const Brain& b = *d->State->Brain();
+  bool raised = false;
+  for (int32_t id : b.Variables.Order())
+    if (b.GetVariable(id)->Name == "AlarmRaised") raised = d->State->GetValue(id).Bool();
+  EXPECT_TRUE(raised) << "the second layer heard it too, so this one never raises it again";
+  // The alarm's position reached the variable the search starts from.
+  int taken = 0;
+  for (const NodeTrigger* t : b.AllNodeTriggers()) {
+    if (t->Type != NodeTriggerType::Custom || t->Values.empty()) continue;
+    EXPECT_EQ(d->State->GetValue(t->Values[0]).Vector3(), eng::Vec3(5, 0, -5));
+    ++taken;
+  }
+  EXPECT_GT(taken, 0);
 }
 
 // The run of the scene with its script: squads patrol, see each other and fight it out.
