@@ -176,9 +176,9 @@ class AIGraphReporter final : public eng::Component {
           flank = fmt::format(", flanking {} via ({:.1f}, {:.1f})", c->gameObject().name(), v.ApproachPosition.x,
                               v.ApproachPosition.z);
       }
-      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}{}{}; {}", d->gameObject().name(), p.x, p.z,
+      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {}{}{}{}; {}", d->gameObject().name(), p.x, p.z,
                       actor && actor->IsAlive() ? "alive" : "dead", NodeName(*d), NameOf(d->State->Target.get()),
-                      d->State->Target ? (d->State->IsTargetVisible ? "visible" : "out of sight") : "",
+                      d->State->Target ? (d->State->IsTargetVisible ? " visible" : " out of sight") : "",
                       cover.empty() ? "" : ", in cover at " + cover, flank, ArmsAndHealth(*d));
     }
   }
