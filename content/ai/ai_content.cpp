@@ -161,6 +161,17 @@ class AIGraphReporter final : public eng::Component {
         s.started = true;
       }
     }
+    // The alarm clip, each time it starts, where it plays.
+    if (const int alarms = eng::AudioLog::Count(kAlarmClip); alarms != alarms_) {
+      alarms_ = alarms;
+      const auto& log = eng::AudioLog::Entries();
+      for (auto e = log.rbegin(); e != log.rend(); ++e) {
+        if (e->clip != kAlarmClip) continue;
+        const eng::Vec3 at = e->source ? e->source->transform().position() : eng::Vec3(0.0f);
+        eng::Log::Infof("[AI] the alarm sounds at ({:.1f}, {:.1f})", at.x, at.z);
+        break;
+      }
+    }
     timer_ += eng::Time::deltaTime();
     if (timer_ < 1) return;
     timer_ -= 1;
@@ -197,6 +208,7 @@ class AIGraphReporter final : public eng::Component {
   };
   eng::Transient<std::map<const AIController*, Seen>> seen_;
   float timer_ = 0;
+  int alarms_ = 0;
 };
 
 bool FindByName(const nlohmann::json& a, const char* key, eng::GameObject*& out, std::string& error) {
