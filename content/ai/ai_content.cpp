@@ -76,7 +76,7 @@ int ShotsOf(const eng::GameObject& go) {
   return shots;
 }
 
-// "rifle 14/90, 37 shots, health 72": the gun in hand with loaded and spare bullets.
+// "Rifle 14/90, 37 shots, health 72": the gun in hand with loaded and spare bullets.
 std::string ArmsAndHealth(const AIController& d) {
   std::string text = "unarmed";
   if (const auto* actor = d.GetComponent<Ostrim::Actor>())
