@@ -15,9 +15,6 @@ void SearchPoint::CalcVisibility(float viewDistance, bool isAlerted) {
   static std::vector<eng::Ref<DarkZone>> dark;
   static std::vector<eng::Ref<LightZone>> light;
   static std::vector<eng::Ref<GrassZone>> grass;
-  dark.clear();
-  light.clear();
-  grass.clear();
   const std::span<eng::Collider*> buffer = Util::Colliders();
   const int n = eng::Physics::OverlapSphereNonAlloc(Position, 1, buffer, Layers::Mask(Layers::Zones),
                                                     eng::QueryTriggerInteraction::Collide);
@@ -28,6 +25,10 @@ void SearchPoint::CalcVisibility(float viewDistance, bool isAlerted) {
     for (GrassZone* z : g.GetComponents<GrassZone>()) grass.emplace_back(z);
   }
   Visibility = Util::GetViewDistance(viewDistance, dark, light, grass, isAlerted);
+  // No zone is held past the call (the scene that owns it may go).
+  dark.clear();
+  light.clear();
+  grass.clear();
 }
 
 InvestigatedPoint::InvestigatedPoint(const eng::Vec3& position)

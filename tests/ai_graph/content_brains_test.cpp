@@ -7,6 +7,7 @@
 #include "ai_graph/brain_storage.h"
 #include "characters/actors/actor.h"
 #include "characters/health/character_health.h"
+#include "characters/search/ai_search_state.h"
 #include "content/registry.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -83,7 +84,8 @@ TEST_F(ContentBrains, SquadsPatrolUntilTheySeeEachOtherThenTakeCoversAndApproach
     if (auto* a = d->GetComponent<Actor>(); a && a->GetCover()) ++inCover;
   }
   EXPECT_GE(inCover, 1) << "gunmen take covers";
-  // With the officers down, the gunmen search where they last knew them, then walk on.
+  // With the officers down, the gunmen search the area where they last knew them (its cover
+  // corners), each until done or out of its 12 s, then walk on.
   std::map<std::string, int> searched;
   for (AIController* d : AIController::All()) {
     const std::string who = d->gameObject().name();
@@ -93,13 +95,22 @@ TEST_F(ContentBrains, SquadsPatrolUntilTheySeeEachOtherThenTakeCoversAndApproach
   }
   for (const char* officer : {"Officer 1", "Officer 2"})
     eng::GameObject::Find(officer)->GetComponent<CharacterHealth>()->Deal(1000);
-  Seconds(6.0);
+  std::map<std::string, bool> wasSearching;
+  for (int second = 0; second < 14; ++second) {
+    Seconds(1.0);
+    for (const char* gunman : {"Gunman 1", "Gunman 2", "Gunman 3"})
+      if (NodeOf(*AIController::Get(eng::GameObject::Find(gunman))) == "Search") wasSearching[gunman] = true;
+  }
   for (const char* gunman : {"Gunman 1", "Gunman 2", "Gunman 3"}) {
     SCOPED_TRACE(gunman);
-    EXPECT_EQ(searched[gunman], 1);
+    EXPECT_TRUE(wasSearching[gunman]);
+    EXPECT_LE(searched[gunman], 1);
     AIController* d = AIController::Get(eng::GameObject::Find(gunman));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(NodeOf(*d), "FollowWaypoints") << "back on its round";
+    const auto* search = d->GetComponent<AISearchState>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_GE(search->_investigated.size(), 2u) << "it looked at more than the last known position";
   }
 }
 

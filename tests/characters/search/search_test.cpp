@@ -235,6 +235,19 @@ TEST_F(SearchTest, ASceneWithAnActorPublishesItsPointsAfterLoading) {
   ASSERT_EQ(Points().size(), 3u) << "one chain of two covers";
   EXPECT_EQ(Points()[0].Right, 1);
   EXPECT_EQ(Points()[1].Right, 2);
+
+  // Scene time starts again at 0: the next scene's points do not wait for it to catch up.
+  Seconds(10);
+  eng::SceneManager::Register("OtherSearchScene", -1, [] {
+    content::DefineActorLayers();
+    content::BuildStaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40});
+    Cover({5, 0, 5}, 4);
+    content::SpawnHumanoid({0, 0, -8}, 0);
+  });
+  eng::SceneManager::LoadSceneNow("OtherSearchScene");
+  Frames(5);
+  EXPECT_FALSE(GlobalSearchCache::IsGenerating());
+  EXPECT_EQ(Points().size(), 2u);
 }
 
 TEST_F(SearchTest, StartSearchCopiesThePublicationAndReusesItsBlocks) {
