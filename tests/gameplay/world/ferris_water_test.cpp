@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "content/ads_content.h"
 #include "engine/audio/audio.h"
 #include "engine/core/settings_store.h"
 #include "engine/core/time.h"
@@ -25,7 +26,9 @@
 #include "services/ads/ads_calling.h"
 #include "services/ads/ads_manager.h"
 #include "services/remote_config/firebase_data.h"
+#include "services/check_internet_connection.h"
 #include "services/remote_config/session_tracker.h"
+#include "sdk/ads/mediation_network.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -201,6 +204,29 @@ TEST_F(FerrisTest, OfflineTheRideIsFreeAndLeavingPutsThePlayerOnFootAtTheExit) {
   EXPECT_FALSE(wheel._canvas->activeSelf());
   EXPECT_LT(eng::Distance(officer->transform().position(), wheel.playerExitPoint->position()), 1e-4f);
   EXPECT_FLOAT_EQ(fade->color.a, 0);
+}
+
+TEST_F(FerrisTest, OnlineTheRideWaitsForTheVideoAndAnUnfinishedVideoLeavesThePlayerOutside) {
+  for (auto outcome : {sdk::ads::ShowOutcome::Completed, sdk::ads::ShowOutcome::ClosedEarly}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    TearDown();
+    SetUp();
+    eng::Application::SetInternetReachability(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+    eng::GameObject::Create("Connection").AddComponent<CheckInternetConnection>();
+    content::BuildAdsServices(nullptr);
+    FerrisWheel& wheel = Wheel();
+    Seconds(2.0, 0.02f);  // the networks fill their first loads
+    sdk::ads::MediationNetwork::script(sdk::ads::AdKind::Rewarded).showOutcome = outcome;
+    wheel.SwingOnRewarded();
+    Seconds(0.6, 0.02f);
+    EXPECT_TRUE(officer->activeSelf());  // the video is still showing
+    EXPECT_FALSE(wheel.fading());
+    Seconds(3.0, 0.02f);
+    const bool paid = outcome == sdk::ads::ShowOutcome::Completed;
+    EXPECT_EQ(gm->isMissionStarted, paid);
+    EXPECT_EQ(officer->activeSelf(), !paid);
+    EXPECT_EQ(wheel._canvas->activeSelf(), paid);
+  }
 }
 
 TEST_F(FerrisTest, ACarDrivenInIsLeftParkedAtTheVehicleExitPointAndOnFootNothingIsLeft) {
