@@ -11,12 +11,12 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween_animation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/widgets.h"
-#include "engine/render/camera.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/world/destroyable_vehicle_prop.h"
 #include "gameplay/world/dog_controller.h"
@@ -96,7 +96,7 @@ eng::ui::Button& RideButton(const char* name, eng::Transform& canvas, eng::Vec2 
   return button;
 }
 
-// The ferris wheel north-west of the plaza: a 12 m hub with eight level cabins, the approach
+// The ferris wheel north of the spawn: a 12 m hub with eight level cabins, the approach
 // volume at its foot, the seat and overview cameras, the ride's canvas and the fade.
 FerrisWheelController& BuildFerrisWheel(GameManager& gm, eng::Transform& hud, eng::GameObject*& rideCanvasOut) {
   constexpr float kRadius = 10;
