@@ -6,11 +6,63 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/widgets.h"
 
 namespace patrol {
 namespace {
+
+constexpr const char* kWaitFor = "waitfor";
+constexpr double kDefaultWait = 30;
+
+// The one thing a "waitfor" waits on, and how it reads in a line.
+struct WaitCondition {
+  std::string what, name;
+  std::string Text() const {
+    return what == "widget"   ? "widget '" + name + "' shown"
+           : what == "object" ? "object '" + name + "' present"
+           : what == "gone"   ? "object '" + name + "' gone"
+                              : "scene '" + name + "' loaded";
+  }
+  bool Met() const {
+    if (what == "scene") return eng::SceneManager::GetActiveScene().name == name;
+    if (what == "object") return eng::GameObject::Find(name) != nullptr;
+    if (what == "gone") return eng::GameObject::Find(name) == nullptr;
+    eng::GameObject* go = eng::ui::FindWidget(name);
+    // A button counts once a click on it would be taken.
+    return eng::ui::Clickable(name) || (go && !go->GetComponent<eng::ui::Button>());
+  }
+};
+
+bool ReadWait(const nlohmann::json& a, WaitCondition& c, double& timeout, std::string& error) {
+  int found = 0;
+  for (const char* key : {"widget", "object", "gone", "scene"}) {
+    if (!a.contains(key)) continue;
+    ++found;
+    if (!a[key].is_string() || a[key].get<std::string>().empty()) {
+      error = std::string("waitfor \"") + key + "\" must be a non-empty string";
+      return false;
+    }
+    c = {key, a[key].get<std::string>()};
+  }
+  if (found != 1) {
+    error = "waitfor needs one of \"widget\", \"object\", \"gone\" or \"scene\": " + a.dump();
+    return false;
+  }
+  timeout = kDefaultWait;
+  if (a.contains("timeout")) {
+    if (!a["timeout"].is_number() || !(a["timeout"].get<double>() > 0) || !std::isfinite(a["timeout"].get<double>())) {
+      error = "waitfor \"timeout\" must be a number of seconds above 0";
+      return false;
+    }
+    timeout = a["timeout"].get<double>();
+  }
+  return true;
+}
+
 std::map<std::string, Autoplay::Handler>& Handlers() {
   static std::map<std::string, Autoplay::Handler> h = [] {
     std::map<std::string, Autoplay::Handler> m;
@@ -30,6 +82,12 @@ std::map<std::string, Autoplay::Handler>& Handlers() {
     m["timescale"] = [](const nlohmann::json& a, std::string&) {
       eng::Time::SetTimeScale(a.value("value", 1.0f));
       return true;
+    };
+    // Held in Tick until its condition holds; the handler only checks the arguments.
+    m[kWaitFor] = [](const nlohmann::json& a, std::string& err) {
+      WaitCondition c;
+      double timeout;
+      return ReadWait(a, c, timeout, err);
     };
     return m;
   }();
@@ -68,6 +126,7 @@ bool Autoplay::LoadText(const std::string& text, std::string& error) {
       error = "unknown autoplay action \"" + act.kind + "\"";
       return false;
     }
+    if (act.kind == kWaitFor && !Handlers()[kWaitFor](act.args, error)) return false;
     list.push_back(std::move(act));
   }
   std::stable_sort(list.begin(), list.end(), [](auto& x, auto& y) { return x.at < y.at; });
@@ -85,6 +144,7 @@ bool Autoplay::LoadText(const std::string& text, std::string& error) {
   next_ = 0;
   loop_ = loop;
   offset_ = 0;
+  waited_ = waiting_ = 0;
   return true;
 }
 
@@ -110,6 +170,27 @@ void Autoplay::Tick(double t) {
       continue;
     }
     if (actions_[next_].at + offset_ > t) break;
+    if (actions_[next_].kind == kWaitFor) {
+      const AutoplayAction& w = actions_[next_];
+      WaitCondition c;
+      double timeout = kDefaultWait;
+      std::string err;
+      ReadWait(w.args, c, timeout, err);  // checked when the script was read
+      const double due = w.at + offset_;
+      const bool met = c.Met();
+      if (!met && t - due <= timeout) {
+        waiting_ = t - due;
+        break;
+      }
+      // What follows moves later by the wait, met or (going on) given up.
+      waiting_ = 0;
+      offset_ += t - due;
+      waited_ += t - due;
+      ++next_;
+      if (met) eng::Log::Infof("[Autoplay] {} after {:.1f} s", c.Text(), t - due);
+      else Fail(fmt::format("'waitfor' at {:.2f}s cannot be done: {} not seen in {:.0f} s", due, c.Text(), timeout));
+      continue;
+    }
     const AutoplayAction& a = actions_[next_++];
     std::string err;
     bool done = false;

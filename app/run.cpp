@@ -169,11 +169,13 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
     autoplay.SetKeepGoing(o.keepGoing);
     eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", o.autoplayPath, autoplay.size());
   }
-  const double seconds =
-      o.seconds ? *o.seconds : (o.autoplayPath.empty() ? 30.0 : autoplay.lastAt() + kSettleSeconds);
+  // A script's waits push its end later, so the end is asked again each frame.
+  auto endAt = [&] {
+    return o.seconds ? *o.seconds : (o.autoplayPath.empty() ? 30.0 : autoplay.lastAt() + kSettleSeconds);
+  };
 
-  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
-                  o.step, o.dataDir);
+  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s{} at {:.4f} s per frame (data in {})", scene, endAt(),
+                  o.seconds || o.autoplayPath.empty() ? "" : " or more, as the script waits", o.step, o.dataDir);
   // The design-event file keeps earlier runs' lines; the summary lists this run's only.
   const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   const auto visit = eng::SceneManager::sceneLoaded().Add(
@@ -183,7 +185,7 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
   DistanceMeter meter;
   RunWatch watch(o.checkFinite, o.reportMemory);
   watch.Start();
-  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
+  while (eng::Time::realtimeSinceStartup() < endAt() - 1e-9 && !autoplay.failed()) {
     autoplay.Tick(eng::Time::realtimeSinceStartup());
     if (autoplay.failed()) break;
     engine.Frame(static_cast<float>(o.step));
