@@ -67,6 +67,30 @@ class DistanceMeter {
   double metres_ = 0;
 };
 
+int AdImpressions(sdk::ads::AdKind kind) {
+  return sdk::ads::DirectNetwork::stats(kind).impressions + sdk::ads::MediationNetwork::stats(kind).impressions;
+}
+
+// One line each time an ad of a kind is shown, on either network: the story tells what the
+// player was made to watch, not only what was asked for.
+class AdsMeter {
+ public:
+  AdsMeter() {
+    for (int k = 0; k < sdk::ads::kAdKindCount; ++k) seen_[k] = AdImpressions(static_cast<sdk::ads::AdKind>(k));
+  }
+  void Sample() {
+    for (int k = 0; k < sdk::ads::kAdKindCount; ++k) {
+      const auto kind = static_cast<sdk::ads::AdKind>(k);
+      const int n = AdImpressions(kind);
+      if (n > seen_[k]) eng::Log::Infof("[patrol] ad shown: {} ({} this run)", sdk::ads::ToString(kind), n);
+      seen_[k] = n;
+    }
+  }
+
+ private:
+  int seen_[sdk::ads::kAdKindCount] = {};
+};
+
 void PrintSummary(std::FILE* out, const RunSummary& s) {
   std::fprintf(out, "---- summary ----\n");
   std::fprintf(out, "scene:     %s\n", s.scene.c_str());
@@ -183,6 +207,7 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
   DistanceMeter meter;
+  AdsMeter ads;
   RunWatch watch(o.checkFinite, o.reportMemory);
   watch.Start();
   while (eng::Time::realtimeSinceStartup() < endAt() - 1e-9 && !autoplay.failed()) {
@@ -191,6 +216,7 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
     engine.Frame(static_cast<float>(o.step));
     if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
     meter.Sample();
+    ads.Sample();
     if (!watch.AfterFrame(eng::Time::time())) break;
   }
   watch.End(eng::Time::time());
@@ -213,8 +239,7 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
   s.metresDriven = meter.metres();
   for (int k = 0; k < sdk::ads::kAdKindCount; ++k) {
     const auto kind = static_cast<sdk::ads::AdKind>(k);
-    s.adsShown.emplace_back(sdk::ads::ToString(kind), sdk::ads::DirectNetwork::stats(kind).impressions +
-                                                          sdk::ads::MediationNetwork::stats(kind).impressions);
+    s.adsShown.emplace_back(sdk::ads::ToString(kind), AdImpressions(kind));
   }
   const std::vector<std::string> ids = sdk::analytics::DesignAnalytics::DesignEventIds();
   for (size_t i = earlierDesignEvents; i < ids.size(); ++i) s.designEvents.push_back(ids[i]);
