@@ -127,6 +127,10 @@ bool Autoplay::LoadText(const std::string& text, std::string& error) {
       return false;
     }
     if (act.kind == kWaitFor && !Handlers()[kWaitFor](act.args, error)) return false;
+    if (a.contains("optional") && !a["optional"].is_boolean()) {
+      error = "autoplay \"optional\" must be true or false: " + a.dump();
+      return false;
+    }
     list.push_back(std::move(act));
   }
   std::stable_sort(list.begin(), list.end(), [](auto& x, auto& y) { return x.at < y.at; });
@@ -159,6 +163,14 @@ void Autoplay::Fail(const std::string& reason) {
   eng::Log::Errorf("[Autoplay] {}", failure_);
 }
 
+void Autoplay::NotDone(const AutoplayAction& a, const std::string& reason) {
+  if (a.args.value("optional", false)) {
+    eng::Log::Infof("[Autoplay] {}: optional, skipped", reason);
+    return;
+  }
+  Fail(reason);
+}
+
 void Autoplay::Tick(double t) {
   bool wrapped = false;  // one new pass a tick at most, however short the loop
   while (!failed()) {
@@ -188,7 +200,7 @@ void Autoplay::Tick(double t) {
       waited_ += t - due;
       ++next_;
       if (met) eng::Log::Infof("[Autoplay] {} after {:.1f} s", c.Text(), t - due);
-      else Fail(fmt::format("'waitfor' at {:.2f}s cannot be done: {} not seen in {:.0f} s", due, c.Text(), timeout));
+      else NotDone(w, fmt::format("'waitfor' at {:.2f}s cannot be done: {} not seen in {:.0f} s", due, c.Text(), timeout));
       continue;
     }
     const AutoplayAction& a = actions_[next_++];
@@ -201,7 +213,7 @@ void Autoplay::Tick(double t) {
       err = fmt::format("bad argument: {}", e.what());
     }
     if (!done)
-      Fail(fmt::format("'{}' at {:.2f}s cannot be done: {}", a.kind, a.at + offset_, err.empty() ? "failed" : err));
+      NotDone(a, fmt::format("'{}' at {:.2f}s cannot be done: {}", a.kind, a.at + offset_, err.empty() ? "failed" : err));
   }
 }
 

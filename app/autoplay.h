@@ -12,6 +12,8 @@
 // name), "gone" (no such active object: a pickup taken, a suspect removed) or "scene" (the
 // active scene). The actions after it move later by the time waited; a wait longer than
 // "timeout" (default 30 s) fails the script.
+// An action marked "optional": true that cannot be done (a prompt only a first launch shows)
+// is said in one line and skipped; the script goes on.
 #include <functional>
 #include <map>
 #include <string>
@@ -55,6 +57,9 @@ class Autoplay {
   double lastAt() const { return actions_.empty() ? 0.0 : actions_.back().at + waited_ + waiting_; }
 
  private:
+  // An action that could not be done: skipped when optional, else the script's failure.
+  void NotDone(const AutoplayAction& a, const std::string& reason);
+
   std::vector<AutoplayAction> actions_;
   size_t next_ = 0;
   double loop_ = 0;    // 0: one pass

@@ -109,6 +109,15 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
   EXPECT_EQ(next.cash, first.cash + 100);
   EXPECT_EQ(next.xp, first.xp);
   EXPECT_EQ(next.scene, "MainMenu");
+
+  // The whole visit again on the saved game: the first launch's prompts are skipped, not failed.
+  patrol::RunSummary again;
+  ASSERT_EQ(Play(patrol::DefaultAutoplayScript(), again), 0) << again.autoplayFailure;
+  EXPECT_TRUE(again.scriptFinished);
+  EXPECT_TRUE(Printed("no active widget 'PrivacyPanel/AcceptBtn': optional, skipped"));
+  EXPECT_EQ(again.missionsCompleted, 1);
+  EXPECT_GT(again.cash, next.cash);
+  EXPECT_EQ(again.xp, next.xp + 150);
 }
 
 TEST_F(DefaultRun, AStepThatCannotBeDoneNamesItselfAndFailsTheRun) {

@@ -143,6 +143,27 @@ TEST(AutoplayScript, TheFirstActionThatCannotBeDoneStopsTheScript) {
   EXPECT_NE(err.find("unknown autoplay action \"fly\""), std::string::npos);
 }
 
+// An optional action that cannot be done is skipped and the script goes on; one that is not
+// optional still stops it.
+TEST(AutoplayScript, AnOptionalActionThatCannotBeDoneIsSkipped) {
+  patrol::Autoplay::RegisterAction("never", [](const nlohmann::json&, std::string& e) { return e = "not now", false; });
+  int ran = 0;
+  patrol::Autoplay::RegisterAction("tick", [&](const nlohmann::json&, std::string&) { return ++ran, true; });
+  patrol::Autoplay a;
+  std::string err;
+  ASSERT_TRUE(a.LoadText(R"({"actions": [{"at": 0, "do": "never", "optional": true}, {"at": 1, "do": "tick"},
+                                          {"at": 2, "do": "never", "optional": false}, {"at": 3, "do": "tick"}]})",
+                         err)) << err;
+  a.Tick(1.5);
+  EXPECT_FALSE(a.failed());
+  EXPECT_EQ(ran, 1);
+  a.Tick(3.5);
+  EXPECT_TRUE(a.failed());
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(a.LoadText(R"({"actions": [{"at": 0, "do": "tick", "optional": "yes"}]})", err));
+  EXPECT_NE(err.find("\"optional\""), std::string::npos) << err;
+}
+
 // An argument of the wrong type stops the script with one line instead of ending the run;
 // with keep-going the script counts it and goes on.
 TEST(AutoplayScript, AWrongArgumentTypeFailsTheActionNotTheRun) {
