@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -18,22 +20,31 @@ namespace {
 constexpr const char* kWaitFor = "waitfor";
 constexpr double kDefaultWait = 30;
 
-// The one thing a "waitfor" waits on, and how it reads in a line.
+// What a "waitfor" waits on, and how it reads in a line. A widget or object wait may name
+// several: the first of them to show ends it (a call rung and answered, or answered by itself).
 struct WaitCondition {
-  std::string what, name;
+  std::string what;
+  std::vector<std::string> names;
   std::string Text() const {
-    return what == "widget"   ? "widget '" + name + "' shown"
-           : what == "object" ? "object '" + name + "' present"
-           : what == "gone"   ? "object '" + name + "' gone"
-                              : "scene '" + name + "' loaded";
+    std::string listed;
+    for (const std::string& n : names) listed += (listed.empty() ? "'" : " or '") + n + "'";
+    return what == "widget"   ? "widget " + listed + " shown"
+           : what == "object" ? "object " + listed + " present"
+           : what == "gone"   ? "object " + listed + " gone"
+                              : "scene " + listed + " loaded";
   }
   bool Met() const {
-    if (what == "scene") return eng::SceneManager::GetActiveScene().name == name;
-    if (what == "object") return eng::GameObject::Find(name) != nullptr;
-    if (what == "gone") return eng::GameObject::Find(name) == nullptr;
-    eng::GameObject* go = eng::ui::FindWidget(name);
-    // A button counts once a click on it would be taken.
-    return eng::ui::Clickable(name) || (go && !go->GetComponent<eng::ui::Button>());
+    for (const std::string& name : names) {
+      if (what == "scene" && eng::SceneManager::GetActiveScene().name == name) return true;
+      if (what == "object" && eng::GameObject::Find(name)) return true;
+      if (what == "gone" && !eng::GameObject::Find(name)) return true;
+      if (what == "widget") {
+        eng::GameObject* go = eng::ui::FindWidget(name);
+        // A button counts once a click on it would be taken.
+        if (eng::ui::Clickable(name) || (go && !go->GetComponent<eng::ui::Button>())) return true;
+      }
+    }
+    return false;
   }
 };
 
@@ -42,11 +53,16 @@ bool ReadWait(const nlohmann::json& a, WaitCondition& c, double& timeout, std::s
   for (const char* key : {"widget", "object", "gone", "scene"}) {
     if (!a.contains(key)) continue;
     ++found;
-    if (!a[key].is_string() || a[key].get<std::string>().empty()) {
-      error = std::string("waitfor \"") + key + "\" must be a non-empty string";
+    const nlohmann::json& v = a[key];
+    const bool many = v.is_array() && !v.empty() && (std::string(key) == "widget" || std::string(key) == "object");
+    c = {key, {}};
+    for (const auto& n : many ? v : nlohmann::json::array({v}))
+      if (n.is_string() && !n.get<std::string>().empty()) c.names.push_back(n.get<std::string>());
+    if (c.names.empty() || c.names.size() != (many ? v.size() : 1)) {
+      error = std::string("waitfor \"") + key + "\" must be a non-empty name" +
+              (std::string(key) == "widget" || std::string(key) == "object" ? " or a list of names" : "");
       return false;
     }
-    c = {key, a[key].get<std::string>()};
   }
   if (found != 1) {
     error = "waitfor needs one of \"widget\", \"object\", \"gone\" or \"scene\": " + a.dump();

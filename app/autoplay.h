@@ -9,7 +9,7 @@
 // call, an empty tank, a prompt that slows time) is met whenever it comes:
 //   { "at": 60, "do": "waitfor", "widget": "AutoCallPanel/AcceptBtn", "timeout": 40 }
 // with one of "widget" (shown, and usable if it is a button), "object" (an active object by
-// name), "gone" (no such active object: a pickup taken, a suspect removed) or "scene" (the
+// name; either may list several names, the first to show ends the wait), "gone" (no such active object: a pickup taken, a suspect removed) or "scene" (the
 // active scene). The actions after it move later by the time waited; a wait longer than
 // "timeout" (default 30 s) fails the script.
 // An action marked "optional": true that cannot be done (a prompt only a first launch shows)

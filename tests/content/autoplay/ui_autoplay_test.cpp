@@ -235,6 +235,13 @@ TEST_F(UiAutoplayTest, WaitForHoldsTheScriptAndMovesWhatFollows) {
   ASSERT_EQ(ranAt.size(), 1u);
   EXPECT_TRUE(a.finished());
 
+  patrol::Autoplay either;  // of two names, the one that shows ends the wait
+  ASSERT_TRUE(either.LoadText(R"({"actions": [{"at": 0, "do": "waitfor", "object": ["Never", "Late"]},
+                                               {"at": 0, "do": "mark"}]})", err)) << err;
+  either.Tick(now = 0.5);
+  EXPECT_EQ(ranAt.size(), 2u);
+  ranAt.pop_back();
+
   patrol::Autoplay taken;  // "gone": waits for the object to go
   ASSERT_TRUE(taken.LoadText(R"({"actions": [{"at": 0, "do": "waitfor", "gone": "Late", "timeout": 5},
                                               {"at": 0, "do": "mark"}]})", err)) << err;
@@ -259,6 +266,8 @@ TEST_F(UiAutoplayTest, WaitForHoldsTheScriptAndMovesWhatFollows) {
   for (const char* bad : {R"({"actions": [{"at": 0, "do": "waitfor"}]})",
                           R"({"actions": [{"at": 0, "do": "waitfor", "widget": "A", "scene": "B"}]})",
                           R"({"actions": [{"at": 0, "do": "waitfor", "object": ""}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "widget": ["A", 2]}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "scene": ["A", "B"]}]})",
                           R"({"actions": [{"at": 0, "do": "waitfor", "scene": "Gameplay", "timeout": 0}]})"}) {
     EXPECT_FALSE(a.LoadText(bad, err)) << bad;
     EXPECT_NE(err.find("waitfor"), std::string::npos) << err;
