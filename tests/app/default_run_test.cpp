@@ -85,14 +85,15 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
     EXPECT_TRUE(Printed(line)) << line;
   EXPECT_FALSE(Printed("<color=")) << "rich-text tags printed raw";
   EXPECT_TRUE(Printed("checks:    3 decided, 3 right"));
-  // 500 from the menu's video, 300 or 200 for the call's mission and a bonus of at least 300, 100
+  // 500 from the menu's video, 300 or 200 for a call's mission and a bonus of at least 300, 100
   // from the speed camera, roadside cash; the garage was tried, not bought.
   EXPECT_GE(first.cash, 500 + 200 + 300 + 100);
   EXPECT_EQ(first.xp, 150);  // three right decisions
   EXPECT_EQ(first.checks, 3);
   EXPECT_EQ(first.rightDecisions, 3);
-  EXPECT_EQ(first.missionsCompleted, 1);
-  EXPECT_EQ(first.missionsFailed, 0);
+  // Two calls taken by car; a suspect may be lost in the traffic, not both.
+  EXPECT_GE(first.missionsCompleted, 1);
+  EXPECT_EQ(first.missionsCompleted + first.missionsFailed, 2);
   EXPECT_GT(first.metresDriven, 500);
   EXPECT_NE(std::find(first.designEvents.begin(), first.designEvents.end(), "Fuel_Completed"), first.designEvents.end());
   EXPECT_EQ(first.rank, "Cadet");
@@ -115,7 +116,7 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
   ASSERT_EQ(Play(patrol::DefaultAutoplayScript(), again), 0) << again.autoplayFailure;
   EXPECT_TRUE(again.scriptFinished);
   EXPECT_TRUE(Printed("no active widget 'PrivacyPanel/AcceptBtn': optional, skipped"));
-  EXPECT_EQ(again.missionsCompleted, 1);
+  EXPECT_GE(again.missionsCompleted, 1);
   EXPECT_GT(again.cash, next.cash);
   EXPECT_EQ(again.xp, next.xp + 150);
 }
