@@ -623,6 +623,7 @@ void Engine::Frame(float dt) {
   c.unscaledTime += dt;
   c.realtime += dt;
 
+  if (Tasks::lockstep()) Tasks::WaitWork();
   MainThread::Drain();
   ForEachSystem([&](EngineSystem* s) { s->PreFrame(dt); });
   RunStarts();

@@ -25,9 +25,7 @@ Queue& Q() {
 
 class Pool {
  public:
-  Pool() {
-    int n = static_cast<int>(std::thread::hardware_concurrency());
-    n = n <= 2 ? 1 : (n > 4 ? 4 : n - 1);
+  explicit Pool(int n) {
     for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
   }
   ~Pool() {
@@ -84,10 +82,21 @@ class Pool {
   int busy_ = 0;
   bool stop_ = false;
 };
+int WorkThreads() {
+  const int n = static_cast<int>(std::thread::hardware_concurrency());
+  return n <= 2 ? 1 : (n > 4 ? 4 : n - 1);
+}
+// Work bounded by its own input (parsing, meshes, file reads).
 Pool& P() {
-  static Pool p;
+  static Pool p(WorkThreads());
   return p;
 }
+// Work that waits on the outside world (network, child processes); never part of a frame.
+Pool& O() {
+  static Pool p(2);
+  return p;
+}
+std::atomic<bool> gLockstep{true};
 }  // namespace
 
 void MainThread::Post(std::function<void()> fn) {
@@ -131,7 +140,14 @@ bool MainThread::IsMainThread() { return std::this_thread::get_id() == Q().mainI
 void MainThread::MarkMainThread() { Q().mainId = std::this_thread::get_id(); }
 
 std::shared_future<void> Tasks::Run(std::function<void()> fn) { return P().Push(std::move(fn)); }
+std::shared_future<void> Tasks::RunOpenEnded(std::function<void()> fn) { return O().Push(std::move(fn)); }
 int Tasks::WorkerCount() { return P().Count(); }
-void Tasks::WaitIdle() { P().WaitIdle(); }
+void Tasks::WaitIdle() {
+  P().WaitIdle();
+  O().WaitIdle();
+}
+void Tasks::WaitWork() { P().WaitIdle(); }
+void Tasks::SetLockstep(bool on) { gLockstep = on; }
+bool Tasks::lockstep() { return gLockstep; }
 
 }  // namespace eng

@@ -2,6 +2,9 @@
 // Background work and the way back to the main thread.
 // Tasks run on a small pool; their results come home through the main-thread queue,
 // which the frame loop drains once per frame before the frame update.
+// In lockstep (the default) the frame first waits for the pool's bounded work, so a result
+// arrives in the frame after its task began, whatever the machine's load: a run repeats
+// frame for frame. Open-ended work (network, child processes) runs apart and is never waited on.
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -40,8 +43,13 @@ class Tasks {
       MainThread::PostFor(gen, [done = std::move(done), out] { done(std::move(*out)); });
     });
   }
+  // For work whose length depends on the outside world: its own threads, outside lockstep.
+  static std::shared_future<void> RunOpenEnded(std::function<void()> fn);
   static int WorkerCount();
-  static void WaitIdle();  // blocks until no task is queued or running
+  static void WaitIdle();  // blocks until no task of either kind is queued or running
+  static void WaitWork();  // blocks until no bounded task is queued or running
+  static void SetLockstep(bool on);
+  static bool lockstep();
 };
 
 }  // namespace eng

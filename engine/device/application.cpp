@@ -95,7 +95,7 @@ void HandToDesktop(const std::string& url) {
     return;
   }
   // Reap the child off the main thread so it never lingers as a zombie.
-  Tasks::Run([pid] {
+  Tasks::RunOpenEnded([pid] {
     int status = 0;
     ::waitpid(pid, &status, 0);
   });

@@ -59,7 +59,7 @@ std::atomic<uint64_t>& Epoch() {
 
 void Start(std::string method, std::string url, double timeout, Http::Callback done) {
   const uint64_t epoch = Epoch().load();
-  Tasks::Run([method = std::move(method), url = std::move(url), timeout, done = std::move(done), epoch]() mutable {
+  Tasks::RunOpenEnded([method = std::move(method), url = std::move(url), timeout, done = std::move(done), epoch]() mutable {
     auto result = std::make_shared<HttpResult>(Http::Perform(method, url, timeout));
     MainThread::Post([done = std::move(done), result, epoch] {
       if (epoch == Epoch().load() && done) done(*result);

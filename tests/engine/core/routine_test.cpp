@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -178,5 +179,29 @@ TEST_F(EngineTest, BackgroundResultsFromBeforeAResetAreDropped) {
   eng::Tasks::WaitIdle();
   Frame();
   EXPECT_EQ(delivered, 5);
+}
+}  // namespace
+
+namespace {
+// A slow task's result arrives in the frame after it began however long the work takes, so
+// runs repeat frame for frame on a loaded machine; open-ended work is never waited for.
+TEST_F(EngineTest, InLockstepABoundedResultArrivesTheNextFrameAndOpenEndedWorkIsNotAwaited) {
+  ASSERT_TRUE(eng::Tasks::lockstep());
+  int delivered = 0;
+  eng::Tasks::Run<int>(
+      [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return 3;
+      },
+      [&](int v) { delivered += v; });
+  std::atomic<bool> release{false};
+  eng::Tasks::RunOpenEnded([&] {
+    while (!release) std::this_thread::yield();
+  });
+  EXPECT_EQ(delivered, 0);
+  Frame();  // would block forever if the open-ended task were awaited
+  EXPECT_EQ(delivered, 3);
+  release = true;
+  eng::Tasks::WaitIdle();
 }
 }  // namespace
