@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_filter.h"
 #include "engine/ui/widgets.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
@@ -137,6 +138,40 @@ TEST_F(GameplayVehicles, TheParkedHelicopterIsEnteredAndLeftThroughTheHelicopter
   EXPECT_NEAR(glm::length(left->transform().root().position() - bodyAt), 0, 1e-3f);
   EXPECT_FLOAT_EQ(left->Health, 70);
   EXPECT_FLOAT_EQ(left->Fuel, 30);
+}
+
+TEST_F(GameplayVehicles, EachKindGetsItsOwnViewWithItsWaterFiltersOnItsCamera) {
+  struct Case {
+    int kind;
+    eng::GameObject* camera;
+    const WaterEffects* water;
+    eng::GameObject* exit;
+  };
+  for (Case c : {Case{DummyVehicle::kCar, gm->MotrelCamera.get(), &gm->motrelWaterEffect, gm->CarExitBtn.get()},
+                 Case{DummyVehicle::kBike, gm->BikeCamera.get(), &gm->bikeWaterEffect, gm->BikeExitBtn.get()},
+                 Case{DummyVehicle::kHelicopter, gm->HelicopterCamera.get(), &gm->helicopterWaterEffect,
+                      gm->HeliExitBtn.get()}}) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_NE(c.camera, nullptr);
+    DummyVehicle* parked = Parked(c.kind);
+    ASSERT_NE(parked, nullptr);
+    gm->triggeredVehicle = parked;
+    gm->EnterVehicleFunction();
+    Frame();
+    EXPECT_TRUE(c.camera->activeInHierarchy());
+    EXPECT_EQ(gm->VehicleExitBtn.get(), c.exit);
+    // The markers project with the view's camera, the one carrying its water filters.
+    ASSERT_TRUE(c.water->effect1 && c.water->effect2);
+    EXPECT_EQ(gm->NavigationMarkers->camera.get(), c.water->camera());
+    EXPECT_TRUE(c.water->effect1->transform().IsChildOf(c.camera->transform()));
+    EXPECT_EQ(&c.water->effect2->gameObject(), &c.water->effect1->gameObject());
+    EXPECT_FALSE(c.water->effect1->enabled());  // switched on only by the water
+    EXPECT_NE(gm->minimap->camera.get(), nullptr);
+    EXPECT_TRUE(gm->minimap->camera->transform().IsChildOf(c.camera->transform()));
+    gm->ForcedExitCar();
+    Frame();
+    EXPECT_FALSE(c.camera->activeInHierarchy());
+  }
 }
 
 TEST_F(GameplayVehicles, AStationAsksTheHelicopterToChangeVehicleAndTheOfficerOnFootToBringOne) {
