@@ -22,6 +22,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_filter.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
@@ -235,6 +237,14 @@ eng::GameObject& BuildDrivenPoliceCarTemplate() {
   v.nos = &Child(root, "NosFlame", {0, 0.4f, -2.4f});
   v.nos->SetActive(false);
   root.AddComponent<SetMotrelCam>();
+  // The body's texture with lit brake lights while braking.
+  if (eng::Transform* shell = root.transform().Find("Body Shell"))
+    if (auto* r = shell->gameObject().GetComponent<eng::MeshRenderer>(); r && r->sharedMaterial())
+      root.AddComponentWith<MotrelBrakeLightsCustom>([&](MotrelBrakeLightsCustom& b) {
+        b.BodyMaterial = r->sharedMaterial();
+        b.LightON = &eng::Sprite::Create("PoliceCarBrakeLightsOn", &eng::Texture2D::Create("PoliceCar_Body_BrakeOn", 1024, 1024));
+        b.LightOFF = &eng::Sprite::Create("PoliceCarBrakeLightsOff", &eng::Texture2D::Create("PoliceCar_Body_BrakeOff", 1024, 1024));
+      });
   return root;
 }
 
