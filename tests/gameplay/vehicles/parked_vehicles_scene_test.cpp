@@ -36,7 +36,8 @@
 
 namespace {
 
-class GameplayVehicles : public patrol::test::EngineTest {
+// A fresh engine with the game's content and an empty settings store.
+class VehiclesScript : public patrol::test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -44,12 +45,21 @@ class GameplayVehicles : public patrol::test::EngineTest {
     content::RegisterAll();
     eng::Time::SetTimeScale(1);
     eng::Random::InitState(7);
-    gm = &content::BuildGameplayScene();
-    Frame();
   }
   void TearDown() override {
     eng::SettingsStore::DeleteAll();
     EngineTest::TearDown();
+  }
+  static bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
+};
+
+// The same with the scene "Gameplay" built.
+class GameplayVehicles : public VehiclesScript {
+ protected:
+  void SetUp() override {
+    VehiclesScript::SetUp();
+    gm = &content::BuildGameplayScene();
+    Frame();
   }
 
   static DummyVehicle* Parked(int kind) {
@@ -59,7 +69,6 @@ class GameplayVehicles : public patrol::test::EngineTest {
   }
   static DummyVehicle* ParkedHelicopter() { return Parked(DummyVehicle::kHelicopter); }
   eng::GameObject& Officer() { return gm->playerThings[gm->ActivePlayerIndex()].Player->gameObject(); }
-  static bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
 
   GameManager* gm = nullptr;
 };
@@ -218,21 +227,6 @@ TEST_F(GameplayVehicles, TheBikeCarriesTheRiderOfTheCharacterChosenInTheGarage) 
 // The vehicles script as the runner plays it: the low-fuel car driven dry and refuelled for
 // cash while the game stands still, crashed into the barrier and left; then the bike and the
 // helicopter, each entered, left standing on the ground and parked with the values it had.
-class VehiclesScript : public patrol::test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    eng::SettingsStore::DeleteAll();
-    content::RegisterAll();
-    eng::Time::SetTimeScale(1);
-  }
-  void TearDown() override {
-    eng::SettingsStore::DeleteAll();
-    EngineTest::TearDown();
-  }
-  static bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
-};
-
 TEST_F(VehiclesScript, TheCarTheBikeAndTheHelicopterAreEachEnteredAndLeft) {
   bool filledWhilePaused = false;
   bool bikeLeavable = false;
