@@ -2,6 +2,7 @@
 // fresh data directory from the first scene back to the main menu, then the next launch on the
 // same directory picking up the saved cash and XP.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,10 +25,16 @@ class DefaultRun : public ::testing::Test {
     // The runner registers these in this order; a widget's "release" comes from the vehicle set.
     for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
     for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
-    // One directory per test: ctest runs the tests side by side.
+    // One directory per test and process: ctest runs the tests side by side, and other trees on
+    // the machine run the same tests in the same temporary directory.
     dir = std::filesystem::path(::testing::TempDir()) /
-          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 
   // One launch; `printed` gets what the runner printed (the story, then the summary).

@@ -31,35 +31,21 @@
 #include "gameplay/vehicles/refill_trigger.h"
 #include "gameplay/vehicles/vehicle_customs.h"
 #include "gameplay/vehicles/view_links.h"
+#include "tests/gameplay/checks/checks_test_support.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/script_play.h"
 
 namespace {
 
 // A fresh engine with the game's content and an empty settings store.
-class VehiclesScript : public patrol::test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    eng::SettingsStore::DeleteAll();
-    content::RegisterAll();
-    eng::Time::SetTimeScale(1);
-    eng::Random::InitState(7);
-  }
-  void TearDown() override {
-    eng::SettingsStore::DeleteAll();
-    EngineTest::TearDown();
-  }
-  static bool Shown(const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); }
-};
+using VehiclesScript = checks_test::ChecksScene;
 
 // The same with the scene "Gameplay" built.
-class GameplayVehicles : public VehiclesScript {
+class GameplayVehicles : public checks_test::ChecksScene {
  protected:
   void SetUp() override {
-    VehiclesScript::SetUp();
-    gm = &content::BuildGameplayScene();
-    Frame();
+    ChecksScene::SetUp();
+    gm = &Scene();
   }
 
   static DummyVehicle* Parked(int kind) {
@@ -68,7 +54,6 @@ class GameplayVehicles : public VehiclesScript {
     return nullptr;
   }
   static DummyVehicle* ParkedHelicopter() { return Parked(DummyVehicle::kHelicopter); }
-  eng::GameObject& Officer() { return gm->playerThings[gm->ActivePlayerIndex()].Player->gameObject(); }
 
   GameManager* gm = nullptr;
 };
