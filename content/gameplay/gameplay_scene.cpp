@@ -24,6 +24,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
+#include "gameplay/controls/punch_button_handler.h"
 #include "services/ads/auto_ads_manager.h"
 #include "services/shop/in_app_manager.h"
 
@@ -87,6 +88,8 @@ GameManager& BuildGameplayScene() {
 
   // The control canvases are switched off as canvases at a mission's end.
   playerControls.AddComponent<eng::ui::Canvas>();
+  // The punch key puts the officer's weapon away 2 s after a punch.
+  playerControls.AddComponent<PunchButtonHandler>();
   motrelControls.AddComponent<eng::ui::Canvas>();
 
   // One officer per character of the garage; the controller keeps only the chosen one.

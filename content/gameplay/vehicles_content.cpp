@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "content/gameplay/bike_content.h"
+#include "content/helicopter/helicopter_content.h"
 #include "content/vehicle/vehicle_content.h"
 #include "content/vehicle/vehicle_input_actions.h"
 #include "engine/anim/animator.h"
@@ -21,9 +22,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_filter.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "gameplay/controller/game_manager.h"
+#include "gameplay/controls/follow_target_camera.h"
 #include "gameplay/vehicles/bike/bike_camera.h"
 #include "gameplay/vehicles/bike/bike_control.h"
 #include "gameplay/vehicles/dummy_vehicle.h"
@@ -76,6 +80,13 @@ eng::GameObject& ParkedTemplate(const char* name, eng::Vec3 shell, eng::Vec3 rea
     d.Controller_Prefab = eng::Resources::Load<eng::GameObject>(driven);
   });
   return root;
+}
+
+// Puts a parked form's shell and trigger height below its origin, so that the origin matches
+// the drivable form's (which rides or rests that high) and either form replaces the other in place.
+void LowerShapes(eng::GameObject& parked, float height) {
+  if (auto* shell = parked.GetComponent<eng::BoxCollider>()) shell->center.y -= height;
+  if (eng::Transform* zone = parked.transform().Find("EnterZone")) zone->SetLocalPosition({0, -height, 0});
 }
 
 // The drivable form's layer over its driving model, pointing back at its parked form.
@@ -156,6 +167,11 @@ class VehiclesReporter final : public eng::Component {
       eng::Log::Infof("[Vehicles] mode: {}", mode);
       lastMode_ = mode;
     }
+    const bool canLeave = gm->CurrentPlayerVehicle && shown(gm->VehicleExitBtn);
+    if (canLeave != lastCanLeave_) {
+      eng::Log::Infof("[Vehicles] exit button: {}", canLeave ? "shown" : "hidden");
+      lastCanLeave_ = canLeave;
+    }
     clock_ += eng::Time::unscaledDeltaTime();
     if (clock_ < 1) return;
     clock_ -= 1;
@@ -175,6 +191,7 @@ class VehiclesReporter final : public eng::Component {
   float clock_ = 0;
   const char* lastPanel_ = "";
   const char* lastMode_ = "";
+  bool lastCanLeave_ = false;
 };
 
 // Logs the parked vehicles' values when one appears (an exit) or goes (an entry).
@@ -220,6 +237,14 @@ eng::GameObject& BuildDrivenPoliceCarTemplate() {
   v.nos = &Child(root, "NosFlame", {0, 0.4f, -2.4f});
   v.nos->SetActive(false);
   root.AddComponent<SetMotrelCam>();
+  // The body's texture with lit brake lights while braking.
+  if (eng::Transform* shell = root.transform().Find("Body Shell"))
+    if (auto* r = shell->gameObject().GetComponent<eng::MeshRenderer>(); r && r->sharedMaterial())
+      root.AddComponentWith<MotrelBrakeLightsCustom>([&](MotrelBrakeLightsCustom& b) {
+        b.BodyMaterial = r->sharedMaterial();
+        b.LightON = &eng::Sprite::Create("PoliceCarBrakeLightsOn", &eng::Texture2D::Create("PoliceCar_Body_BrakeOn", 1024, 1024));
+        b.LightOFF = &eng::Sprite::Create("PoliceCarBrakeLightsOff", &eng::Texture2D::Create("PoliceCar_Body_BrakeOff", 1024, 1024));
+      });
   return root;
 }
 
@@ -237,6 +262,8 @@ eng::GameObject& BuildParkedPoliceCarTemplate() {
 eng::GameObject& BuildDrivenPoliceBikeTemplate() {
   eng::GameObject& root = BuildPoliceBikeTemplate();
   root.SetName(kDrivenPoliceBikeTemplate);
+  // The drivable form is only ever the player's: it answers the bike controls from the start.
+  if (auto* bike = root.GetComponent<BikeControl>()) bike->activeControl = true;
   PlayerVehicle& v = AddDrivenLayer(root, {-1.2f, 0, 0});
   v.Siren = root.GetComponentInChildren<Motrel_PoliceLights>(true);
   root.AddComponentWith<ActivePlayer>([&](ActivePlayer& a) {
@@ -260,8 +287,34 @@ eng::GameObject& BuildDrivenPoliceBikeTemplate() {
 eng::GameObject& BuildParkedPoliceBikeTemplate() {
   eng::GameObject& root = ParkedTemplate(kParkedPoliceBikeTemplate, {0.6f, 1.1f, 2.0f}, {4, 2, 5}, DummyVehicle::kBike,
                                          kDrivenPoliceBikeTemplate);
+  // The origin is the ridden bike's, kPoliceBikeRideHeight over the road: a bike made at the
+  // road's level would have its wheels under it and never touch ground.
+  LowerShapes(root, kPoliceBikeRideHeight);
   if (auto* driven = eng::Resources::Load<eng::GameObject>(kDrivenPoliceBikeTemplate))
     if (auto* v = driven->GetComponent<PlayerVehicle>()) v->DummyVehcilesPrefab = &root;
+  return root;
+}
+
+eng::GameObject& BuildDrivenHelicopterTemplate() {
+  eng::GameObject& root = BuildHelicopterTemplate();
+  root.SetName(kDrivenHelicopterTemplate);
+  eng::Transform* found = root.transform().Find("HelicopterBody");
+  eng::GameObject& body = found ? found->gameObject() : root;
+  // The container (its flight HUD and settings stay put) stands where the body starts.
+  body.transform().SetLocalPosition(eng::Vec3{0});
+  // The body keeps its own tag "Helicopter": its guns and pickups tell it apart by that.
+  eng::GameObject& exit = Child(body, "PlayerExitPos", {-3.0f, -kHelicopterRestHeight, 0});
+  body.AddComponentWith<PlayerVehicle>([&](PlayerVehicle& v) { v.PlayerExitPos = &exit.transform(); });
+  return root;
+}
+
+eng::GameObject& BuildParkedHelicopterTemplate() {
+  eng::GameObject& root = ParkedTemplate(kParkedHelicopterTemplate, {2.4f, 2.5f, 7.0f}, {7, 3, 10},
+                                         DummyVehicle::kHelicopter, kDrivenHelicopterTemplate);
+  // The origin is the body's centre, kHelicopterRestHeight over the skids.
+  LowerShapes(root, kHelicopterRestHeight);
+  if (auto* driven = eng::Resources::Load<eng::GameObject>(kDrivenHelicopterTemplate))
+    if (auto* v = driven->GetComponentInChildren<PlayerVehicle>(true)) v->DummyVehcilesPrefab = &root;
   return root;
 }
 
@@ -352,6 +405,21 @@ void BuildVehicleHud(GameManager& gm, eng::Transform& hud) {
   eng::GameObject& bikeControls = BuildBikeControls(*bikeCam.GetComponent<BikeCamera>());
   bikeControls.SetActive(false);
   gm.BikeControls = &bikeControls;
+
+  // The helicopter's view: a follow camera the flying helicopter hands its camera target to,
+  // swung by swiping over the helicopter's controls (its flight HUD comes with the aircraft).
+  eng::GameObject& heliCam = eng::GameObject::Create("HelicopterCamera");
+  heliCam.AddComponentWith<eng::Camera>([](eng::Camera& c) { c.SetFieldOfView(60); });
+  FollowTargetCamera& follow = heliCam.AddComponent<FollowTargetCamera>();
+  heliCam.SetActive(false);
+  gm.HelicopterCamera = &heliCam;
+  gm.helicopterWaterEffect = WaterOn(&heliCam);
+  eng::GameObject& heliControls = Rect("HelicopterControls", hud);
+  heliControls.GetComponent<eng::ui::RectTransform>()->SetSizeDelta({1920, 1080});
+  heliControls.AddComponent<eng::ui::Canvas>();
+  heliControls.AddComponent<eng::ui::Image>().color = eng::Color(1, 1, 1, 0);
+  heliControls.AddComponentWith<CameraSwipeZone>([&](CameraSwipeZone& z) { z.cameraScript = &follow; });
+  gm.HelicopterControls = &heliControls;
 }
 
 void BuildGameplayVehicles(GameManager& gm) {
@@ -386,7 +454,9 @@ void BuildGameplayVehicles(GameManager& gm) {
   bush.AddComponentWith<eng::BoxCollider>([](eng::BoxCollider& c) { c.size = {2, 2, 2}; });
 
   PlaceParkedVehicle(kParkedPoliceCarTemplate, {kLowFuelCarX, 0, kLowFuelCarZ}, 0, 100, kLowFuelCarFuel);
-  PlaceParkedVehicle(kParkedPoliceBikeTemplate, {kParkedBikeX, 0, kParkedBikeZ}, 0, 100, 100);
+  PlaceParkedVehicle(kParkedPoliceBikeTemplate, {kParkedBikeX, kPoliceBikeRideHeight, kParkedBikeZ}, 0, 100, 100);
+  PlaceParkedVehicle(kParkedHelicopterTemplate, {kParkedHelicopterX, kHelicopterRestHeight, kParkedHelicopterZ}, 0, 100,
+                     100);
   eng::GameObject& reporters = eng::GameObject::Create("VehiclesReporter");
   reporters.AddComponent<VehiclesReporter>();
   reporters.AddComponent<ParkedVehiclesReporter>();
@@ -398,6 +468,8 @@ void RegisterVehiclesContent() {
   eng::Resources::RegisterTemplate(kParkedPoliceCarTemplate, []() -> eng::GameObject& { return BuildParkedPoliceCarTemplate(); });
   eng::Resources::RegisterTemplate(kDrivenPoliceBikeTemplate, []() -> eng::GameObject& { return BuildDrivenPoliceBikeTemplate(); });
   eng::Resources::RegisterTemplate(kParkedPoliceBikeTemplate, []() -> eng::GameObject& { return BuildParkedPoliceBikeTemplate(); });
+  eng::Resources::RegisterTemplate(kDrivenHelicopterTemplate, []() -> eng::GameObject& { return BuildDrivenHelicopterTemplate(); });
+  eng::Resources::RegisterTemplate(kParkedHelicopterTemplate, []() -> eng::GameObject& { return BuildParkedHelicopterTemplate(); });
 }
 
 }  // namespace content

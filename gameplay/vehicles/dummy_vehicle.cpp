@@ -38,6 +38,9 @@ eng::GameObject* DummyVehicle::SpawnCar() {
   eng::Transform& parked = transform().root();
   const eng::Vec3 position = parked.position();
   const float yaw = eng::ToEuler(parked.rotation()).y;
+  // The parked shell lives to the end of the frame: out of the physics now, so the drivable
+  // vehicle made in its place is not pushed out of it.
+  for (eng::Collider* c : parked.GetComponentsInChildren<eng::Collider>(true)) c->SetEnabled(false);
   eng::Destroy(parked.gameObject());
   if (!Controller_Prefab) return nullptr;
   eng::GameObject& car = eng::Instantiate(*Controller_Prefab, position, eng::FromEuler(0, yaw, 0));

@@ -3,6 +3,7 @@
 // and the speed camera back to the main menu, then the next launch on the same directory
 // picking up the saved cash and XP.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,10 +38,16 @@ class DefaultRun : public ::testing::Test {
       for (const auto& [kind, handler] : set) patrol::Autoplay::RegisterAction(kind, handler);
     std::string drop;
     content::TakeAutoplayFailure(drop);  // nothing left over from an earlier test
-    // One directory per test: ctest runs the tests side by side.
+    // One directory per test and process: ctest runs the tests side by side, and other trees on
+    // the machine run the same tests in the same temporary directory.
     dir = std::filesystem::path(::testing::TempDir()) /
-          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 
   // One launch; `printed` gets what the runner printed (the story, then the summary).

@@ -302,6 +302,35 @@ TEST_F(VehicleSwitch, CashRefuelNeedsFiftyOneAndFillsAtTimeScaleZero) {
   EXPECT_TRUE(gm->RefillByCashBtn->interactable);
 }
 
+TEST_F(VehicleSwitch, CashRepairNeedsFiftyOneAndARewardedRepairTakesFourAndAQuarterSecondsOfRealTime) {
+  PlayerVehicle& v = Enter(10, 100);
+  v.ApplyDamage(50);
+  ASSERT_TRUE(gm->CarHealthPopUp->activeSelf());
+  EXPECT_EQ(eng::Time::timeScale(), 0);
+  eng::SettingsStore::SetInt("coins", 50);
+  gm->OnClickRepairByCash();
+  EXPECT_EQ(eng::SettingsStore::GetInt("coins", 0), 50);
+  EXPECT_EQ(gm->PopUpText->text, "NOT ENOUGH CASH");
+  eng::SettingsStore::SetInt("coins", 51);
+  gm->OnClickRepairByCash();
+  EXPECT_EQ(eng::SettingsStore::GetInt("coins", 0), 1);
+  Seconds(5);
+  EXPECT_FLOAT_EQ(v.currentHealth, 100);
+  EXPECT_FALSE(v.VehicleRigidBody()->isKinematic());
+
+  // The video's reward: no half-way ad, so 4 s of filling and the last 0.25 s, game paused.
+  v.ApplyDamage(200);
+  ASSERT_EQ(eng::Time::timeScale(), 0);
+  gm->OnRepairRewardedSuccess();
+  Seconds(4.1);
+  EXPECT_FLOAT_EQ(v.currentHealth, 0);
+  EXPECT_FLOAT_EQ(gm->CarHealthPopUpBar->fillAmount(), 1);
+  Seconds(0.2);
+  EXPECT_FLOAT_EQ(v.currentHealth, 100);
+  EXPECT_EQ(eng::Time::timeScale(), 1);
+  EXPECT_EQ(eng::SettingsStore::GetInt("coins", 0), 1);
+}
+
 TEST_F(VehicleSwitch, ClosedOrUnreachableVideosLeaveThePanelAsItIs) {
   Enter(100, 0);
   gm->ShowFuelPanel();
