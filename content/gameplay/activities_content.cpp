@@ -91,7 +91,7 @@ eng::GameObject& Solid(const char* name, const eng::Vec3& at, const eng::Vec3& s
 
 // The driven car's root rests this high above the road; a spot's origin sits at that height
 // so the distance score measures the car's offset on the ground.
-constexpr float kCarRestHeight = 0.6f;
+constexpr float kCarRestHeight = 0.1f;
 
 // Prints the activities each second of real time (time scale, cash, the parking hold, the
 // jump counter, the open panel) and a line whenever the open panel changes.
@@ -111,7 +111,9 @@ class ActivitiesReporter final : public eng::Component {
                         : shown(gm->missionCompletePanel) ? "ramp"
                                                           : "none";
     if (panel != lastPanel_) {
-      eng::Log::Infof("[Activities] panel: {} (time scale {:.2f})", panel, eng::Time::timeScale());
+      std::string pays;
+      if (panel == std::string("parking")) pays = fmt::format(", total {}", gm->parkingReward);
+      eng::Log::Infof("[Activities] panel: {} (time scale {:.2f}{})", panel, eng::Time::timeScale(), pays);
       lastPanel_ = panel;
     }
     clock_ += eng::Time::unscaledDeltaTime();
@@ -173,11 +175,11 @@ eng::GameObject& SpotRoot(const char* name, const eng::Vec3& at, float yaw, cons
 
 void BuildParking(GameManager& gm, eng::Transform& hud, ActivitiesReporter& reporter) {
   const ParkingPanel panel = BuildParkingPanel(gm, hud);
-  // The scored spot at the end of the straight, lined up with the road (+x). Its volume is
+  // The scored spot 80 m beyond the straight's end, lined up with the road (+x). Its volume is
   // the kerb block at the bay's head: a car arrives when its nose reaches it, so the hold
   // starts with the car in the bay rather than with its nose at the entrance.
   eng::GameObject *trigger = nullptr, *fx = nullptr;
-  eng::GameObject& spot = SpotRoot("ParkingSpot", {kStraightStartX + 340, kCarRestHeight, kStraightZ}, 90,
+  eng::GameObject& spot = SpotRoot("ParkingSpot", {kStraightStartX + 380, kCarRestHeight, kStraightZ}, 90,
                                    {0, 0.4f, 2.0f}, {3, 2, 1}, trigger, fx);
   eng::ui::Image& bar = HudImage("ParkingFillBar", hud, false);
   reporter.spot = &trigger->AddComponentWith<ParkingTrigger>([&](ParkingTrigger& p) {
@@ -191,7 +193,7 @@ void BuildParking(GameManager& gm, eng::Transform& hud, ActivitiesReporter& repo
   });
   // The approach the player creeps in from.
   eng::GameObject& approach = eng::GameObject::Create("ParkingApproach");
-  approach.transform().SetPosition({kStraightStartX + 326, 0, kStraightZ});
+  approach.transform().SetPosition({kStraightStartX + 375, 0, kStraightZ});
 
   // The older spot south of the plaza.
   eng::GameObject *oldTrigger = nullptr, *oldFx = nullptr;
@@ -293,8 +295,10 @@ void BuildGameplayActivities(GameManager& gm, eng::Transform& hud) {
     b.onClick.AddPersistentCall(eng::ui::PersistentCall(&gm, "OnClick2x"));
   }
 
-  // The camera 120 m down the straight, the gate 220 m down; both span the road.
-  Volume("SpeedCamera", {kStraightStartX + 120, 1, kStraightZ}, {2, 3, 12})
+  // The straight's start, where a car lines up with the road.
+  eng::GameObject::Create("StraightStart").transform().SetPosition({kStraightStartX, 0, kStraightZ});
+  // The camera 150 m down the straight, the gate 220 m down; both span the road.
+  Volume("SpeedCamera", {kStraightStartX + 150, 1, kStraightZ}, {2, 3, 12})
       .AddComponentWith<CheckSpeed>([](CheckSpeed& c) {
         c.ReqSpeed = 80;
         c.Reward = 100;

@@ -22,7 +22,7 @@ void CashPickup::OnTriggerEnter(eng::Collider& other) {
   isCollected = true;
   if (isStuntCash) {
     GameManager::AddCoins(kStuntCash);
-    eng::Log::Infof("[Cash] stunt cash +{}", kStuntCash);
+    eng::Log::Infof("[Cash] stunt cash +{} (cash {})", kStuntCash, activities::Cash());
   } else {
     eng::Time::SetTimeScale(kSlowScale);
     Reward();
@@ -37,5 +37,5 @@ void CashPickup::OnTriggerEnter(eng::Collider& other) {
 
 void CashPickup::Reward() {
   GameManager::AddCoins(kCash);
-  eng::Log::Infof("[Cash] pickup +{} (time scale {:.2f})", kCash, eng::Time::timeScale());
+  eng::Log::Infof("[Cash] pickup +{} (cash {}, time scale {:.2f})", kCash, activities::Cash(), eng::Time::timeScale());
 }

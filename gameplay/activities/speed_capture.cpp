@@ -78,7 +78,7 @@ void SpeedCaptureTrigger::OnTriggerEnter(eng::Collider& other) {
 
 void SpeedCaptureTrigger::Reward() {
   GameManager::AddCoins(kReward);
-  eng::Log::Infof("[SpeedGate] +{} (time scale {:.2f})", kReward, eng::Time::timeScale());
+  eng::Log::Infof("[SpeedGate] +{} (cash {}, time scale {:.2f})", kReward, activities::Cash(), eng::Time::timeScale());
 }
 
 eng::Routine SpeedCaptureTrigger::RestoreTimeAndDestroy() {

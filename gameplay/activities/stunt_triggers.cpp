@@ -61,7 +61,7 @@ void StuntVictoryTrigger::OnTriggerEnter(eng::Collider& other) {
 
 eng::Routine StuntVictoryTrigger::RewardTrigger() {
   GameManager::AddCoins(kReward);
-  eng::Log::Infof("[Stunt] goal reached +{}", kReward);
+  eng::Log::Infof("[Stunt] goal reached +{} (cash {})", kReward, activities::Cash());
   co_await eng::Wait(kHideDelay);
   if (!isTriggered) co_return;
   // Cleared before hiding: hiding stops this routine.

@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
+#include "gameplay/activities/activity_common.h"
 #include "gameplay/activities/cash_pickup.h"
 #include "gameplay/activities/ramp_victory_trigger.h"
 #include "gameplay/controller/game_manager.h"
@@ -90,7 +91,7 @@ void GameManager::OnClickParkingNoThanks() {
   StartAutoAdsTimer();
   parkingReturns_.push_back(currentParkingPoint);
   Invoke("ActivateParking", kParkingReturnDelay);
-  eng::Log::Infof("[Parking] paid {}", parkingReward);
+  eng::Log::Infof("[Parking] paid {} (cash {})", parkingReward, activities::Cash());
 }
 
 void GameManager::OnClickParking3x() { Rewarded(*this, &GameManager::Parking2x, true); }
@@ -102,7 +103,7 @@ void GameManager::Parking2x() {
   eng::Time::SetTimeScale(1);
   parkingReturns_.push_back(currentParkingPoint);
   Invoke("ActivateParking", kParkingReturnDelay);
-  eng::Log::Infof("[Parking] paid triple {}", parkingReward * 3);
+  eng::Log::Infof("[Parking] paid triple {} (cash {})", parkingReward * 3, activities::Cash());
 }
 
 // --- ramp goals ---
@@ -139,7 +140,7 @@ void GameManager::ResetRampMission() {
   Show(missionCompletePanel, false);
   rampRearms_.push_back(rampVictoryTrigger);
   Invoke("ResetCurrentRamp", kRampRearmDelay);
-  eng::Log::Infof("[Ramp] claimed +{}", kRampReward);
+  eng::Log::Infof("[Ramp] claimed +{} (cash {})", kRampReward, activities::Cash());
 }
 
 void GameManager::ResetCurrentRamp() {
@@ -155,7 +156,7 @@ void GameManager::OnClickRamp3XReward() { Rewarded(*this, &GameManager::Ramp3X, 
 
 void GameManager::Ramp3X() {
   AddCoins(kRampReward);
-  eng::Log::Infof("[Ramp] video +{}", kRampReward);
+  eng::Log::Infof("[Ramp] video +{} (cash {})", kRampReward, activities::Cash());
   ResetRampMission();
 }
 
@@ -193,7 +194,7 @@ void GameManager::ClaimReward() {
   eng::Time::SetTimeScale(1);
   Show(CaptureSpeedPanel, false);
   if (CaptureReward != 0) AddCoins(CaptureReward);
-  eng::Log::Infof("[SpeedCamera] claimed {}", CaptureReward);
+  eng::Log::Infof("[SpeedCamera] claimed {} (cash {})", CaptureReward, activities::Cash());
 }
 
 void GameManager::OnClickWatchVideo() { Rewarded(*this, &GameManager::Claim3xReward, false); }
@@ -202,7 +203,7 @@ void GameManager::Claim3xReward() {
   eng::Time::SetTimeScale(1);
   if (CaptureReward != 0) AddCoins(3 * CaptureReward);
   Show(CaptureSpeedPanel, false);
-  eng::Log::Infof("[SpeedCamera] claimed triple {}", 3 * CaptureReward);
+  eng::Log::Infof("[SpeedCamera] claimed triple {} (cash {})", 3 * CaptureReward, activities::Cash());
 }
 
 void GameManager::Show2X_Btn() {
@@ -222,7 +223,7 @@ void GameManager::Collecteable2x() {
   AddCoins(kDoubleCash);
   Show(Cash2xButton, false);
   sdk::analytics::DesignAnalytics::NewDesignEvent("Collectable_2xCoins");
-  eng::Log::Infof("[Activities] double cash +{}", kDoubleCash);
+  eng::Log::Infof("[Activities] double cash +{} (cash {})", kDoubleCash, activities::Cash());
 }
 
 void GameManager::SetComponents(CashPickup* pickup) { lastCashPickup_ = pickup; }
@@ -245,5 +246,5 @@ eng::Routine GameManager::RestoreCash(eng::Ref<CashPickup> pickup) {
   if (p->triggerCollider) p->triggerCollider->SetEnabled(true);
   if (p->visualsRoot) p->visualsRoot->SetActive(true);
   if (p->particle) p->particle->SetActive(false);
-  eng::Log::Info("[Cash] " + p->gameObject().name() + " is back");
+  eng::Log::Info("[Cash] " + (p->visualsRoot ? p->visualsRoot->name() : p->gameObject().name()) + " is back");
 }
