@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
+#include "gameplay/activities/activity_common.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
@@ -48,16 +49,10 @@ void ParkingTrigger::OnTriggerEnter(eng::Collider& other) {
   if (isCompleted || !other.CompareTag("Player")) return;
   GameManager* gm = GameManager::instance();
   if (!gm || !gm->CurrentPlayerVehicle) return;
-  auto* car = other.GetComponentInParent<Motrel_CarController>();
-  if (!car) {
-    eng::Log::Warning("<color=yellow>[ParkingTrigger] Motrel_CarController not found!</color>");
-    return;
-  }
-  auto* rb = car->GetComponent<eng::Rigidbody>();
-  if (!rb) {
-    eng::Log::Warning("<color=yellow>[ParkingTrigger] Rigidbody not found on car!</color>");
-    return;
-  }
+  eng::Rigidbody* rb = nullptr;
+  Motrel_CarController* car =
+      activities::FindCar(other, "<color=yellow>[ParkingTrigger] Motrel_CarController not found!</color>", rb);
+  if (!car) return;
   carController = car;
   carRb = rb;
   timer = 0;

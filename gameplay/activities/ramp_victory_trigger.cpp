@@ -12,16 +12,8 @@ void RampVictoryTrigger::Start() { activities::FindGameManager(*this, gameManage
 void RampVictoryTrigger::OnTriggerEnter(eng::Collider& other) {
   GameManager* gm = gameManager.get();
   if (!gm || !enabled() || isTriggered || !activities::DrivenCar(*gm, other)) return;
-  auto* car = other.GetComponentInParent<Motrel_CarController>();
-  if (!car) {
-    eng::Log::Warning("Motrel_CarController not found!");
-    return;
-  }
-  auto* rb = car->GetComponent<eng::Rigidbody>();
-  if (!rb) {
-    eng::Log::Warning("<color=yellow>[ParkingTrigger] Rigidbody not found on car!</color>");
-    return;
-  }
+  eng::Rigidbody* rb = nullptr;
+  if (!activities::FindCar(other, "Motrel_CarController not found!", rb)) return;
   carRb = rb;
   isTriggered = true;
   gm->rampVictoryTrigger = this;

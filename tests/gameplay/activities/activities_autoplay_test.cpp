@@ -3,31 +3,13 @@
 // declined and the officer out of the car.
 #include <gtest/gtest.h>
 
-#include "content/registry.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/core/settings_store.h"
-#include "engine/core/time.h"
-#include "tests/support/engine_test.h"
+#include "tests/support/content_test.h"
 #include "tests/support/script_play.h"
 
 namespace {
 
-class ActivitiesScript : public patrol::test::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    eng::SettingsStore::DeleteAll();
-    content::RegisterAll();
-    eng::Time::SetTimeScale(1);
-    eng::Random::InitState(7);
-  }
-  void TearDown() override {
-    eng::Clock::Reset();
-    eng::SettingsStore::DeleteAll();
-    EngineTest::TearDown();
-  }
-};
+using ActivitiesScript = patrol::test::ContentTest;
 
 TEST_F(ActivitiesScript, PaysEachActivityOnceAndParksForThreeStars) {
   // Later parts of the script (other activities) may follow; these lines are the drive's.

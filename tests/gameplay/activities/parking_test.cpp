@@ -14,39 +14,29 @@
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/missions/auto_call_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
-#include "tests/support/engine_test.h"
+#include "tests/gameplay/activities/activity_fixture.h"
 #include "vehicle/core/motrel_car_controller.h"
 
 namespace {
 
 namespace ui = eng::ui;
 
-class ParkingTest : public patrol::test::EngineTest {
+class ParkingTest : public activities_test::ActivityFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    eng::Time::SetTimeScale(1);
-    eng::SettingsStore::SetInt(GameManager::kCoinsKey, 0);
-    hud = &ui::CreateCanvas("Hud").transform();
-    gm = &eng::GameObject::Create("GameManager").AddComponentWith<GameManager>([&](GameManager& g) {
-      g.parkingCompletePanel = &Panel("ParkingCompletePanel");
-      g.parkingCompleteText = &ui::CreateRect("ParkingCompleteText", *hud).AddComponent<ui::Text>();
+    ActivityFixture::SetUp();
+    Controller([&](GameManager& g) {
+      g.parkingCompletePanel = &Hidden("ParkingCompletePanel");
+      g.parkingCompleteText = &Label("ParkingCompleteText");
     });
     calls = &eng::GameObject::Create("Calls").AddComponent<AutoCallManager>();
     Frame();
-  }
-  eng::GameObject& Panel(const char* name) {
-    eng::GameObject& p = ui::CreateRect(name, *hud);
-    p.SetActive(false);
-    return p;
   }
   ui::Image& Bar(const char* name) {
     eng::GameObject& go = ui::CreateRect(name, *hud);
     go.SetActive(false);
     return go.AddComponent<ui::Image>();
   }
-  int Coins() const { return eng::SettingsStore::GetInt(GameManager::kCoinsKey); }
-
   // A spot at the origin facing +z, its trigger on the spot's root. The volume lies out of
   // reach, so only the test's own calls enter and leave it.
   ParkingTrigger& Spot(const char* name = "Spot") {
@@ -64,8 +54,8 @@ class ParkingTest : public patrol::test::EngineTest {
       s.winFx = &fx;
       s.fillParking = &Bar("Fill");
       for (int i = 0; i < 3; ++i) s.starImages.push_back(&Bar("Star"));
-      s.totalRewardText = &ui::CreateRect("Total", *hud).AddComponent<ui::Text>();
-      s.parkingScoreText = &ui::CreateRect("Score", *hud).AddComponent<ui::Text>();
+      s.totalRewardText = &Label("Total");
+      s.parkingScoreText = &Label("Score");
     });
     Frame();
     return p;
@@ -91,8 +81,6 @@ class ParkingTest : public patrol::test::EngineTest {
     Seconds(ParkingTrigger::kFinishDelay + 0.05);
   }
 
-  eng::Transform* hud = nullptr;
-  GameManager* gm = nullptr;
   AutoCallManager* calls = nullptr;
   Motrel_CarController* car = nullptr;
   eng::Rigidbody* rb = nullptr;

@@ -14,7 +14,7 @@
 #include "gameplay/activities/stunt_triggers.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
-#include "tests/support/engine_test.h"
+#include "tests/gameplay/activities/activity_fixture.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/input/motrel_ui_controller.h"
 
@@ -22,24 +22,12 @@ namespace {
 
 namespace ui = eng::ui;
 
-class StuntsTest : public patrol::test::EngineTest {
+class StuntsTest : public activities_test::ActivityFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    eng::Time::SetTimeScale(1);
-    eng::SettingsStore::SetInt(GameManager::kCoinsKey, 0);
-    hud = &ui::CreateCanvas("Hud").transform();
-    gm = &eng::GameObject::Create("GameManager").AddComponentWith<GameManager>([&](GameManager& g) {
-      g.missionCompletePanel = &Hidden("RampCompletePanel");
-    });
-    Frame();
+    ActivityFixture::SetUp();
+    Controller([&](GameManager& g) { g.missionCompletePanel = &Hidden("RampCompletePanel"); });
   }
-  eng::GameObject& Hidden(const char* name) {
-    eng::GameObject& p = ui::CreateRect(name, *hud);
-    p.SetActive(false);
-    return p;
-  }
-  int Coins() const { return eng::SettingsStore::GetInt(GameManager::kCoinsKey); }
   // A driven car far from every volume; its controller is off so nothing moves it.
   eng::Collider& Car() {
     eng::GameObject& root = eng::GameObject::Create("Car");
@@ -60,8 +48,6 @@ class StuntsTest : public patrol::test::EngineTest {
     root.AddComponent<PlayerVehicle>();
     return c;
   }
-  eng::Transform* hud = nullptr;
-  GameManager* gm = nullptr;
   eng::Rigidbody* rb = nullptr;
 };
 
