@@ -257,7 +257,7 @@ void BuildRamp(GameManager& gm, eng::Transform& hud) {
   HudButton("ClaimBtn", panel.transform(), gm, "ResetRampMission");
   HudButton("VideoBtn", panel.transform(), gm, "OnClickRamp3XReward");
   Solid("Ramp", {-120, 1.0f, 60}, {6, 0.4f, 10}, eng::FromEuler(-14, 0, 0));
-  eng::GameObject& goal = Volume("RampGoal", {-120, 1, 92}, {12, 3, 12});
+  eng::GameObject& goal = Volume("RampGoal", {-120, 1, 90}, {12, 3, 20});  // where a jump lands
   eng::GameObject& marker = Marker("RampGoalMarker", goal.transform(), true);
   eng::GameObject& fx = Marker("RampWinFx", goal.transform(), false);
   goal.AddComponentWith<RampVictoryTrigger>([&](RampVictoryTrigger& r) {
