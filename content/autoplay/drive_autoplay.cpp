@@ -34,8 +34,9 @@ eng::Transform* DrivenVehicle() {
 
 class DriveTo final : public eng::EngineSystem {
  public:
-  void Begin(std::string target, float within, bool stop, double until) {
+  void Begin(std::string target, float within, bool stop, double until, float cruise) {
     target_ = std::move(target);
+    cruise_ = cruise;
     within_ = within;
     stop_ = stop;
     until_ = until;
@@ -82,12 +83,12 @@ class DriveTo final : public eng::EngineSystem {
     // back to the target's pace.
     float throttle = 0, brake = 0;
     const float gap = d - within_;
-    const float wanted = gap > 0 ? std::min(kCruiseKmh, 20 + gap * 3) : 10;
+    const float wanted = gap > 0 ? std::min(cruise_, 20 + gap * 3) : std::min(cruise_, 10.0f);
     if (std::fabs(angle) > 100 && d < 15) {
       brake = kmh > 5 ? 1.0f : 0.0f;  // target behind and close: slow down and turn
     } else if (kmh < wanted) {
       throttle = std::clamp((wanted - kmh) / 20, 0.3f, 1.0f);
-    } else if (kmh > wanted + 10) {
+    } else if (kmh > wanted + std::min(10.0f, wanted)) {  // a slow creep keeps a narrow band
       brake = 0.5f;
     }
     Inputs(throttle, brake, steer);
@@ -108,6 +109,7 @@ class DriveTo final : public eng::EngineSystem {
   std::string target_;
   float within_ = 5;
   bool stop_ = false;
+  float cruise_ = kCruiseKmh;
   double until_ = 0;
   bool active_ = false;
 };
@@ -131,7 +133,7 @@ bool DriveToAction(const nlohmann::json& a, std::string& error) {
       break;
     }
   const bool stop = a.contains("stop") && a["stop"].is_boolean() && a["stop"].get<bool>();
-  for (const char* key : {"within", "for", "timeout"})
+  for (const char* key : {"within", "for", "timeout", "kmh"})
     if (a.contains(key) && (!a[key].is_number() || !(a[key].get<double>() > 0))) {
       error = fmt::format("\"{}\" must be a number above 0", key);
       return false;
@@ -148,10 +150,12 @@ bool DriveToAction(const nlohmann::json& a, std::string& error) {
   }
   const double within = a.value("within", 5.0);
   const double seconds = stop ? a.value("timeout", 30.0) : a.value("for", 30.0);
+  const double cruise = a.value("kmh", static_cast<double>(kCruiseKmh));  // top speed on the way
   eng::Engine::Get().GetSystem<DriveTo>().Begin(target, static_cast<float>(within), stop,
-                                                 eng::Time::realtimeSinceStartup() + seconds);
-  eng::Log::Infof("[Autoplay] drive to {} (within {:.1f} m, {} {:.0f} s)", target, within,
-                  stop ? "stopping, at most" : "for", seconds);
+                                                 eng::Time::realtimeSinceStartup() + seconds,
+                                                 static_cast<float>(cruise));
+  eng::Log::Infof("[Autoplay] drive to {} (within {:.1f} m, at most {:.0f} km/h, {} {:.0f} s)", target, within,
+                  cruise, stop ? "stopping, at most" : "for", seconds);
   return true;
 }
 

@@ -4,28 +4,25 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particles.h"
+#include "gameplay/activities/activity_common.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
 
 void CashPickup::Start() {
-  gameManager = GameManager::instance();
   triggerCollider = GetComponent<eng::Collider>();
   if (eng::Transform* parent = transform().parent()) visualsRoot = &parent->gameObject();
-  if (!gameManager) {
-    eng::Log::Error("GameManager instance not found!");
-    SetEnabled(false);
-  }
+  activities::FindGameManager(*this, gameManager);
 }
 
 void CashPickup::OnTriggerEnter(eng::Collider& other) {
   GameManager* gm = gameManager.get();
   if (!gm || !enabled() || isCollected) return;
   if (gm->ShowVehicleNotice(other)) return;
-  if (!other.CompareTag("Player") || !gm->CurrentPlayerVehicle) return;
+  if (!activities::DrivenCar(*gm, other)) return;
   isCollected = true;
   if (isStuntCash) {
     GameManager::AddCoins(kStuntCash);
-    eng::Log::Infof("[Cash] stunt cash +{}", kStuntCash);
+    eng::Log::Infof("[Cash] stunt cash +{} (cash {})", kStuntCash, activities::Cash());
   } else {
     eng::Time::SetTimeScale(kSlowScale);
     Reward();
@@ -40,5 +37,5 @@ void CashPickup::OnTriggerEnter(eng::Collider& other) {
 
 void CashPickup::Reward() {
   GameManager::AddCoins(kCash);
-  eng::Log::Infof("[Cash] pickup +{} (time scale {:.2f})", kCash, eng::Time::timeScale());
+  eng::Log::Infof("[Cash] pickup +{} (cash {}, time scale {:.2f})", kCash, activities::Cash(), eng::Time::timeScale());
 }

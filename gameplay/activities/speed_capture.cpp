@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particles.h"
 #include "engine/ui/widgets.h"
+#include "gameplay/activities/activity_common.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -54,19 +55,13 @@ void CheckSpeed::GiveReward() {
 
 void CheckSpeed::AllowAgain() { Onetime = false; }
 
-void SpeedCaptureTrigger::Start() {
-  gameManager = GameManager::instance();
-  if (!gameManager) {
-    eng::Log::Error("GameManager instance not found!");
-    SetEnabled(false);
-  }
-}
+void SpeedCaptureTrigger::Start() { activities::FindGameManager(*this, gameManager); }
 
 void SpeedCaptureTrigger::OnTriggerEnter(eng::Collider& other) {
   GameManager* gm = gameManager.get();
   if (!gm || !enabled() || isTriggered) return;
   if (gm->ShowVehicleNotice(other)) return;
-  if (!other.CompareTag("Player") || !gm->CurrentPlayerVehicle) return;
+  if (!activities::DrivenCar(*gm, other)) return;
   auto* car = other.GetComponentInParent<Motrel_CarController>();
   if (!car) {
     eng::Log::Warning("Motrel_CarController not found!");
@@ -83,7 +78,7 @@ void SpeedCaptureTrigger::OnTriggerEnter(eng::Collider& other) {
 
 void SpeedCaptureTrigger::Reward() {
   GameManager::AddCoins(kReward);
-  eng::Log::Infof("[SpeedGate] +{} (time scale {:.2f})", kReward, eng::Time::timeScale());
+  eng::Log::Infof("[SpeedGate] +{} (cash {}, time scale {:.2f})", kReward, activities::Cash(), eng::Time::timeScale());
 }
 
 eng::Routine SpeedCaptureTrigger::RestoreTimeAndDestroy() {

@@ -43,6 +43,10 @@ class DummyVehicle;
 class PlayerVehicle;
 class RefillTrigger;
 class CashPickup;
+class RampVictoryTrigger;
+namespace eng {
+class Rigidbody;
+}
 
 // One playable character with the objects its civilian checks use.
 struct PlayerThingsCivilianCheck {
@@ -273,6 +277,43 @@ class GameManager : public eng::Component {
   // Shows the helicopter's or the on-foot player's hint when other is one of them (a vehicle
   // activity needs a car); answers whether it was.
   bool ShowVehicleNotice(const eng::Collider& other);
+
+  // Parking: the total of the last scored parking, the spot it hid, the completion panel
+  // (paid by its no-thanks button, or thrice after a video) and the label the older spot hides.
+  static constexpr float kParkingReturnDelay = 10;
+  static constexpr float kParkingPanelScale = 0.01f;
+  int parkingReward = 0;
+  eng::Ref<eng::GameObject> currentParkingPoint;
+  eng::Ref<eng::GameObject> parkingCompletePanel;
+  eng::Ref<eng::ui::Text> parkingCompleteText;
+  void SetTrigeredParking(eng::GameObject* parking);
+  // Shows the spot hidden by the completion whose panel closed 10 s ago. Each close carries
+  // its own spot, so a second spot completed meanwhile does not keep the first one away.
+  void ActivateParking();
+  void OnClickParkingNoThanks();
+  void OnClickParking3x();
+  void Parking2x();
+
+  // Ramp goals: the goal that landed last, the car it froze, its marker and effect, and the
+  // completion panel (claim 100, or 200 in all after a video; the goal re-arms 15 s later).
+  static constexpr int kRampReward = 100;
+  static constexpr float kRampPanelDelay = 1.5f;
+  static constexpr float kRampRearmDelay = 15;
+  eng::Ref<RampVictoryTrigger> rampVictoryTrigger;
+  eng::Ref<eng::Rigidbody> playerCarRb;
+  eng::Ref<eng::GameObject> winParticle;
+  eng::Ref<eng::GameObject> winFX;
+  eng::Ref<eng::GameObject> missionCompletePanel;
+  void SetTrigeredParticle(eng::GameObject* particle, eng::GameObject* fx);
+  void SetPlayerCar(eng::Rigidbody* rb);
+  void SetCurrentRamp(RampVictoryTrigger* victoryRamp);
+  void RampCompleteMission();
+  void ShowCompletePanel();
+  // Re-arms the goal whose claim came 15 s ago; each claim carries its own goal.
+  void ResetCurrentRamp();
+  void ResetRampMission();
+  void OnClickRamp3XReward();
+  void Ramp3X();
 
   // --- run state ---
   // The player is busy (a mission, a civilian check or a ride): fuel and health stand still
@@ -541,6 +582,9 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> fuelParticle;
   bool missionEnded_ = false;
   eng::Ref<CashPickup> lastCashPickup_;  // the pickup SetComponents registered last
+  // Spots and goals waiting for their 10 s and 15 s delayed calls, oldest first.
+  std::vector<eng::Ref<eng::GameObject>> parkingReturns_;
+  std::vector<eng::Ref<RampVictoryTrigger>> rampRearms_;
   static eng::Static<int> missionsCompleted_;
   static eng::Static<int> missionsFailed_;
   static eng::Static<int> checksDecided_;

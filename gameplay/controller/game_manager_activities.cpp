@@ -1,5 +1,5 @@
-// GameManager's side of the free-roam activities: the speed camera's panels, the double-cash
-// offer, and the return of collected cash pickups.
+// GameManager's side of the free-roam activities: the parking panel, the speed camera's
+// panels, the double-cash offer, the ramp goals' panel and the return of collected cash pickups.
 #include <string>
 
 #include "aircraft_traffic/helicopter/helicopter_controller.h"
@@ -8,17 +8,28 @@
 #include "engine/core/ops.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui/widgets.h"
+#include "gameplay/activities/activity_common.h"
 #include "gameplay/activities/cash_pickup.h"
+#include "gameplay/activities/ramp_victory_trigger.h"
 #include "gameplay/controller/game_manager.h"
 #include "sdk/analytics/design_analytics.h"
 #include "services/ads/ads_manager.h"
+#include "services/ads/auto_ads_manager.h"
 #include "services/check_internet_connection.h"
 
 ENG_OP(GameManager, ClaimReward);
 ENG_OP(GameManager, OnClickWatchVideo);
 ENG_OP(GameManager, OnClick2x);
 ENG_OP(GameManager, RestoreCashParticle);
+ENG_OP(GameManager, ActivateParking);
+ENG_OP(GameManager, OnClickParkingNoThanks);
+ENG_OP(GameManager, OnClickParking3x);
+ENG_OP(GameManager, ShowCompletePanel);
+ENG_OP(GameManager, ResetCurrentRamp);
+ENG_OP(GameManager, ResetRampMission);
+ENG_OP(GameManager, OnClickRamp3XReward);
 
 namespace {
 
@@ -46,7 +57,110 @@ void Rewarded(GameManager& gm, void (GameManager::*handler)(), bool askConnectio
   });
 }
 
+void StartAutoAdsTimer() {
+  if (AutoAdsManager* autoAds = AutoAdsManager::Instance()) autoAds->StartTimer();
+}
+void SetKinematic(const eng::Ref<eng::Rigidbody>& rb, bool on) {
+  if (rb) rb->SetIsKinematic(on);
+}
+
 }  // namespace
+
+// --- parking ---
+
+void GameManager::SetTrigeredParking(eng::GameObject* parking) {
+  currentParkingPoint = parking;
+  if (parking) eng::Log::Info("<color=cyan>[GameManager] Triggerd Parking Registered</color>");
+}
+
+void GameManager::ActivateParking() {
+  eng::Ref<eng::GameObject> spot = currentParkingPoint;
+  if (!parkingReturns_.empty()) {
+    spot = parkingReturns_.front();
+    parkingReturns_.erase(parkingReturns_.begin());
+  }
+  if (!spot) return;
+  spot->SetActive(true);
+  eng::Log::Info("[Parking] " + spot->name() + " is back");
+}
+
+void GameManager::OnClickParkingNoThanks() {
+  AddCoins(parkingReward);
+  Show(parkingCompletePanel, false);
+  eng::Time::SetTimeScale(1);
+  StartAutoAdsTimer();
+  parkingReturns_.push_back(currentParkingPoint);
+  Invoke("ActivateParking", kParkingReturnDelay);
+  eng::Log::Infof("[Parking] paid {} (cash {})", parkingReward, activities::Cash());
+}
+
+void GameManager::OnClickParking3x() { Rewarded(*this, &GameManager::Parking2x, true); }
+
+void GameManager::Parking2x() {
+  AddCoins(parkingReward * 3);
+  StartAutoAdsTimer();
+  Show(parkingCompletePanel, false);
+  eng::Time::SetTimeScale(1);
+  parkingReturns_.push_back(currentParkingPoint);
+  Invoke("ActivateParking", kParkingReturnDelay);
+  eng::Log::Infof("[Parking] paid triple {} (cash {})", parkingReward * 3, activities::Cash());
+}
+
+// --- ramp goals ---
+
+void GameManager::SetTrigeredParticle(eng::GameObject* particle, eng::GameObject* fx) {
+  winParticle = particle;
+  winFX = fx;
+}
+
+void GameManager::SetPlayerCar(eng::Rigidbody* rb) { playerCarRb = rb; }
+
+void GameManager::SetCurrentRamp(RampVictoryTrigger* victoryRamp) { rampVictoryTrigger = victoryRamp; }
+
+void GameManager::RampCompleteMission() {
+  SetKinematic(playerCarRb, true);
+  Show(winFX, true);
+  Invoke("ShowCompletePanel", kRampPanelDelay);
+  eng::Log::Info("[Ramp] landed, car frozen");
+}
+
+void GameManager::ShowCompletePanel() {
+  CloseObjectivePanel();
+  eng::Time::SetTimeScale(kParkingPanelScale);
+  Show(missionCompletePanel, true);
+  eng::Log::Infof("[Ramp] panel open (time scale {:.2f})", eng::Time::timeScale());
+}
+
+void GameManager::ResetRampMission() {
+  SetKinematic(playerCarRb, false);
+  Show(winParticle, false);
+  Show(winFX, false);
+  eng::Time::SetTimeScale(1);
+  AddCoins(kRampReward);
+  Show(missionCompletePanel, false);
+  rampRearms_.push_back(rampVictoryTrigger);
+  Invoke("ResetCurrentRamp", kRampRearmDelay);
+  eng::Log::Infof("[Ramp] claimed +{} (cash {})", kRampReward, activities::Cash());
+}
+
+void GameManager::ResetCurrentRamp() {
+  eng::Ref<RampVictoryTrigger> goal = rampVictoryTrigger;
+  if (!rampRearms_.empty()) {
+    goal = rampRearms_.front();
+    rampRearms_.erase(rampRearms_.begin());
+  }
+  if (RampVictoryTrigger* g = goal.get()) g->ResetTrigger();
+}
+
+void GameManager::OnClickRamp3XReward() { Rewarded(*this, &GameManager::Ramp3X, true); }
+
+void GameManager::Ramp3X() {
+  AddCoins(kRampReward);
+  eng::Log::Infof("[Ramp] video +{} (cash {})", kRampReward, activities::Cash());
+  ResetRampMission();
+}
+
+// --- speed camera, double cash and pickups ---
 
 bool GameManager::ShowVehicleNotice(const eng::Collider& other) {
   eng::Ref<eng::GameObject>* notice = nullptr;
@@ -80,7 +194,7 @@ void GameManager::ClaimReward() {
   eng::Time::SetTimeScale(1);
   Show(CaptureSpeedPanel, false);
   if (CaptureReward != 0) AddCoins(CaptureReward);
-  eng::Log::Infof("[SpeedCamera] claimed {}", CaptureReward);
+  eng::Log::Infof("[SpeedCamera] claimed {} (cash {})", CaptureReward, activities::Cash());
 }
 
 void GameManager::OnClickWatchVideo() { Rewarded(*this, &GameManager::Claim3xReward, false); }
@@ -89,7 +203,7 @@ void GameManager::Claim3xReward() {
   eng::Time::SetTimeScale(1);
   if (CaptureReward != 0) AddCoins(3 * CaptureReward);
   Show(CaptureSpeedPanel, false);
-  eng::Log::Infof("[SpeedCamera] claimed triple {}", 3 * CaptureReward);
+  eng::Log::Infof("[SpeedCamera] claimed triple {} (cash {})", 3 * CaptureReward, activities::Cash());
 }
 
 void GameManager::Show2X_Btn() {
@@ -109,7 +223,7 @@ void GameManager::Collecteable2x() {
   AddCoins(kDoubleCash);
   Show(Cash2xButton, false);
   sdk::analytics::DesignAnalytics::NewDesignEvent("Collectable_2xCoins");
-  eng::Log::Infof("[Activities] double cash +{}", kDoubleCash);
+  eng::Log::Infof("[Activities] double cash +{} (cash {})", kDoubleCash, activities::Cash());
 }
 
 void GameManager::SetComponents(CashPickup* pickup) { lastCashPickup_ = pickup; }
@@ -132,5 +246,5 @@ eng::Routine GameManager::RestoreCash(eng::Ref<CashPickup> pickup) {
   if (p->triggerCollider) p->triggerCollider->SetEnabled(true);
   if (p->visualsRoot) p->visualsRoot->SetActive(true);
   if (p->particle) p->particle->SetActive(false);
-  eng::Log::Info("[Cash] " + p->gameObject().name() + " is back");
+  eng::Log::Info("[Cash] " + (p->visualsRoot ? p->visualsRoot->name() : p->gameObject().name()) + " is back");
 }

@@ -71,8 +71,7 @@ void GameManager::SwitchToView(const eng::Ref<eng::GameObject>& camera, const en
   SetActive(camera, true);
   SetActive(controls, true);
   VehicleExitBtn = exitBtn;  // shown by the late-frame check once the vehicle can be left
-  if (RampPlatformManager* ramps = RampPlatformManager::instance(); ramps && jumpButton)
-    SetActive(ramps->jumpButton, true);
+  if (RampPlatformManager* ramps = RampPlatformManager::instance(); ramps && jumpButton) ramps->ShowJumpButton(true);
   FollowView(camera, water);
   SetActive(VehicleFuelUI, true);
   if (repairGauge) SetActive(VehicleRepairUI, true);
@@ -95,7 +94,7 @@ void GameManager::TogglePlayerAndVehicle(bool activatePlayer, bool activateVehic
   for (auto* view : {&MotrelCamera, &MotrelControls, &BikeCamera, &BikeControls, &HelicopterCamera,
                      &HelicopterControls, &VehicleFuelUI, &VehicleRepairUI, &SirenBtnOff, &SirenBtnOn})
     SetActive(*view, false);
-  if (RampPlatformManager* ramps = RampPlatformManager::instance()) SetActive(ramps->jumpButton, false);
+  if (RampPlatformManager* ramps = RampPlatformManager::instance()) ramps->ShowJumpButton(false);
 
   DummyVehicle* parked = triggeredVehicle.get();
   if (!activateVehicle || !parked) return;

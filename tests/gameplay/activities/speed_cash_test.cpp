@@ -12,42 +12,31 @@
 #include "gameplay/activities/speed_capture.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/vehicles/player_vehicle.h"
-#include "tests/support/engine_test.h"
+#include "tests/gameplay/activities/activity_fixture.h"
 #include "vehicle/core/motrel_car_controller.h"
 
 namespace {
 
 namespace ui = eng::ui;
 
-class ActivitiesTest : public patrol::test::EngineTest {
+class ActivitiesTest : public activities_test::ActivityFixture {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    eng::Time::SetTimeScale(1);
-    eng::SettingsStore::SetInt(GameManager::kCoinsKey, 0);
-    eng::Transform& hud = ui::CreateCanvas("Hud").transform();
-    auto label = [&](const char* name) { return &ui::CreateRect(name, hud).AddComponent<ui::Text>(); };
-    auto panel = [&](const char* name) {
-      eng::GameObject& p = ui::CreateRect(name, hud);
-      p.SetActive(false);
-      return &p;
-    };
-    gm = &eng::GameObject::Create("GameManager").AddComponentWith<GameManager>([&](GameManager& g) {
-      g.ScreenShotFlash = panel("Flash");
-      g.SlowSpeedBar = panel("SlowSpeedBar");
-      g.CapSlowSpeed = label("CapSlowSpeed");
-      g.Req = label("Req");
-      g.CaptureSpeedPanel = panel("CaptureSpeedPanel");
-      g.CapturedSpeed = label("CapturedSpeed");
-      g.RequireSpeed = label("RequireSpeed");
-      g.CoinAnimatnTxt = label("CoinAnim");
-      g.Cash2xButton = panel("Cash2xButton");
-      g.BringVehicleText = panel("BringVehicleText");
-      g.ChangeVehicleText = panel("ChangeVehicleText");
+    ActivityFixture::SetUp();
+    Controller([&](GameManager& g) {
+      g.ScreenShotFlash = &Hidden("Flash");
+      g.SlowSpeedBar = &Hidden("SlowSpeedBar");
+      g.CapSlowSpeed = &Label("CapSlowSpeed");
+      g.Req = &Label("Req");
+      g.CaptureSpeedPanel = &Hidden("CaptureSpeedPanel");
+      g.CapturedSpeed = &Label("CapturedSpeed");
+      g.RequireSpeed = &Label("RequireSpeed");
+      g.CoinAnimatnTxt = &Label("CoinAnim");
+      g.Cash2xButton = &Hidden("Cash2xButton");
+      g.BringVehicleText = &Hidden("BringVehicleText");
+      g.ChangeVehicleText = &Hidden("ChangeVehicleText");
     });
-    Frame();
   }
-  int Coins() const { return eng::SettingsStore::GetInt(GameManager::kCoinsKey); }
   // A driven car tagged "Player" whose body carries the trigger-touching collider.
   Motrel_CarController& Car(float kmh) {
     eng::GameObject& root = eng::GameObject::Create("Car");
@@ -59,7 +48,6 @@ class ActivitiesTest : public patrol::test::EngineTest {
     car->speed = kmh;
     return *car;
   }
-  GameManager* gm = nullptr;
   Motrel_CarController* car = nullptr;
   eng::Collider* carCollider = nullptr;
 };

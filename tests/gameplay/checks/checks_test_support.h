@@ -14,24 +14,13 @@
 #include "engine/ui/widgets.h"
 #include "gameplay/checks/general_ai_controller.h"
 #include "gameplay/controller/game_manager.h"
+#include "tests/support/content_test.h"
 #include "tests/support/engine_test.h"
 
 namespace checks_test {
 
-class ChecksScene : public patrol::test::EngineTest {
+class ChecksScene : public patrol::test::ContentTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    eng::SettingsStore::DeleteAll();
-    content::RegisterAll();
-    eng::Time::SetTimeScale(1);
-    eng::Random::InitState(7);
-  }
-  void TearDown() override {
-    eng::Clock::Reset();
-    eng::SettingsStore::DeleteAll();
-    EngineTest::TearDown();
-  }
   GameManager& Scene() {
     GameManager& gm = content::BuildGameplayScene();
     Frame();
