@@ -129,7 +129,7 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
 }
 
 TEST_F(DefaultRun, AStepThatCannotBeDoneNamesItselfAndFailsTheRun) {
-  const std::string script = (std::filesystem::path(::testing::TempDir()) / "patrol_bad_step.json").string();
+  const std::string script = (std::filesystem::path(::testing::TempDir()) / ("patrol_bad_step_" + std::to_string(::getpid()) + ".json")).string();
   std::ofstream(script) << R"({"actions": [{"at": 1.0, "do": "click", "widget": "NoSuchBtn"}]})";
   patrol::RunSummary s;
   EXPECT_EQ(Play(script, s, 3.0), 2);

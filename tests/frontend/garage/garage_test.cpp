@@ -1,5 +1,6 @@
 // The car and character screens on their scenes as the game builds them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,8 @@ class GarageTest : public adstest::AdsTest {
     AdsTest::SetUp();
     content::RegisterAll();
     const std::string path = ::testing::TempDir() + "garage_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(::getpid()) + ".db";
     std::remove(path.c_str());
     SettingsStore::Open(path);
   }

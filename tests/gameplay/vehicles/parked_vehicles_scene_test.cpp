@@ -87,8 +87,8 @@ TEST_F(GameplayVehicles, TheParkedHelicopterIsEnteredAndLeftThroughTheHelicopter
   EXPECT_FALSE(Shown(gm->BikeCamera));
   EXPECT_TRUE(Shown(gm->VehicleFuelUI));
   EXPECT_FALSE(Shown(gm->VehicleRepairUI));
-  if (RampPlatformManager* ramps = RampPlatformManager::instance()) {
-    EXPECT_FALSE(Shown(ramps->jumpButton));
+  if (RampPlatformManager* ramps = RampPlatformManager::instance(); ramps && ramps->jumpButton) {
+    EXPECT_FALSE(ramps->jumpButton->gameObject().activeSelf());
   }
   EXPECT_EQ(gm->VehicleExitBtn.get(), gm->HeliExitBtn.get());
   EXPECT_EQ(gm->NavigationMarkers->camera.get(), gm->helicopterWaterEffect.camera());
