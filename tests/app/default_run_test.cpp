@@ -14,6 +14,7 @@
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/registry.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ class DefaultRun : public ::testing::Test {
     for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
     for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
     // One directory per test: ctest runs the tests side by side.
-    dir = std::filesystem::path(::testing::TempDir()) /
-          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = patrol::test::TempPath(std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
   }
 
@@ -89,7 +89,7 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
 }
 
 TEST_F(DefaultRun, AStepThatCannotBeDoneNamesItselfAndFailsTheRun) {
-  const std::string script = (std::filesystem::path(::testing::TempDir()) / "patrol_bad_step.json").string();
+  const std::string script = patrol::test::TempPath("patrol_bad_step.json");
   std::ofstream(script) << R"({"actions": [{"at": 1.0, "do": "click", "widget": "NoSuchBtn"}]})";
   patrol::RunSummary s;
   EXPECT_EQ(Play(script, s, 3.0), 2);

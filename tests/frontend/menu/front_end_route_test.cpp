@@ -17,6 +17,7 @@
 #include "engine/core/time.h"
 #include "engine/device/application.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class FrontEndRoute : public patrol::test::EngineTest {
     content::RegisterAll();
     for (auto& [kind, handler] : content::UiAutoplayActions())
       if (!patrol::Autoplay::Known(kind)) patrol::Autoplay::RegisterAction(kind, handler);
-    path = ::testing::TempDir() + "front_end_route.db";
+    path = patrol::test::TempPath("front_end_route.db");
     std::remove(path.c_str());
     eng::SettingsStore::Open(path);
   }
