@@ -48,7 +48,7 @@ class Clock {
 // Date-time text that reads back the same whatever the device's language: ISO-8601 with
 // milliseconds, "2025-03-01T10:30:00.000Z" for a UTC time point, without the "Z" for a local
 // one (Clock::Now). Parsing takes the same form (the fraction optional, 1 to 3 digits kept)
-// and answers nothing for any other text, nor for a time the system clock cannot hold.
+// and answers nothing for any other text.
 std::string FormatDateTime(SystemTime t, bool utc = true);
 std::optional<SystemTime> ParseDateTime(std::string_view text, bool utc = true);
 
