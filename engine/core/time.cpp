@@ -108,6 +108,10 @@ std::optional<SystemTime> ParseDateTime(std::string_view view, bool utc) {
   const year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!ymd.ok() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
   const auto t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
+  // A year the system clock cannot hold (outside about 1678 to 2262) would overflow it: such
+  // a text reads as nothing, like any other it cannot take.
+  if (t < time_point_cast<milliseconds>(SystemTime::min()) || t > time_point_cast<milliseconds>(SystemTime::max()))
+    return std::nullopt;
   return time_point_cast<SystemTime::duration>(t);
 }
 

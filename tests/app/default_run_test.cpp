@@ -3,7 +3,6 @@
 // and the speed camera back to the main menu, then the next launch on the same directory
 // picking up the saved cash and XP.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/registry.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -38,11 +38,8 @@ class DefaultRun : public ::testing::Test {
       for (const auto& [kind, handler] : set) patrol::Autoplay::RegisterAction(kind, handler);
     std::string drop;
     content::TakeAutoplayFailure(drop);  // nothing left over from an earlier test
-    // One directory per test and process: ctest runs the tests side by side, and other trees on
-    // the machine run the same tests in the same temporary directory.
-    dir = std::filesystem::path(::testing::TempDir()) /
-          (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(::getpid()));
+    // One directory per test: ctest runs the tests side by side.
+    dir = patrol::test::TempPath(std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
   }
   void TearDown() override {
@@ -129,7 +126,7 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
 }
 
 TEST_F(DefaultRun, AStepThatCannotBeDoneNamesItselfAndFailsTheRun) {
-  const std::string script = (std::filesystem::path(::testing::TempDir()) / ("patrol_bad_step_" + std::to_string(::getpid()) + ".json")).string();
+  const std::string script = patrol::test::TempPath("patrol_bad_step.json");
   std::ofstream(script) << R"({"actions": [{"at": 1.0, "do": "click", "widget": "NoSuchBtn"}]})";
   patrol::RunSummary s;
   EXPECT_EQ(Play(script, s, 3.0), 2);

@@ -19,6 +19,17 @@
 #include "engine/physics/collision.h"
 #include "vehicle/core/motrel_component.h"
 
+// A sound of one clip or a list of clips, with where it sits and how far and loud it goes.
+// Outside Motrel_Audio: clang 14 miscompiles a class template nested in a class when the
+// nested sounds derive from it before the outer class is complete.
+template <class ClipField>
+struct Motrel_AudioSound {
+  eng::Transient<eng::Ref<eng::AudioSource>> audioSource;
+  ClipField audioClips{};
+  eng::Vec3 localPosition{0};
+  float minDistance = 10, maxDistance = 100, maxVolume = 1;
+};
+
 class Motrel_Audio : public Motrel_Component {
   ENG_COMPONENT(Motrel_Audio)
  public:
@@ -37,14 +48,8 @@ class Motrel_Audio : public Motrel_Component {
     float minDistance = 10, maxDistance = 200;
     float minVolume = 0, maxVolume = 1;
   };
-  // A sound of one clip or a list of clips, with where it sits and how far and loud it goes.
   template <class ClipField>
-  struct Sound {
-    SourceRef audioSource;
-    ClipField audioClips{};
-    eng::Vec3 localPosition{0};
-    float minDistance = 10, maxDistance = 100, maxVolume = 1;
-  };
+  using Sound = Motrel_AudioSound<ClipField>;
   struct EngineStart : Sound<ClipRef> { EngineStart() { localPosition = {0, 0, 1.5f}; } };
   struct GearboxSound : Sound<Clips> { GearboxSound() { minDistance = 1; maxDistance = 10; } };
   struct CrashSound : Sound<Clips> {};

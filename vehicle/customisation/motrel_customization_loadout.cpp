@@ -1,8 +1,12 @@
 #include "vehicle/customisation/motrel_customization_loadout.h"
 
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -15,21 +19,45 @@ double Num(float f) { return std::strtod(fmt::format("{}", f).c_str(), nullptr);
 
 Json ColorJson(const eng::Color& c) { return Json{{"r", Num(c.r)}, {"g", Num(c.g)}, {"b", Num(c.b)}, {"a", Num(c.a)}}; }
 
-eng::Color ReadColor(const Json& j, const char* name, const eng::Color& fresh) {
-  auto it = j.find(name);
-  if (it == j.end() || !it->is_object()) return fresh;
-  return {it->value("r", fresh.r), it->value("g", fresh.g), it->value("b", fresh.b), it->value("a", fresh.a)};
-}
-
+// A member of the wrong type, or a number the field cannot hold (an int past its range, a
+// float that would be infinite), keeps the field's value: a stored text never puts a value
+// in the loadout that would not write out and read back the same.
 template <class T>
 void Read(const Json& j, const char* name, T& field) {
   auto it = j.find(name);
   if (it == j.end() || it->is_null()) return;
   if constexpr (std::is_same_v<T, bool>) {
     if (it->is_boolean()) field = it->template get<bool>();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (it->is_number_integer()) {
+      if (it->is_number_unsigned()) {
+        const auto v = it->template get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) field = static_cast<T>(v);
+      } else {
+        const auto v = it->template get<std::int64_t>();
+        if (v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()) field = static_cast<T>(v);
+      }
+    } else if (it->is_number_float()) {
+      const double v = std::trunc(it->template get<double>());
+      if (v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()) field = static_cast<T>(v);
+    }
   } else {
-    if (it->is_number()) field = it->template get<T>();
+    if (it->is_number()) {
+      const double v = it->template get<double>();
+      if (std::isfinite(v) && std::fabs(v) <= std::numeric_limits<T>::max()) field = static_cast<T>(v);
+    }
   }
+}
+
+eng::Color ReadColor(const Json& j, const char* name, const eng::Color& fresh) {
+  auto it = j.find(name);
+  if (it == j.end() || !it->is_object()) return fresh;
+  eng::Color c = fresh;
+  Read(*it, "r", c.r);
+  Read(*it, "g", c.g);
+  Read(*it, "b", c.b);
+  Read(*it, "a", c.a);
+  return c;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ struct Motrel_CustomizationLoadout {
 
   // Members in field order; colours as {"r","g","b","a"}; customizationData nested.
   std::string ToJson() const;
-  // Reads the same shape; a member that is missing keeps its fresh value. Throws
+  // Reads the same shape; a member that is missing, of the wrong type or a number the field
+  // cannot hold (out of an int's range, past a float's) keeps its fresh value. Throws
   // std::invalid_argument when the text is not a JSON object.
   static Motrel_CustomizationLoadout FromJson(std::string_view text);
 };

@@ -1,6 +1,5 @@
 // The car and character screens on their scenes as the game builds them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "sdk/analytics/design_analytics.h"
 #include "services/check_internet_connection.h"
 #include "tests/services/ads/ads_fixture.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -32,9 +32,8 @@ class GarageTest : public adstest::AdsTest {
   void SetUp() override {
     AdsTest::SetUp();
     content::RegisterAll();
-    const std::string path = ::testing::TempDir() + "garage_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                             std::to_string(::getpid()) + ".db";
+    const std::string path = patrol::test::TempPath(
+        std::string("garage_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
     std::remove(path.c_str());
     SettingsStore::Open(path);
   }

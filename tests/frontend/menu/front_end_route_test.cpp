@@ -2,7 +2,6 @@
 // that names the officer, tries car 1 by video and reaches gameplay with it, then a second
 // launch on the same data that claims day 0 of the daily reward.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -18,6 +17,7 @@
 #include "engine/core/time.h"
 #include "engine/device/application.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ class FrontEndRoute : public patrol::test::EngineTest {
     content::RegisterAll();
     for (auto& [kind, handler] : content::UiAutoplayActions())
       if (!patrol::Autoplay::Known(kind)) patrol::Autoplay::RegisterAction(kind, handler);
-    // Per process: other trees on the machine run this test in the same temporary directory.
-    path = ::testing::TempDir() + "front_end_route_" + std::to_string(::getpid()) + ".db";
+    path = patrol::test::TempPath("front_end_route.db");
     std::remove(path.c_str());
     eng::SettingsStore::Open(path);
   }

@@ -15,6 +15,7 @@
 #include "engine/device/application.h"
 #include "services/check_internet_connection.h"
 #include "tests/services/ads/ads_fixture.h"
+#include "tests/support/temp_path.h"
 
 namespace menutest {
 
@@ -23,8 +24,8 @@ class MenuSceneTest : public adstest::AdsTest {
   void SetUp() override {
     AdsTest::SetUp();
     content::RegisterAll();
-    const std::string path = ::testing::TempDir() + "menu_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+    const std::string path = patrol::test::TempPath(
+        std::string("menu_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
     std::remove(path.c_str());
     eng::SettingsStore::Open(path);
     Capture();

@@ -86,7 +86,10 @@ TEST_P(ShopGrants, WritesItsKeysAndCashSendsItsEventAndClosesWhenItShould) {
   shop->OpenEverythingPanel();  // the shop is open when its button is pressed
   ASSERT_TRUE(Active(shop->Canvas));
 
-  (shop->*c.grant)();
+  // Called through a local reference: GCC's vptr check misreads a member-function pointer
+  // called through a fixture member ("member access within null pointer").
+  InAppManager& offers = *shop;
+  (offers.*c.grant)();
   EXPECT_TRUE(Active(shop->CongratsPanel));
   for (const char* k : c.flags) EXPECT_EQ(SettingsStore::GetInt(k), 1) << k;
   for (int i = 0; i < 10; ++i) {
@@ -137,10 +140,11 @@ TEST_F(ShopTest, OwnedOffersOnlyHideTheCongratulations) {
       {&InAppManager::OpenUnlockAllCharacters, &InAppManager::UnlockAllCharactersPanel, "OpenAllCharactersPanel"},
       {&InAppManager::OpenRemoveAdsPanel, &InAppManager::RemoveAdsPanel, "OpenRemoveAds"},
   };
+  InAppManager& s = *shop;  // not shop->*: see the grants above
   for (const Offer& o : offers) {
     shop->ClosePanel();
-    (shop->*o.open)();
-    EXPECT_TRUE(Active(shop->*o.panel)) << o.event;
+    (s.*o.open)();
+    EXPECT_TRUE(Active(s.*o.panel)) << o.event;
     EXPECT_EQ(Events().back(), o.event);
   }
 
@@ -152,9 +156,9 @@ TEST_F(ShopTest, OwnedOffersOnlyHideTheCongratulations) {
   for (const Offer& o : offers) {
     shop->ClosePanel();
     shop->CongratsPanel->SetActive(true);
-    (shop->*o.open)();
+    (s.*o.open)();
     EXPECT_FALSE(Active(shop->Canvas)) << o.event;
-    EXPECT_FALSE(Active(shop->*o.panel)) << o.event;
+    EXPECT_FALSE(Active(s.*o.panel)) << o.event;
     EXPECT_FALSE(Active(shop->CongratsPanel)) << o.event;
   }
   EXPECT_EQ(Events().size(), sent);

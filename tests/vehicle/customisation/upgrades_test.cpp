@@ -41,6 +41,28 @@ TEST(CustomizationLoadoutJson, RoundTripsInFieldOrderAndFillsMissingMembers) {
     EXPECT_THROW(Motrel_CustomizationLoadout::FromJson(bad), std::invalid_argument) << bad;
 }
 
+// Numbers a field cannot hold and members of the wrong type keep the fresh value, so what is
+// read always stores again and reads back the same (an infinite float used to store as null).
+TEST(CustomizationLoadoutJson, MembersThatDoNotFitTheirFieldKeepTheFreshValue) {
+  const Motrel_CustomizationLoadout l = Motrel_CustomizationLoadout::FromJson(
+      R"({"engineLevel":1e20,"brakeLevel":-3000000000,"speedLevel":18446744073709551615,"wheel":2.75,)"
+      R"("paint":{"r":"red","g":true,"b":0.5},"spoiler":"1",)"
+      R"("customizationData":{"cambersFront":1e300,"clutchThreshold":-1e39,"ABS":1,)"
+      R"("headlightColor":{"r":3.5e38,"g":0.25}}})");
+  EXPECT_EQ(l.engineLevel, 0);
+  EXPECT_EQ(l.brakeLevel, 0);
+  EXPECT_EQ(l.speedLevel, 0);
+  EXPECT_EQ(l.wheel, 2);
+  EXPECT_EQ(l.spoiler, -1);
+  EXPECT_EQ(l.paint, (eng::Color{1, 1, 0.5f, 0}));
+  EXPECT_FLOAT_EQ(l.customizationData->cambersFront, 0);
+  EXPECT_FLOAT_EQ(l.customizationData->clutchThreshold, 0.1f);
+  EXPECT_FALSE(l.customizationData->ABS);
+  EXPECT_EQ(l.customizationData->headlightColor, (eng::Color{1, 0.25f, 1, 1}));
+  const std::string text = l.ToJson();
+  EXPECT_EQ(Motrel_CustomizationLoadout::FromJson(text).ToJson(), text);
+}
+
 TEST_F(CustomisationTest, FreshInstallKeepsTheBuiltCar) {
   Motrel_CarController& car = Car();
   EXPECT_EQ(Hub().saveFileName, "PoliceCar");
