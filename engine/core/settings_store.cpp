@@ -172,6 +172,14 @@ Attempt OpenDb(const std::string& path, sqlite3** out) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // One process owns a store file: holding its lock from the first read on spares every
+  // commit the file-lock calls and the shared-memory index (the index lives in the process),
+  // which is most of a small write's cost. Another connection cannot open the file meanwhile.
+  if (!memory && !Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
+    Attempt a = Failure(db, sqlite3_extended_errcode(db));
+    sqlite3_close_v2(db);
+    return a;
+  }
 
   Shape shape = Shape::kEmpty;
   Attempt a = Inspect(db, &shape);
@@ -358,6 +366,22 @@ void SettingsStore::Open(const std::string& path) {
 }
 
 void SettingsStore::Close() { CloseDb(); }
+
+std::string SettingsStore::IntegrityCheck() {
+  sqlite3* db = Db();
+  if (!db) return "no store";
+  std::string report;
+  const int rc = sqlite3_exec(
+      db, "PRAGMA integrity_check",
+      [](void* out, int, char** vals, char**) {
+        auto& text = *static_cast<std::string*>(out);
+        if (!text.empty()) text += '\n';
+        text += vals[0] ? vals[0] : "";
+        return 0;
+      },
+      &report, nullptr);
+  return rc == SQLITE_OK ? report : std::string("cannot check: ") + sqlite3_errmsg(db);
+}
 
 std::string SettingsStore::Path() { return S().path; }
 
