@@ -197,10 +197,16 @@ Attempt OpenDb(const std::string& path, sqlite3** out) {
     // With WAL, NORMAL loses nothing on a process crash, only possibly on power loss.
     else if (!Exec(db, "PRAGMA synchronous = NORMAL"))
       a = Failure(db, sqlite3_extended_errcode(db));
+    // A checkpoint syncs the disk (milliseconds); folding the journal back every 4096 pages
+    // rather than 1000 spreads that over four times as many writes.
+    else if (!Exec(db, "PRAGMA wal_autocheckpoint = 4096"))
+      a = Failure(db, sqlite3_extended_errcode(db));
   }
   if (a.result == OpenResult::kOk && shape == Shape::kEmpty) {
     const std::string create =
-        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+        // Without a rowid the key is the table's own order: a write changes one page, not
+        // a table page and an index page. Stores made before read the same.
+        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
         "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
     if (!Exec(db, create.c_str())) a = Failure(db, sqlite3_extended_errcode(db));
   }

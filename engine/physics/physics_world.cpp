@@ -725,7 +725,7 @@ void World::SyncStructure(bool everyCollider) {
   // Queries sync first, many times a step: when nothing moved between parents and no scale
   // or layer changed, only the colliders whose settings were assigned need a look.
   if (!full && !readdAll && !scaleMayHaveChanged && !layersChanged &&
-      StructureUnchanged(everyCollider ? colliderList : watched)) {
+      StructureUnchanged(everyCollider ? colliderList : watched, everyCollider)) {
     if (changed.empty()) return;
     for (ColliderRec* r : changed) {
       r->queued = false;
@@ -751,13 +751,15 @@ void World::SyncStructure(bool everyCollider) {
   structureDirty = false;
 }
 
-bool World::StructureUnchanged(const std::vector<ColliderRec*>& look) const {
+bool World::StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const {
   for (const ColliderRec* r : look) {
     if (r->queued) continue;
     if (!r->shape || r->dirty || !SigStill(*r->col, r->sig)) return false;
   }
-  for (auto& [rb, b] : bodies)
-    if (b->dirty) return false;
+  // A body is marked dirty only together with structureDirty; the step makes sure anyway.
+  if (bodiesToo)
+    for (auto& [rb, b] : bodies)
+      if (b->dirty) return false;
   return true;
 }
 

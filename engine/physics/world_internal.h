@@ -204,7 +204,7 @@ struct World {
                     std::vector<std::unique_ptr<btCollisionShape>>& graveyard, std::vector<BodyRec*>& touched);
   // Whether a structure sync would change nothing, given no re-parenting and no scale or
   // layer change: the colliders given (queued ones excepted) still match their shapes.
-  bool StructureUnchanged(const std::vector<ColliderRec*>& look) const;
+  bool StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const;
   void SyncTransforms();
   void RebuildBody(BodyRec& b);
   void BuildShape(ColliderRec& r);
