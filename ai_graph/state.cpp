@@ -547,14 +547,15 @@ void State::Feed(const EventDesc& desc, bool isHeard) {
         eng::GameObject* src = desc.Value1.SceneObject();
         // A hit on the character itself or on a friend sounds from the one hit, not from
         // the enemy who caused it, and a death cry from a body: such a source is never
-        // taken as target.
+        // taken as target. Nor is anything but a character: a bullet striking a wall
+        // sounds from the wall.
         if (BaseActor* sa = src ? Actors::Get(src) : nullptr;
             sa && ((_actor && sa->Side == _actor->Side) || (b.UnsetDeadTargets && !sa->IsAlive())))
           src = nullptr;
         if (!IsTargetVisible) {
           if (src && Actors::Get(src)) SetTarget(src);
           else if (WasSearchTriggered) Feed(AIEvent::Search, desc.Value0, false);
-        } else if (b.SetVeryCloseTargets && _actor && src &&
+        } else if (b.SetVeryCloseTargets && _actor && src && Actors::Get(src) &&
                    (!Target || Distance(PositionOf(Target), self) > b.SetCloseTargetThreshold) &&
                    Distance(PositionOf(src), self) < b.SetCloseTargetThreshold) {
           SetTarget(src);

@@ -67,6 +67,30 @@ class DistanceMeter {
   double metres_ = 0;
 };
 
+int AdImpressions(sdk::ads::AdKind kind) {
+  return sdk::ads::DirectNetwork::stats(kind).impressions + sdk::ads::MediationNetwork::stats(kind).impressions;
+}
+
+// One line each time an ad of a kind is shown, on either network: the story tells what the
+// player was made to watch, not only what was asked for.
+class AdsMeter {
+ public:
+  AdsMeter() {
+    for (int k = 0; k < sdk::ads::kAdKindCount; ++k) seen_[k] = AdImpressions(static_cast<sdk::ads::AdKind>(k));
+  }
+  void Sample() {
+    for (int k = 0; k < sdk::ads::kAdKindCount; ++k) {
+      const auto kind = static_cast<sdk::ads::AdKind>(k);
+      const int n = AdImpressions(kind);
+      if (n > seen_[k]) eng::Log::Infof("[patrol] ad shown: {} ({} this run)", sdk::ads::ToString(kind), n);
+      seen_[k] = n;
+    }
+  }
+
+ private:
+  int seen_[sdk::ads::kAdKindCount] = {};
+};
+
 void PrintSummary(std::FILE* out, const RunSummary& s) {
   std::fprintf(out, "---- summary ----\n");
   std::fprintf(out, "scene:     %s\n", s.scene.c_str());
@@ -169,11 +193,13 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
     autoplay.SetKeepGoing(o.keepGoing);
     eng::Log::Infof("[patrol] autoplay script '{}' with {} actions", o.autoplayPath, autoplay.size());
   }
-  const double seconds =
-      o.seconds ? *o.seconds : (o.autoplayPath.empty() ? 30.0 : autoplay.lastAt() + kSettleSeconds);
+  // A script's waits push its end later, so the end is asked again each frame.
+  auto endAt = [&] {
+    return o.seconds ? *o.seconds : (o.autoplayPath.empty() ? 30.0 : autoplay.lastAt() + kSettleSeconds);
+  };
 
-  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s at {:.4f} s per frame (data in {})", scene, seconds,
-                  o.step, o.dataDir);
+  eng::Log::Infof("[patrol] starting in scene '{}' for {:.1f} s{} at {:.4f} s per frame (data in {})", scene, endAt(),
+                  o.seconds || o.autoplayPath.empty() ? "" : " or more, as the script waits", o.step, o.dataDir);
   // The design-event file keeps earlier runs' lines; the summary lists this run's only.
   const size_t earlierDesignEvents = sdk::analytics::DesignAnalytics::DesignEventIds().size();
   const auto visit = eng::SceneManager::sceneLoaded().Add(
@@ -181,14 +207,16 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
   eng::SceneManager::LoadSceneNow(scene);
   auto& engine = eng::Engine::Get();
   DistanceMeter meter;
+  AdsMeter ads;
   RunWatch watch(o.checkFinite, o.reportMemory);
   watch.Start();
-  while (eng::Time::realtimeSinceStartup() < seconds - 1e-9 && !autoplay.failed()) {
+  while (eng::Time::realtimeSinceStartup() < endAt() - 1e-9 && !autoplay.failed()) {
     autoplay.Tick(eng::Time::realtimeSinceStartup());
     if (autoplay.failed()) break;
     engine.Frame(static_cast<float>(o.step));
     if (std::string why; content::TakeAutoplayFailure(why)) autoplay.Fail(why);
     meter.Sample();
+    ads.Sample();
     if (!watch.AfterFrame(eng::Time::time())) break;
   }
   watch.End(eng::Time::time());
@@ -211,8 +239,7 @@ int Run(const RunOptions& o, RunSummary* summaryOut) {
   s.metresDriven = meter.metres();
   for (int k = 0; k < sdk::ads::kAdKindCount; ++k) {
     const auto kind = static_cast<sdk::ads::AdKind>(k);
-    s.adsShown.emplace_back(sdk::ads::ToString(kind), sdk::ads::DirectNetwork::stats(kind).impressions +
-                                                          sdk::ads::MediationNetwork::stats(kind).impressions);
+    s.adsShown.emplace_back(sdk::ads::ToString(kind), AdImpressions(kind));
   }
   const std::vector<std::string> ids = sdk::analytics::DesignAnalytics::DesignEventIds();
   for (size_t i = earlierDesignEvents; i < ids.size(); ++i) s.designEvents.push_back(ids[i]);

@@ -176,6 +176,10 @@ bool Cover::IsRightAdjacent(const Cover* other, const eng::Vec3& position) const
 
 void Cover::Start() {
   if (!GetComponent<eng::BoxCollider>()) eng::Log::Errorf("Cover {} has no box collider", gameObject().name());
+  FindAdjacent();
+}
+
+void Cover::FindAdjacent() {
   const float y = Bottom();
   const auto all = eng::FindObjectsOfType<Cover>();
   if (!*leftAdjacent_) {

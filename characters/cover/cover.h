@@ -81,6 +81,9 @@ class Cover : public eng::Component {
   bool IsRightAdjacent(const Cover* other, const eng::Vec3& position) const;
   Cover* LeftAdjacent() const { return leftAdjacent_->get(); }
   Cover* RightAdjacent() const { return rightAdjacent_->get(); }
+  // Links the sides not linked yet to the covers whose corners meet them (done at Start; the
+  // area search calls it earlier, when it builds right after a scene has loaded).
+  void FindAdjacent();
 
   // Whether a character at position (of capsule radius) may climb onto the cover or vault
   // over it, probing for a free top and for ground behind it.

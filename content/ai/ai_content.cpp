@@ -10,7 +10,10 @@
 #include "characters/cover/cover.h"
 #include "characters/health/character_health.h"
 #include "characters/motor/character_motor.h"
+#include "characters/player/character_inventory.h"
+#include "characters/weapons/weapons.h"
 #include "content/characters/humanoid_content.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -46,6 +49,8 @@ eng::GameObject& MakeAIHumanoidTemplate() {
   return go;
 }
 
+constexpr float kOfficerHealth = 500;
+
 std::string NameOf(const eng::GameObject* o) { return o ? o->name() : "none"; }
 
 // The current node with the super actions around it, outermost first ("Engage/TakeCover").
@@ -60,6 +65,25 @@ std::string NodeName(const AIController& d) {
     if (a) name = a->Name + "/" + name;
   }
   return name;
+}
+
+// Every shot of the character's guns so far, whichever is in hand.
+int ShotsOf(const eng::GameObject& go) {
+  int shots = 0;
+  if (auto* inv = go.GetComponent<Ostrim::CharacterInventory>())
+    for (Ostrim::WeaponDescription w : inv->Weapons)
+      if (const Ostrim::BaseGun* g = w.Gun()) shots += g->ShotsFired();
+  return shots;
+}
+
+// "Rifle 14/90, 37 shots, health 72": the gun in hand with loaded and spare bullets.
+std::string ArmsAndHealth(const AIController& d) {
+  std::string text = "unarmed";
+  if (const auto* actor = d.GetComponent<Ostrim::Actor>())
+    if (Ostrim::WeaponDescription w = actor->Weapon(); const Ostrim::BaseGun* g = w.Gun())
+      text = fmt::format("{} {}/{}", g->gameObject().name(), g->LoadedBulletsLeft, g->BulletInventory);
+  const auto* health = d.GetComponent<Ostrim::CharacterHealth>();
+  return fmt::format("{}, {} shots, health {:.0f}", text, ShotsOf(d.gameObject()), health ? health->Health : 0.0f);
 }
 
 std::string CoverName(const AIController& d) {
@@ -91,7 +115,8 @@ class AIGraphReporter final : public eng::Component {
         d->State->OnFeed = [who](const Ostrim::AI::EventDesc& e) {
           if (e.Type == AIEvent::NewTargetPosition) return;  // every move of a seen target
           eng::GameObject* o = e.Value0.SceneObject();
-          if (o) eng::Log::Infof("[AI] {} gets {} ({})", who, Ostrim::AI::AIEventName(e.Type), o->name());
+          if (e.Type == AIEvent::Trigger) eng::Log::Infof("[AI] {} gets trigger \"{}\"", who, e.Name);
+          else if (o) eng::Log::Infof("[AI] {} gets {} ({})", who, Ostrim::AI::AIEventName(e.Type), o->name());
           else eng::Log::Infof("[AI] {} gets {}", who, Ostrim::AI::AIEventName(e.Type));
         };
       }
@@ -105,17 +130,46 @@ class AIGraphReporter final : public eng::Component {
         eng::Log::Infof("[AI] {}: {} → {}", d->gameObject().name(), s.node.empty() ? "start" : s.node, node);
         s.node = node;
       }
+      // The layers past the first by their own names ("Gunman 1 (Alarm): Listen → AlarmHeard").
+      const Ostrim::AI::Brain* brain = d->State->Brain();
+      s.upper.resize(d->State->Layers.size());
+      for (size_t i = 1; brain && i < d->State->Layers.size() && i < brain->Layers.size(); ++i) {
+        const Ostrim::AI::ActionNode* a = brain->GetAction(d->State->GetCurrentNode(static_cast<int>(i)));
+        const std::string now = a ? a->Name : "entry";
+        if (now != s.upper[i])
+          eng::Log::Infof("[AI] {} ({}): {} → {}", d->gameObject().name(), brain->Layers[i].Name,
+                          s.upper[i].empty() ? "start" : s.upper[i], now);
+        s.upper[i] = now;
+      }
       const std::string cover = CoverName(*d);
       if (cover != s.cover) {
         if (!cover.empty()) eng::Log::Infof("[AI] {} takes cover at {}", d->gameObject().name(), cover);
         else eng::Log::Infof("[AI] {} leaves cover at {}", d->gameObject().name(), s.cover);
         s.cover = cover;
       }
+      if (const auto* actor = d->GetComponent<Ostrim::Actor>()) {
+        const bool reloading = actor->IsReloading();
+        if (reloading && !s.reloading) eng::Log::Infof("[AI] {} reloads ({})", d->gameObject().name(), ArmsAndHealth(*d));
+        s.reloading = reloading;
+        if (!actor->IsAlive() && s.alive) eng::Log::Infof("[AI] {} is down", d->gameObject().name());
+        s.alive = actor->IsAlive();
+      }
       eng::GameObject* target = d->State->Target.get();
       if (target != s.target.get() || !s.started) {
         if (s.started || target) eng::Log::Infof("[AI] {}: target → {}", d->gameObject().name(), NameOf(target));
         s.target = target;
         s.started = true;
+      }
+    }
+    // The alarm clip, each time it starts, where it plays.
+    if (const int alarms = eng::AudioLog::Count(kAlarmClip); alarms != alarms_) {
+      alarms_ = alarms;
+      const auto& log = eng::AudioLog::Entries();
+      for (auto e = log.rbegin(); e != log.rend(); ++e) {
+        if (e->clip != kAlarmClip) continue;
+        const eng::Vec3 at = e->source ? e->source->transform().position() : eng::Vec3(0.0f);
+        eng::Log::Infof("[AI] the alarm sounds at ({:.1f}, {:.1f})", at.x, at.z);
+        break;
       }
     }
     timer_ += eng::Time::deltaTime();
@@ -133,10 +187,10 @@ class AIGraphReporter final : public eng::Component {
           flank = fmt::format(", flanking {} via ({:.1f}, {:.1f})", c->gameObject().name(), v.ApproachPosition.x,
                               v.ApproachPosition.z);
       }
-      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {} {}{}{}", d->gameObject().name(), p.x, p.z,
+      eng::Log::Infof("[AI] {} at ({:.1f}, {:.1f}) {} in {}, target {}{}{}{}; {}", d->gameObject().name(), p.x, p.z,
                       actor && actor->IsAlive() ? "alive" : "dead", NodeName(*d), NameOf(d->State->Target.get()),
-                      d->State->Target ? (d->State->IsTargetVisible ? "visible" : "out of sight") : "",
-                      cover.empty() ? "" : ", in cover at " + cover, flank);
+                      d->State->Target ? (d->State->IsTargetVisible ? " visible" : " out of sight") : "",
+                      cover.empty() ? "" : ", in cover at " + cover, flank, ArmsAndHealth(*d));
     }
   }
 
@@ -148,9 +202,13 @@ class AIGraphReporter final : public eng::Component {
     eng::Ref<eng::GameObject> target;
     bool listening = false;
     bool started = false;
+    bool reloading = false;
+    bool alive = true;
+    std::vector<std::string> upper;
   };
   eng::Transient<std::map<const AIController*, Seen>> seen_;
   float timer_ = 0;
+  int alarms_ = 0;
 };
 
 bool FindByName(const nlohmann::json& a, const char* key, eng::GameObject*& out, std::string& error) {
@@ -254,16 +312,21 @@ void BuildAIGraphTestScene() {
   // Officers south of the wall; the gunmen come north of it. The wall hides the middle of
   // each line from the other; the ends see each other past it.
   // The officers first walk south, their backs to where the gunmen come, then turn back.
-  Patroller("Officer 1", "Officer", {-9, 0, -7}, 0, 180,
-            {{{-9, 0, -7}, false, 0}, {{-9, 0, -14}, false, 2}, {{-7, 0, -8}, false, 1}});
-  Patroller("Officer 2", "Officer", {9, 0, -8}, 0, 180,
-            {{{9, 0, -8}, false, 0}, {{9, 0, -15}, false, 2}, {{7, 0, -9}, false, 1}});
+  auto& o1 = Patroller("Officer 1", "Officer", {-9, 0, -7}, 0, 180,
+                       {{{-9, 0, -7}, false, 0}, {{-9, 0, -14}, false, 2}, {{-7, 0, -8}, false, 1}});
+  auto& o2 = Patroller("Officer 2", "Officer", {9, 0, -8}, 0, 180,
+                       {{{9, 0, -8}, false, 0}, {{9, 0, -15}, false, 2}, {{7, 0, -9}, false, 1}});
+  // Body armour: two pistols against three rifles hold out for a while.
+  for (eng::GameObject* o : {&o1, &o2})
+    if (auto* h = o->GetComponent<Ostrim::CharacterHealth>()) h->Health = h->MaxHealth = kOfficerHealth;
   auto& director = eng::GameObject::Create("AI Director");
   director.AddComponent<AIGraphReporter>();
   director.AddComponent<AIGraphTestSpawner>();
 }
 
 void RegisterAIGraphContent() {
+  // The gunmen's alarm, played where the one who raises it stands (the brain names it).
+  eng::Resources::RegisterAsset(kAlarmClip, [] { return std::make_shared<eng::AudioClip>(kAlarmClip, 3.0f); });
   RegisterBrain("Gunman", "gunman.json");
   RegisterBrain("Officer", "officer.json");
   eng::Resources::RegisterTemplate(kAIHumanoidTemplate, []() -> eng::GameObject& { return MakeAIHumanoidTemplate(); });

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -111,11 +113,23 @@ class DriveTo final : public eng::EngineSystem {
 };
 
 bool DriveToAction(const nlohmann::json& a, std::string& error) {
-  if (!a.contains("target") || !a["target"].is_string()) {
-    error = "driveto needs a \"target\" object name";
+  // A list names the objects one of which is there (the suspect of whichever mission a call
+  // gave): the first present is driven at.
+  std::vector<std::string> names;
+  if (a.contains("target") && a["target"].is_string()) names.push_back(a["target"].get<std::string>());
+  if (a.contains("target") && a["target"].is_array())
+    for (const auto& n : a["target"])
+      if (n.is_string()) names.push_back(n.get<std::string>());
+  if (names.empty() || (a["target"].is_array() && names.size() != a["target"].size())) {
+    error = "driveto needs a \"target\" object name or a list of names";
     return false;
   }
-  const std::string target = a["target"].get<std::string>();
+  std::string target = names.front();
+  for (const std::string& n : names)
+    if (eng::GameObject::Find(n)) {
+      target = n;
+      break;
+    }
   const bool stop = a.contains("stop") && a["stop"].is_boolean() && a["stop"].get<bool>();
   for (const char* key : {"within", "for", "timeout"})
     if (a.contains(key) && (!a[key].is_number() || !(a[key].get<double>() > 0))) {
@@ -127,7 +141,9 @@ bool DriveToAction(const nlohmann::json& a, std::string& error) {
     return false;
   }
   if (!eng::GameObject::Find(target)) {
-    error = "driveto: no active object '" + target + "'";
+    std::string listed;
+    for (const std::string& n : names) listed += (listed.empty() ? "'" : ", '") + n + "'";
+    error = "driveto: no active object " + listed;
     return false;
   }
   const double within = a.value("within", 5.0);

@@ -1,6 +1,7 @@
 #include "content/characters/humanoid_content.h"
 
 #include "content/characters/enemy_display_content.h"
+#include "content/characters/search_content.h"
 #include "characters/actors/waypoints.h"
 #include "content/characters/actors_drill.h"
 #include "content/characters/character_reporter.h"
@@ -427,6 +428,8 @@ void BuildActorsTestScene() {
   drill(officer, suspect, west, {{{-6, 0, -7}, false, 0.5f}, {{-6, 0, -4}, false, 0}});
   drill(suspect, officer, &north, {{{-6, 0, 7}, false, 0.5f}, {{-6, 0, 5}, false, 0}});
   BuildEnemyDisplay(officer.GetComponent<Ostrim::BaseActor>());
+  // Open ground beyond the crates: the cover corners alone leave it unsearched.
+  BuildSearchZone({10, 1, 12});
 }
 
 void RegisterCharacterContent() {

@@ -127,7 +127,7 @@ GameManager& BuildGameplayScene() {
   BuildPauseMenu(manager);
   BuildGameplayMissions(manager);
   BuildGameplayVehicles(manager);
-  BuildGameplayWorld(officer, hud);
+  BuildGameplayWorld(manager, officer, hud);
   BuildGameplayActivities(manager, hud);
   return manager;
 }

@@ -293,9 +293,13 @@ bool EventSystem::DragObject(GameObject& go, const Vec2& delta, int frames) {
 
 // --- scripted helpers ---
 
-bool Click(GameObject& go) {
+bool Clickable(GameObject& go) {
   Button* b = go.GetComponent<Button>();
-  if (!b || !b->IsActive() || !b->IsInteractable() || !Reachable(go)) return false;
+  return b && b->IsActive() && b->IsInteractable() && Reachable(go);
+}
+
+bool Click(GameObject& go) {
+  if (!Clickable(go)) return false;
   EventSystem& es = EventSystem::FindOrCreate();
   if (!es.PressObject(go)) return false;
   es.ReleaseObject(go);
@@ -333,6 +337,11 @@ GameObject* FindButton(std::string_view nameOrPath) {
 bool Click(std::string_view nameOrPath) {
   GameObject* go = FindButton(nameOrPath);
   return go && Click(*go);
+}
+
+bool Clickable(std::string_view nameOrPath) {
+  GameObject* go = FindButton(nameOrPath);
+  return go && Clickable(*go);
 }
 
 bool Press(std::string_view nameOrPath) {

@@ -90,6 +90,9 @@ class EventSystem final : public Component {
 // group, unreachable by the pointer).
 bool Click(std::string_view nameOrPath);
 bool Click(GameObject& go);
+// Whether Click would click that button now, without clicking it (a script waiting for a prompt).
+bool Clickable(std::string_view nameOrPath);
+bool Clickable(GameObject& go);
 // Holds and lets go of a widget (hold buttons, scan pads).
 bool Press(std::string_view nameOrPath);
 bool Release(std::string_view nameOrPath);

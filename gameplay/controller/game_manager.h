@@ -93,6 +93,7 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> CheckCivilianParent;        // parent of the placed checkable civilians
   eng::Ref<Minimap> minimap;                            // shows through the active view's minimap camera
   eng::Ref<HudNavigationMarkers> NavigationMarkers;     // follow the active view
+  eng::Ref<eng::GameObject> genericCanvas;              // the gameplay HUD, hidden during a ride
 
   // --- on foot ---
   std::vector<PlayerThingsCivilianCheck> playerThings;

@@ -149,6 +149,23 @@ TEST_F(Driver, AnEnemyNoiseInRangeIsHeardAndOneBeyondIsNot) {
   EXPECT_EQ(Count("F HearEnemySound"), 0);
 }
 
+TEST_F(Driver, AStruckWallNearbyIsNeverTakenForAVeryCloseTarget) {
+  AIController& me = Spawn("N", {0, 0, 0}, 0, 0);
+  AIController& far = Spawn("E", {0, 0, 14}, 1, 0);
+  eng::GameObject& wall = content::BuildStaticBox("Wall", {2, 1, 2}, {1, 2, 0.3f});
+  Frames(3);
+  ASSERT_EQ(me.State->Target.get(), &far.gameObject());
+  ASSERT_TRUE(me.State->IsTargetVisible);
+  // The far enemy's bullet strikes the wall 3 m away: the noise comes from the wall.
+  Alerts::Broadcast({2, 1, 1.8f}, 10, AlertType::Hit, true, &wall, far.GetComponent<Actor>(), true);
+  EXPECT_EQ(me.State->Target.get(), &far.gameObject());
+  // An enemy firing from close by does take over.
+  AIController& close = Spawn("C", {-3, 0, 2}, 1, 0);
+  Frame();
+  Alerts::Broadcast({-3, 1, 2}, 10, AlertType::GunFire, true, close.GetComponent<Actor>(), true);
+  EXPECT_EQ(me.State->Target.get(), &close.gameObject());
+}
+
 TEST_F(Driver, AHeardDeathIsDeliveredOutOfSightAndAHitNeverMakesItsVictimATarget) {
   brain->SetVisibleTargetIfNone = false;
   AIController& watcher = Spawn("W", {0, 0, 0}, 0, 180);  // facing away from both

@@ -1,8 +1,10 @@
 // The runner's default visit played as `patrol` plays it with no options: a first launch on a
-// fresh data directory from the first scene back to the main menu, then the next launch on the
-// same directory picking up the saved cash and XP.
+// fresh data directory from the first scene through checks, the police car, a call's mission
+// and the speed camera back to the main menu, then the next launch on the same directory
+// picking up the saved cash and XP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,12 @@
 
 #include "app/autoplay.h"
 #include "app/run.h"
+#include "content/ai/ai_content.h"
+#include "content/autoplay/controls_autoplay.h"
+#include "content/autoplay/drive_autoplay.h"
+#include "content/autoplay/officer_autoplay.h"
+#include "content/autoplay/on_foot_autoplay.h"
+#include "content/autoplay/service_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "content/registry.h"
@@ -21,9 +29,14 @@ class DefaultRun : public ::testing::Test {
  protected:
   void SetUp() override {
     content::RegisterAll();
-    // The runner registers these in this order; a widget's "release" comes from the vehicle set.
-    for (auto& [kind, handler] : content::VehicleAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
-    for (auto& [kind, handler] : content::UiAutoplayActions()) patrol::Autoplay::RegisterAction(kind, handler);
+    // The runner's action sets, in its order; a widget's "release" comes from the vehicle set.
+    for (const auto& set : {content::VehicleAutoplayActions(), content::OnFootAutoplayActions(),
+                            content::AIGraphAutoplayActions(), content::OfficerAutoplayActions(),
+                            content::UiAutoplayActions(), content::ServiceAutoplayActions(),
+                            content::ControlsAutoplayActions(), content::DriveAutoplayActions()})
+      for (const auto& [kind, handler] : set) patrol::Autoplay::RegisterAction(kind, handler);
+    std::string drop;
+    content::TakeAutoplayFailure(drop);  // nothing left over from an earlier test
     // One directory per test: ctest runs the tests side by side.
     dir = std::filesystem::path(::testing::TempDir()) /
           (std::string("patrol_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -60,32 +73,52 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
   EXPECT_EQ(first.scenesVisited.front(), "Bootstrap");
   EXPECT_EQ(first.scenesVisited[first.scenesVisited.size() - 3], "Gameplay");
   EXPECT_EQ(first.scenesVisited.back(), "MainMenu");
-  EXPECT_TRUE(Printed("[MainMenu] first launch: privacy panel shown, daily reward held back"));
-  EXPECT_TRUE(Printed("[Check] Good Decision!"));
-  EXPECT_TRUE(Printed("[Loading] loading MainMenu"));
-  EXPECT_TRUE(Printed("Ads] AdsCalling initialized"));  // a tagged line, printed without its tags
+  // The story: one line per event that matters, tags stripped.
+  for (const char* line : {"[MainMenu] first launch: privacy panel shown, daily reward held back",
+                           "[Check] Good Decision!", "[CarCheck] ParkedCarNoParking named: no-parking zone",
+                           "[GameManager] entered 'DrivenPoliceCar' (health 100, fuel 6)",
+                           "[patrol] ad shown: Rewarded (4 this run)",  // the refuel's video
+                           "[SpeedCamera] captured", "[SpeedCamera] claimed 100", "[Missions] incoming call",
+                           "[Missions] mission complete: reward", "[GameManager] left the vehicle",
+                           "[Dog] Ball thrown", "[Loading] loading MainMenu",
+                           "Ads] AdsCalling initialized"})  // a tagged line, printed without its tags
+    EXPECT_TRUE(Printed(line)) << line;
   EXPECT_FALSE(Printed("<color=")) << "rich-text tags printed raw";
-  EXPECT_TRUE(Printed("checks:    2 decided, 2 right"));
-  EXPECT_EQ(first.cash, 500);  // the menu's rewarded video; the garage was tried, not bought
-  EXPECT_EQ(first.xp, 100);    // two right decisions
-  EXPECT_EQ(first.checks, 2);
-  EXPECT_EQ(first.rightDecisions, 2);
-  EXPECT_EQ(first.missionsCompleted, 0);  // the call's mission is out of reach on foot
-  EXPECT_EQ(first.missionsFailed, 1);
+  EXPECT_TRUE(Printed("checks:    3 decided, 3 right"));
+  // 500 from the menu's video, 300 or 200 for a call's mission and a bonus of at least 300, 100
+  // from the speed camera, roadside cash; the garage was tried, not bought.
+  EXPECT_GE(first.cash, 500 + 200 + 300 + 100);
+  EXPECT_EQ(first.xp, 150);  // three right decisions
+  EXPECT_EQ(first.checks, 3);
+  EXPECT_EQ(first.rightDecisions, 3);
+  // Two calls taken by car; a suspect may be lost in the traffic, not both.
+  EXPECT_GE(first.missionsCompleted, 1);
+  EXPECT_EQ(first.missionsCompleted + first.missionsFailed, 2);
+  EXPECT_GT(first.metresDriven, 500);
+  EXPECT_NE(std::find(first.designEvents.begin(), first.designEvents.end(), "Fuel_Completed"), first.designEvents.end());
   EXPECT_EQ(first.rank, "Cadet");
   int rewarded = 0;
   for (const auto& [kind, n] : first.adsShown)
     if (kind == "Rewarded") rewarded = n;
-  EXPECT_EQ(rewarded, 3);  // 500 cash, the car's and the officer's trials
+  EXPECT_EQ(rewarded, 4);  // 500 cash, the car's and the officer's trials, the refuel
 
   patrol::RunSummary next;
   ASSERT_EQ(Play(std::string(PATROL_CONTENT_DIR) + "/autoplay/patrol_return.json", next), 0) << next.autoplayFailure;
   EXPECT_TRUE(next.scriptFinished);
   EXPECT_FALSE(Printed("[MainMenu] first launch: privacy panel shown"));
-  EXPECT_TRUE(Printed("[DailyReward] day 0 claimed: 100 cash (cash 600)"));
+  EXPECT_TRUE(Printed("[DailyReward] day 0 claimed: 100 cash (cash " + std::to_string(first.cash + 100) + ")"));
   EXPECT_EQ(next.cash, first.cash + 100);
   EXPECT_EQ(next.xp, first.xp);
   EXPECT_EQ(next.scene, "MainMenu");
+
+  // The whole visit again on the saved game: the first launch's prompts are skipped, not failed.
+  patrol::RunSummary again;
+  ASSERT_EQ(Play(patrol::DefaultAutoplayScript(), again), 0) << again.autoplayFailure;
+  EXPECT_TRUE(again.scriptFinished);
+  EXPECT_TRUE(Printed("no active widget 'PrivacyPanel/AcceptBtn': optional, skipped"));
+  EXPECT_GE(again.missionsCompleted, 1);
+  EXPECT_GT(again.cash, next.cash);
+  EXPECT_EQ(again.xp, next.xp + 150);
 }
 
 TEST_F(DefaultRun, AStepThatCannotBeDoneNamesItselfAndFailsTheRun) {

@@ -2,6 +2,7 @@
 
 #include "app/autoplay.h"
 #include "content/autoplay/controls_autoplay.h"
+#include "content/autoplay/on_foot_autoplay.h"
 #include "content/autoplay/ui_autoplay.h"
 #include "content/autoplay/vehicle_autoplay.h"
 #include "engine/core/engine.h"
@@ -13,7 +14,7 @@ namespace patrol::test {
 std::string PlayScript(const std::string& file, const std::string& scene, double seconds,
                        const std::function<void()>& afterFrame) {
   for (const auto& set : {content::UiAutoplayActions(), content::VehicleAutoplayActions(),
-                          content::ControlsAutoplayActions()})
+                          content::ControlsAutoplayActions(), content::OnFootAutoplayActions()})
     for (const auto& [kind, handler] : set) Autoplay::RegisterAction(kind, handler);
   std::string drop;
   content::TakeAutoplayFailure(drop);  // nothing left over from an earlier test

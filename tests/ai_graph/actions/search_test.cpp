@@ -14,8 +14,8 @@ class SearchAction : public ActionTest {
  protected:
   // A pending block of points at the given positions.
   static SearchBlock Block(AISearchState& s, std::initializer_list<eng::Vec3> points) {
-    SearchBlock b;
-    for (const eng::Vec3& p : points) b.Add(s._points.Add(SearchPoint(p, false)), p);
+    SearchBlock b(&s._points);
+    for (const eng::Vec3& p : points) b.Add(s._points.Add(SearchPoint(p, false)));
     return b;
   }
 };

@@ -5,6 +5,7 @@
 #include "ai_graph/actions/sensing.h"
 #include "characters/cover/cover.h"
 #include "characters/health/character_health.h"
+#include "characters/weapons/weapons.h"
 #include "tests/ai_graph/actions/action_fixture.h"
 
 namespace Ostrim::AI {
@@ -118,6 +119,43 @@ TEST_F(Sensing, QueryCoversSkipsCoverLayerObjectsWithoutACover) {
     EXPECT_EQ((*(*r.Values)[0].Array)[i].SceneObject(), &cover.gameObject());
   q.Distance = Value(0.5f);
   EXPECT_EQ(q.Update(*me.state, 0, me.values).Type, AIResultType::Failure);
+}
+
+TEST_F(Sensing, DetectGrenadesTakesThoseAboutToBlowWithinTheirBlastAndInSight) {
+  Direct me = Me();
+  auto grenade = [](const char* name, const eng::Vec3& p, float timer) -> eng::GameObject& {
+    auto& go = eng::GameObject::Create(name);
+    go.transform().SetPosition(p);
+    auto& g = go.AddComponent<Grenade>();
+    g.Timer = timer;
+    g.ExplosionRadius = 5;
+    g.Activate(nullptr);
+    return go;
+  };
+  grenade("Late", {0, 0.2f, 3}, 3.0f);        // 3 s left: past the 2 s threshold
+  eng::GameObject& far = grenade("Far", {1, 0.2f, 8}, 1.5f);  // its blast stops short of me
+  grenade("Behind", {0, 0.2f, -3}, 1.5f);     // out of the field of view
+  grenade("Walled", {-3, 0.2f, 3}, 1.5f);
+  content::BuildStaticBox("Wall", {-1.5f, 1, 1.5f}, {0.3f, 2, 3});
+  Frame();
+  DetectGrenades detect;
+  EXPECT_EQ(detect.Update(*me.state, 0, me.values).Type, AIResultType::Failure);
+
+  eng::GameObject& near = grenade("Near", {0.5f, 0.2f, 3}, 1.5f);
+  Frame();
+  AIResult r = detect.Update(*me.state, 0, me.values);
+  ASSERT_EQ(r.Type, AIResultType::Success);
+  EXPECT_EQ((*r.Values)[0].Count(), 1);
+  EXPECT_EQ((*r.Values)[1].SceneObject(), &near);
+
+  detect.OnlyThreatening = Value(false);  // the far one counts too; the nearer stays closest
+  r = detect.Update(*me.state, 0, me.values);
+  EXPECT_EQ((*r.Values)[0].Count(), 2);
+  EXPECT_EQ((*r.Values)[1].SceneObject(), &near);
+  EXPECT_LT(glm::distance((*r.Values)[2].Vector3(), (near.transform().position() + far.transform().position()) * 0.5f),
+            1e-3f);
+  detect.TimeThreshold = Value(5.0f);  // and the late one
+  EXPECT_EQ((*detect.Update(*me.state, 0, me.values).Values)[0].Count(), 3);
 }
 
 }  // namespace

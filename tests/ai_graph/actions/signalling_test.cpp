@@ -126,6 +126,51 @@ TEST_F(Signalling, SetOffGoesByIdAtHomeAndByNameAbroad) {
   EXPECT_EQ(theirs[0].Name, "Alarm");
 }
 
+TEST_F(Signalling, AnAlarmSetOffInTheAreaMovesEveryGraphThatNamesIt) {
+  // Each receiver waits on a node whose Custom trigger of its own "Alarm" leads to "Alerted".
+  struct Receiver {
+    AIController* driver;
+    int32_t alerted;
+  };
+  auto receiver = [&](const char* name, const char* triggerName, int padding, const eng::Vec3& p) {
+    auto b = std::make_shared<Brain>();
+    b->AddLayer("Main");
+    b->SetVisibleTargetIfNone = false;
+    const int32_t wait = b->AddAction(0, 0, std::make_shared<Hold>());
+    const int32_t alerted = b->AddAction(0, 0, std::make_shared<Hold>());
+    b->GetNodeTrigger(b->Layers[0].Entry.Init)->Target = wait;
+    for (int i = 0; i < padding; ++i) b->AddTrigger("Other");  // ids differ from the sender's
+    const int32_t id = b->AddTrigger(triggerName);
+    b->Connect(0, 0, wait, b->AddNodeCustomTrigger(triggerName, id), alerted);
+    brains.push_back(b);
+    eng::BuildBatch batch;
+    AIController* d = content::SpawnAIHumanoid(name, "", p, 0, 0).GetComponent<AIController>();
+    d->Brain = b.get();
+    return Receiver{d, alerted};
+  };
+  Receiver a = receiver("A", "Alarm", 3, {4, 0, 0});
+  Receiver b = receiver("B", "Alarm", 7, {0, 0, 4});
+  Receiver siren = receiver("S", "Siren", 0, {-4, 0, 0});
+  auto sender = std::make_shared<Brain>();
+  sender->AddLayer("Main");
+  const int32_t alarm = sender->AddTrigger("Alarm");
+  const int32_t send = sender->AddAction(0, 0, std::make_shared<SetOffInArea>(*sender, alarm));
+  sender->GetNodeTrigger(sender->Layers[0].Entry.Init)->Target = send;
+  brains.push_back(sender);
+  Frames(3);
+  auto current = [](const Receiver& r) { return r.driver->State->GetCurrentNode(0); };
+  ASSERT_NE(current(a), a.alerted);
+  {
+    eng::BuildBatch batch;
+    AIController* me = content::SpawnAIHumanoid("Sender", "", {0, 0, 0}, 0, 0).GetComponent<AIController>();
+    me->Brain = sender.get();
+  }
+  Frames(3);
+  EXPECT_EQ(current(a), a.alerted);
+  EXPECT_EQ(current(b), b.alerted);
+  EXPECT_NE(current(siren), siren.alerted) << "a graph without a trigger of that name stays";
+}
+
 TEST_F(Signalling, SetOffInvestigateSendsThePositionAndSpreadNeedsATarget) {
   std::vector<EventDesc> mine;
   AIController& me = Listener({0, 0, 0}, 0, mine, "Me");

@@ -106,6 +106,35 @@ TEST_F(Weapons, ArmMeleeMatchesThroughEitherPart) {
   EXPECT_EQ(hit.Update(*d.state, 0, d.values).Type, AIResultType::Failure);
 }
 
+TEST_F(Weapons, ArmMeleeFindsAFistInTheRightHandBehindAMacheteInTheLeft) {
+  Direct d = Plain({0, 0, 0});
+  auto melee = [&](const char* name, WeaponType type) -> eng::GameObject& {
+    auto& go = eng::GameObject::Create(name);
+    go.transform().SetParent(&d.actor->transform(), false);
+    go.SetActive(false);
+    go.AddComponent<MeleeWeapon>().Type = type;
+    return go;
+  };
+  WeaponDescription pair;
+  pair.LeftItem = &melee("Machete", WeaponType::Machete);
+  pair.RightItem = &melee("Right Fist", WeaponType::Fist);
+  // Only the guns and the pair: no bare fist to fall back on.
+  auto& weapons = d.actor->GetComponent<CharacterInventory>()->Weapons;
+  std::erase_if(weapons, [](WeaponDescription& w) { return !w.Gun(); });
+  weapons.push_back(pair);
+  Frame();
+  for (WeaponType want : {WeaponType::Fist, WeaponType::Machete}) {
+    SCOPED_TRACE(static_cast<int>(want));
+    ArmMelee arm;
+    arm.Weapon = Value(want);
+    arm.GivenTypeOnly = Value(true);
+    d.values = {};
+    EXPECT_EQ(Run(arm, d).Type, AIResultType::Finish);
+    WeaponDescription w = d.actor->Weapon();
+    EXPECT_TRUE(w.IsTheSame(pair)) << "the pair, through its right part or its left";
+  }
+}
+
 TEST_F(Weapons, FireWithAutoReloadOnAndOff) {
   Direct d = ArmedWithRifle();
   BaseGun* gun = GunOf(d);

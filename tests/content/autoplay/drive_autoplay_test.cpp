@@ -41,7 +41,8 @@ TEST_F(DriveAutoplayTest, DrivesToANamedObjectAndStopsWithinTheDistance) {
   ASSERT_TRUE(gm && gm->CurrentPlayerVehicle);
   gm->MissionTriggersParent->SetActive(false);  // no mission offer on the way
   std::string error;
-  ASSERT_TRUE(DriveTo(R"({"target": "LayBy", "within": 4, "stop": true, "timeout": 40})", error)) << error;
+  // Of the names listed, the one present is driven at.
+  ASSERT_TRUE(DriveTo(R"({"target": ["Nowhere", "LayBy"], "within": 4, "stop": true, "timeout": 40})", error)) << error;
   Seconds(40, 1.0f / 30);
   std::string failure;
   EXPECT_FALSE(content::TakeAutoplayFailure(failure)) << failure;
@@ -60,6 +61,10 @@ TEST_F(DriveAutoplayTest, RefusesWithoutADrivenVehicleOrTarget) {
   Frames(3);
   EXPECT_FALSE(DriveTo(R"({"target": "Nowhere"})", error));
   EXPECT_NE(error.find("no active object 'Nowhere'"), std::string::npos) << error;
+  EXPECT_FALSE(DriveTo(R"({"target": ["Nowhere", "Elsewhere"]})", error));
+  EXPECT_NE(error.find("no active object 'Nowhere', 'Elsewhere'"), std::string::npos) << error;
+  EXPECT_FALSE(DriveTo(R"({"target": ["LayBy", 3]})", error));
+  EXPECT_FALSE(DriveTo(R"({"target": []})", error));
   EXPECT_FALSE(DriveTo(R"({"target": "LayBy", "within": -1})", error));
   EXPECT_FALSE(DriveTo(R"({"within": 3})", error));
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,27 @@ TEST(AutoplayScript, TheFirstActionThatCannotBeDoneStopsTheScript) {
   EXPECT_NE(err.find("unknown autoplay action \"fly\""), std::string::npos);
 }
 
+// An optional action that cannot be done is skipped and the script goes on; one that is not
+// optional still stops it.
+TEST(AutoplayScript, AnOptionalActionThatCannotBeDoneIsSkipped) {
+  patrol::Autoplay::RegisterAction("never", [](const nlohmann::json&, std::string& e) { return e = "not now", false; });
+  int ran = 0;
+  patrol::Autoplay::RegisterAction("tick", [&](const nlohmann::json&, std::string&) { return ++ran, true; });
+  patrol::Autoplay a;
+  std::string err;
+  ASSERT_TRUE(a.LoadText(R"({"actions": [{"at": 0, "do": "never", "optional": true}, {"at": 1, "do": "tick"},
+                                          {"at": 2, "do": "never", "optional": false}, {"at": 3, "do": "tick"}]})",
+                         err)) << err;
+  a.Tick(1.5);
+  EXPECT_FALSE(a.failed());
+  EXPECT_EQ(ran, 1);
+  a.Tick(3.5);
+  EXPECT_TRUE(a.failed());
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(a.LoadText(R"({"actions": [{"at": 0, "do": "tick", "optional": "yes"}]})", err));
+  EXPECT_NE(err.find("\"optional\""), std::string::npos) << err;
+}
+
 // An argument of the wrong type stops the script with one line instead of ending the run;
 // with keep-going the script counts it and goes on.
 TEST(AutoplayScript, AWrongArgumentTypeFailsTheActionNotTheRun) {
@@ -184,6 +206,71 @@ TEST(AutoplayScript, ALoopPlaysTheListAgain) {
                           R"({"loop": "2", "actions": [{"at": 0, "do": "tally"}]})"}) {
     EXPECT_FALSE(a.LoadText(bad, err)) << bad;
     EXPECT_NE(err.find("\"loop\""), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "waitfor" holds the script until what it waits on shows, then moves what follows later by
+// the wait; a wait past its timeout fails the script, and a malformed one is refused on reading.
+TEST_F(UiAutoplayTest, WaitForHoldsTheScriptAndMovesWhatFollows) {
+  std::vector<double> ranAt;
+  double now = 0;
+  patrol::Autoplay::RegisterAction("mark", [&](const nlohmann::json&, std::string&) { return ranAt.push_back(now), true; });
+  patrol::Autoplay a;
+  std::string err;
+  ASSERT_TRUE(a.LoadText(R"({"actions": [{"at": 1, "do": "waitfor", "object": "Late", "timeout": 5},
+                                          {"at": 2, "do": "mark"}]})", err)) << err;
+  for (now = 0; now < 3.0; now += 0.5) a.Tick(now);
+  EXPECT_TRUE(ranAt.empty());  // still waiting: the mark is held back...
+  EXPECT_DOUBLE_EQ(a.lastAt(), 3.5);  // ...and so is the script's end
+  GameObject::Create("Late");
+  a.Tick(now = 3.0);           // met 2 s late: the mark moves from 2 to 4
+  EXPECT_DOUBLE_EQ(a.lastAt(), 4.0);
+  a.Tick(now = 3.5);
+  EXPECT_TRUE(ranAt.empty());
+  a.Tick(now = 4.0);
+  ASSERT_EQ(ranAt.size(), 1u);
+  EXPECT_TRUE(a.finished());
+
+  patrol::Autoplay either;  // of two names, the one that shows ends the wait
+  ASSERT_TRUE(either.LoadText(R"({"actions": [{"at": 0, "do": "waitfor", "object": ["Never", "Late"]},
+                                               {"at": 0, "do": "mark"}]})", err)) << err;
+  either.Tick(now = 0.5);
+  EXPECT_EQ(ranAt.size(), 2u);
+  ranAt.pop_back();
+
+  patrol::Autoplay taken;  // "gone": waits for the object to go
+  ASSERT_TRUE(taken.LoadText(R"({"actions": [{"at": 0, "do": "waitfor", "gone": "Late", "timeout": 5},
+                                              {"at": 0, "do": "mark"}]})", err)) << err;
+  taken.Tick(now = 1);
+  EXPECT_EQ(ranAt.size(), 1u);
+  Destroy(GameObject::Find("Late"));
+  Frames(1);
+  taken.Tick(now = 2);
+  EXPECT_EQ(ranAt.size(), 2u);
+
+  patrol::Autoplay late;
+  ASSERT_TRUE(late.LoadText(R"({"actions": [{"at": 0, "do": "waitfor", "widget": "NoSuchBtn", "timeout": 2},
+                                             {"at": 0.5, "do": "mark"}]})", err)) << err;
+  late.Tick(1.9);
+  EXPECT_FALSE(late.failed());
+  late.Tick(2.1);
+  ASSERT_TRUE(late.failed());
+  EXPECT_NE(late.failure().find("'waitfor' at 0.00s cannot be done: widget 'NoSuchBtn' shown not seen in 2 s"),
+            std::string::npos) << late.failure();
+  EXPECT_EQ(ranAt.size(), 2u);  // the mark after the failed wait did not run
+
+  for (const char* bad : {R"({"actions": [{"at": 0, "do": "waitfor"}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "widget": "A", "scene": "B"}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "object": ""}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "widget": ["A", 2]}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "scene": ["A", "B"]}]})",
+                          R"({"actions": [{"at": 0, "do": "waitfor", "scene": "Gameplay", "timeout": 0}]})"}) {
+    EXPECT_FALSE(a.LoadText(bad, err)) << bad;
+    EXPECT_NE(err.find("waitfor"), std::string::npos) << err;
   }
 }
 

@@ -305,7 +305,9 @@ TEST_F(SettingsStoreTest, AcknowledgedWritesSurviveSigkill) {
   // back every so often and at the end, the round just killed always.
   const int sweepEvery = std::max(1, rounds / 20);
   std::mt19937 rng(20240611);
-  std::uniform_int_distribution<int> delayMs(3, 60);
+  // Kills land after a random number of acknowledged writes rather than a random time, so a
+  // loaded machine that starves the child still kills it mid-run, not before its first write.
+  std::uniform_int_distribution<int> killAfter(1, 300);
   std::vector<int> lastAcked;  // per round, -1 for none
   long long acknowledged = 0, lost = 0, unreadable = 0;
   auto lostIn = [&](int r) {
@@ -352,8 +354,9 @@ TEST_F(SettingsStoreTest, AcknowledgedWritesSurviveSigkill) {
       }
       return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(rng));
-    while (std::chrono::steady_clock::now() < deadline && readSome(1)) {
+    const int target = killAfter(rng);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (last < target && std::chrono::steady_clock::now() < deadline && readSome(1)) {
     }
     kill(pid, SIGKILL);
     int status = 0;

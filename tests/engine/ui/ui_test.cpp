@@ -65,16 +65,23 @@ TEST_F(UiTest, ClickReachesBoundOperationOnlyWhenTheButtonCanBeUsed) {
   EXPECT_EQ(target.clicks, 2);
   EXPECT_EQ(codeClicks, 2);
 
+  EXPECT_TRUE(Clickable("Canvas/OK"));  // asking does not click
+  EXPECT_EQ(target.clicks, 2);
+
   ok.interactable = false;
   EXPECT_FALSE(Click("OK"));
+  EXPECT_FALSE(Clickable("OK"));
   ok.interactable = true;
   auto& group = canvas().AddComponent<CanvasGroup>();
   group.interactable = false;  // a locked panel locks its buttons
   EXPECT_FALSE(Click("OK"));
+  EXPECT_FALSE(Clickable("OK"));
   group.interactable = true;
   ok.gameObject().SetActive(false);
   EXPECT_FALSE(Click("OK"));
+  EXPECT_FALSE(Clickable("OK"));
   EXPECT_FALSE(Click("Nope"));
+  EXPECT_FALSE(Clickable("Nope"));
   EXPECT_EQ(target.clicks, 2);
 
   // Code listeners go, bound calls stay.
