@@ -354,8 +354,9 @@ void Lanix_CarController::PassWaypoint() {
 void Lanix_CarController::SizeProjector() {
   eng::BoxCollider* box = projection.get();
   if (!box) return;
-  box->size.z = currentSpeed * 0.25f;
-  box->center.z = currentSpeed * 0.125f;
+  // Whole values: an assignment tells the physics world which collider changed.
+  box->size = Vec3(box->size.x, box->size.y, currentSpeed * 0.25f);
+  box->center = Vec3(box->center.x, box->center.y, currentSpeed * 0.125f);
   box->transform().SetLocalRotation(eng::AngleAxis(steerAngle * steerInput, eng::vec3::up));
 }
 
@@ -671,7 +672,11 @@ void Lanix_CarController::Lights() {
   for (LightEntry& e : lights) {
     eng::Light* l = e.light.get();
     if (!l) continue;
-    if (!e.flare) e.flare = l->GetComponent<eng::LensFlare>();
+    if (!e.flare && !(*e.flareSearchedOn == l && e.noFlare.Holds())) {
+      e.flare = l->GetComponent<eng::LensFlare>();
+      *e.flareSearchedOn = l;
+      if (!e.flare) e.noFlare.Remember();
+    }
     float target = 0;
     switch (e.lightType) {
       case LightType::Brake: target = brakeInput > 0.25f ? e.intensity : isNight ? 0.2f : 0.0f; break;
@@ -683,9 +688,15 @@ void Lanix_CarController::Lights() {
     if (l->intensity < 0.05f) l->intensity = 0;
 
     if (eng::Renderer* r = e.meshRenderer.get(); r && r->materialCount() > 0 && !e.shaderKeyword.empty()) {
-      std::vector<eng::Material*> mats = r->materials();
-      if (e.materialIndex >= 0 && e.materialIndex < static_cast<int>(mats.size()) && mats[e.materialIndex]) {
-        eng::Material* m = mats[e.materialIndex];
+      const bool inRange = e.materialIndex >= 0 && e.materialIndex < r->materialCount();
+      eng::Material* m = e.litMaterial->get();
+      // The renderer's own instance stays in its slot; only a new slot value means a new one.
+      if (!m || !inRange || r->sharedMaterials()[e.materialIndex].get() != m) {
+        std::vector<eng::Material*> mats = r->materials();
+        m = inRange && e.materialIndex < static_cast<int>(mats.size()) ? mats[e.materialIndex] : nullptr;
+        *e.litMaterial = m;
+      }
+      if (m) {
         m->EnableKeyword("_EMISSION");
         const eng::Color c = l->color;
         m->SetColor(e.shaderKeyword, {c.r * l->intensity, c.g * l->intensity, c.b * l->intensity, c.a * l->intensity});

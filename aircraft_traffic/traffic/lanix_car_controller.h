@@ -35,6 +35,7 @@ class Collider;
 class Renderer;
 class Light;
 class LensFlare;
+class Material;
 class AudioSource;
 class AudioClip;
 class GameObject;
@@ -74,6 +75,11 @@ class Lanix_CarController final : public Lanix_Core {
     eng::Ref<eng::Renderer> meshRenderer;
     std::string shaderKeyword;  // the material colour property lit with the light
     int materialIndex = 0;
+    // Found by the lights each frame and kept: the lit material (while the renderer's slot
+    // still holds it) and a flare search that found nothing on the light it searched.
+    eng::Transient<eng::Ref<eng::Material>> litMaterial;
+    eng::NotFoundMemo noFlare;
+    eng::Transient<const eng::Light*> flareSearchedOn;
   };
   // A forward-ray hit kept over one three-ray cycle.
   struct RayHit {

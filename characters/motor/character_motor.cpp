@@ -936,7 +936,8 @@ void CharacterMotor::UpdateCapsule(float dt) {
   if (std::fabs(h - target) < 1e-4f) h = target;
   h = std::max(h, c->radius * 2);
   c->height = h;
-  c->center.y = defaultCenter_ - (defaultHeight_ - h) / 2;
+  // A whole value: an assignment tells the physics world which collider changed.
+  c->center = eng::Vec3(c->center.x, defaultCenter_ - (defaultHeight_ - h) / 2, c->center.z);
   // The middle of a climb passes through the obstacle's edge.
   const Ostrim::ClimbSettings& climb = isClimbingAVault_ ? VaultSettings : ClimbSettings;
   const bool collisionOff = isClimbing_ && normalizedClimbTime_ > climb.CollisionOff &&

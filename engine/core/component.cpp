@@ -62,7 +62,16 @@ uint64_t Transform::poseVersion() const { return version_; }
 namespace {
 uint64_t g_hierarchyVersion = 1;
 uint64_t g_scaleVersion = 1;
+uint64_t g_layerVersion = 1;
+uint64_t g_componentVersion = 1;
 }  // namespace
+void GameObject::SetLayer(int l) {
+  if (l == layer_) return;
+  layer_ = l;
+  ++g_layerVersion;
+}
+uint64_t GameObject::layerVersion() { return g_layerVersion; }
+uint64_t GameObject::componentVersion() { return g_componentVersion; }
 uint64_t Transform::hierarchyVersion() { return g_hierarchyVersion; }
 uint64_t Transform::scaleVersion() { return g_scaleVersion; }
 void Transform::BumpHierarchyVersion() { ++g_hierarchyVersion; }
@@ -285,6 +294,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   if (auto* t = dynamic_cast<Transform*>(c.get())) transform_ = t;
   components_.push_back(std::move(c));
+  ++g_componentVersion;
   Engine::Get().OnAttached(*this, ref);
 }
 void GameObject::SendMessage(std::string_view op, const std::any& arg) const {

@@ -267,7 +267,12 @@ class GameObject final : public Object {
   void SetTag(std::string t) { tag_ = std::move(t); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void SetLayer(int l) { layer_ = l; }
+  void SetLayer(int l);
+  // Bumped whenever any object's layer changes, so systems that keep per-layer state can tell.
+  static uint64_t layerVersion();
+  // Bumped whenever a component is added to any object; with Transform::hierarchyVersion it
+  // tells a cached "not found" from a look-up over children when to look again.
+  static uint64_t componentVersion();
   bool isTemplate() const { return template_; }
   int sceneHandle() const { return scene_; }
   // Marked by scene data for the navigation bake (static geometry).
@@ -394,6 +399,30 @@ std::vector<T*> GameObject::GetComponentsInDirectChildren(bool includeInactive) 
   }
   return out;
 }
+
+// Remembers that a look-up over objects found nothing, until a component is added anywhere,
+// a component or object goes or an object changes place; a copy starts with nothing remembered.
+class NotFoundMemo {
+ public:
+  NotFoundMemo() = default;
+  NotFoundMemo(const NotFoundMemo&) {}
+  NotFoundMemo& operator=(const NotFoundMemo&) {
+    hierarchy_ = 0;
+    return *this;
+  }
+  // True while a look-up would still find nothing.
+  bool Holds() const {
+    return hierarchy_ == Transform::hierarchyVersion() && components_ == GameObject::componentVersion();
+  }
+  void Remember() {
+    hierarchy_ = Transform::hierarchyVersion();
+    components_ = GameObject::componentVersion();
+  }
+  void Forget() { hierarchy_ = 0; }
+
+ private:
+  uint64_t hierarchy_ = 0, components_ = 0;
+};
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
 inline bool Component::isActiveAndEnabled() const {

@@ -172,6 +172,14 @@ Attempt OpenDb(const std::string& path, sqlite3** out) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // One process owns a store file: holding its lock from the first read on spares every
+  // commit the file-lock calls and the shared-memory index (the index lives in the process),
+  // which is most of a small write's cost. Another connection cannot open the file meanwhile.
+  if (!memory && !Exec(db, "PRAGMA locking_mode = EXCLUSIVE")) {
+    Attempt a = Failure(db, sqlite3_extended_errcode(db));
+    sqlite3_close_v2(db);
+    return a;
+  }
 
   Shape shape = Shape::kEmpty;
   Attempt a = Inspect(db, &shape);
@@ -189,10 +197,16 @@ Attempt OpenDb(const std::string& path, sqlite3** out) {
     // With WAL, NORMAL loses nothing on a process crash, only possibly on power loss.
     else if (!Exec(db, "PRAGMA synchronous = NORMAL"))
       a = Failure(db, sqlite3_extended_errcode(db));
+    // A checkpoint syncs the disk (milliseconds); folding the journal back every 4096 pages
+    // rather than 1000 spreads that over four times as many writes.
+    else if (!Exec(db, "PRAGMA wal_autocheckpoint = 4096"))
+      a = Failure(db, sqlite3_extended_errcode(db));
   }
   if (a.result == OpenResult::kOk && shape == Shape::kEmpty) {
     const std::string create =
-        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+        // Without a rowid the key is the table's own order: a write changes one page, not
+        // a table page and an index page. Stores made before read the same.
+        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
         "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
     if (!Exec(db, create.c_str())) a = Failure(db, sqlite3_extended_errcode(db));
   }
@@ -358,6 +372,22 @@ void SettingsStore::Open(const std::string& path) {
 }
 
 void SettingsStore::Close() { CloseDb(); }
+
+std::string SettingsStore::IntegrityCheck() {
+  sqlite3* db = Db();
+  if (!db) return "no store";
+  std::string report;
+  const int rc = sqlite3_exec(
+      db, "PRAGMA integrity_check",
+      [](void* out, int, char** vals, char**) {
+        auto& text = *static_cast<std::string*>(out);
+        if (!text.empty()) text += '\n';
+        text += vals[0] ? vals[0] : "";
+        return 0;
+      },
+      &report, nullptr);
+  return rc == SQLITE_OK ? report : std::string("cannot check: ") + sqlite3_errmsg(db);
+}
 
 std::string SettingsStore::Path() { return S().path; }
 

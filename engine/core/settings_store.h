@@ -16,6 +16,10 @@ class SettingsStore {
   static void Open(const std::string& path);
   static void Close();
   static std::string Path();
+  // The full integrity check of the open store through its own connection: "ok" when sound,
+  // else the problems found, one a line. A file store is held by its connection alone (no
+  // other connection can read it while it is open), so this is how to check one in use.
+  static std::string IntegrityCheck();
 
   static int GetInt(std::string_view key, int def = 0);
   static float GetFloat(std::string_view key, float def = 0.0f);

@@ -67,7 +67,7 @@ Bounds Collider::bounds() const {
                   : 0;
     if (kind() == Kind::Capsule) {
       auto& c = static_cast<const CapsuleCollider&>(*this);
-      int d = std::clamp(c.direction, 0, 2);
+      int d = std::clamp(c.direction.get(), 0, 2);
       r = std::fabs(c.radius) * std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
     }
     mn -= Vec3(r);
@@ -101,7 +101,7 @@ void BoxCollider::LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const
 void SphereCollider::LocalExtremes(std::vector<Vec3>& out, const Vec3&) const { out.emplace_back(0); }
 
 void CapsuleCollider::LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const {
-  int d = std::clamp(direction, 0, 2);
+  int d = std::clamp(direction.get(), 0, 2);
   float r = std::fabs(radius) * std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
   float half = std::max(std::fabs(height) * scale[d] * 0.5f - r, 0.0f);
   Vec3 a(0), b(0);

@@ -6,8 +6,11 @@
 // ancestors (attachedRigidbody); every solid collider of one body forms that body's compound
 // shape. A collider without a body is static: it is moved only by writing its transform.
 //
-// Shape fields (center, size, radius, height, direction, isTrigger, vertices) are plain fields;
-// the physics world notices a change at its next step or query and rebuilds the shape then.
+// Shape fields (center, size, radius, height, direction, isTrigger, excludeLayers) read and
+// assign like plain values; assigning a new value queues this collider alone for a rebuild at
+// the next step or query, so a world of many colliders re-reads only what changed. A component
+// edited in place (size.x = ...) and a MeshCollider's vertices are noticed too, but by the
+// walk over every collider at the next step (a mesh collider also at every query).
 // Sizes are multiplied by the object's lossy scale (a sphere and a capsule radius take the
 // largest scale component of their cross-section; skew from rotated non-uniform parents is
 // ignored).
@@ -20,6 +23,7 @@
 //  - TerrainCollider is always static (a terrain under a Rigidbody is still not moved by it);
 //  - bounds() is computed from the fields and the transform (also for a switched-off collider).
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -35,7 +39,66 @@ struct RaycastHit;
 
 namespace physics_detail {
 struct ColliderRec;
+// Queues a registered collider whose setting was assigned a new value.
+void ColliderSettingChanged(Collider& c);
 }
+
+// A collider setting of a scalar type: converts to its value; a new value tells the world.
+// A copy (a copied component's field) belongs to no collider until its own is registered.
+template <class T, bool = std::is_class_v<T>>
+class ColliderSetting {
+ public:
+  ColliderSetting(T v = T{}) : v_(v) {}  // NOLINT: reads and assigns as the plain value
+  ColliderSetting(const ColliderSetting& o) : v_(o.v_) {}
+  ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.v_; }
+  ColliderSetting& operator=(T v) {
+    if (!(v == v_)) {
+      v_ = v;
+      if (owner_) physics_detail::ColliderSettingChanged(*owner_);
+    }
+    return *this;
+  }
+  operator T() const { return v_; }  // NOLINT
+  T get() const { return v_; }
+  ColliderSetting& operator+=(T d) { return *this = static_cast<T>(v_ + d); }
+  ColliderSetting& operator-=(T d) { return *this = static_cast<T>(v_ - d); }
+  ColliderSetting& operator*=(T d) { return *this = static_cast<T>(v_ * d); }
+  ColliderSetting& operator/=(T d) { return *this = static_cast<T>(v_ / d); }
+
+ private:
+  friend class Collider;
+  T v_;
+  Collider* owner_ = nullptr;
+};
+
+// The same for a vector or a mask: it is the value (its members read in place).
+template <class T>
+class ColliderSetting<T, true> : public T {
+ public:
+  ColliderSetting(const T& v = T{}) : T(v) {}  // NOLINT
+  ColliderSetting(const ColliderSetting& o) : T(o.get()) {}
+  ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.get(); }
+  ColliderSetting& operator=(const T& v) {
+    if (!(v == get())) {
+      T::operator=(v);
+      if (owner_) physics_detail::ColliderSettingChanged(*owner_);
+    }
+    return *this;
+  }
+  const T& get() const { return *this; }
+  template <class U>
+  ColliderSetting& operator+=(const U& d) { return *this = T(get() + d); }
+  template <class U>
+  ColliderSetting& operator-=(const U& d) { return *this = T(get() - d); }
+  template <class U>
+  ColliderSetting& operator*=(const U& d) { return *this = T(get() * d); }
+  template <class U>
+  ColliderSetting& operator/=(const U& d) { return *this = T(get() / d); }
+
+ private:
+  friend class Collider;
+  Collider* owner_ = nullptr;
+};
 
 class Collider : public Component {
  public:
@@ -44,9 +107,9 @@ class Collider : public Component {
   ~Collider() override;
 
   // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding.
-  bool isTrigger = false;
+  ColliderSetting<bool> isTrigger = false;
   // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
-  LayerMask excludeLayers = LayerMask::Nothing();
+  ColliderSetting<LayerMask> excludeLayers = LayerMask::Nothing();
   // Shared surface material (compared by identity); empty = the default material.
   Ref<PhysicMaterial> sharedMaterial;
 
@@ -73,6 +136,14 @@ class Collider : public Component {
   virtual Kind kind() const = 0;
   // Shape-local points for bounds (corners or hull points, before center/scale), per kind.
   virtual void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const = 0;
+  // Ties the settings to this collider (done when it joins the world; a copy starts untied).
+  virtual void BindSettings() { Own(isTrigger, excludeLayers); }
+
+ protected:
+  template <class... S>
+  void Own(S&... s) {
+    ((s.owner_ = this), ...);
+  }
 
  private:
   Transient<physics_detail::ColliderRec*> rec_;
@@ -81,26 +152,38 @@ class Collider : public Component {
 
 class BoxCollider final : public Collider {
   ENG_COMPONENT(BoxCollider)
-  Vec3 center{0};
-  Vec3 size{1};
+  ColliderSetting<Vec3> center = Vec3(0);
+  ColliderSetting<Vec3> size = Vec3(1);
+  void BindSettings() override {
+    Collider::BindSettings();
+    Own(center, size);
+  }
   Kind kind() const override { return Kind::Box; }
   void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
 };
 
 class SphereCollider final : public Collider {
   ENG_COMPONENT(SphereCollider)
-  Vec3 center{0};
-  float radius = 0.5f;
+  ColliderSetting<Vec3> center = Vec3(0);
+  ColliderSetting<float> radius = 0.5f;
+  void BindSettings() override {
+    Collider::BindSettings();
+    Own(center, radius);
+  }
   Kind kind() const override { return Kind::Sphere; }
   void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
 };
 
 class CapsuleCollider final : public Collider {
   ENG_COMPONENT(CapsuleCollider)
-  Vec3 center{0};
-  float radius = 0.5f;
-  float height = 2.0f;  // total height, caps included (at least 2 * radius)
-  int direction = 1;    // axis of the height: 0 x, 1 y, 2 z
+  ColliderSetting<Vec3> center = Vec3(0);
+  ColliderSetting<float> radius = 0.5f;
+  ColliderSetting<float> height = 2.0f;  // total height, caps included (at least 2 * radius)
+  ColliderSetting<int> direction = 1;    // axis of the height: 0 x, 1 y, 2 z
+  void BindSettings() override {
+    Collider::BindSettings();
+    Own(center, radius, height, direction);
+  }
   Kind kind() const override { return Kind::Capsule; }
   void LocalExtremes(std::vector<Vec3>& out, const Vec3& scale) const override;
 };

@@ -273,6 +273,8 @@ World::~World() {
   joints.clear();
   colliders.clear();
   colliderList.clear();
+  changed.clear();
+  watched.clear();
   bodies.clear();
 }
 
@@ -290,6 +292,10 @@ void World::AddCollider(Collider& c) {
   }
   slot->dirty = true;
   c.SetRec(slot.get());
+  c.BindSettings();
+  if ((c.kind() == Collider::Kind::Mesh || c.kind() == Collider::Kind::Terrain) &&
+      std::find(watched.begin(), watched.end(), slot.get()) == watched.end())
+    watched.push_back(slot.get());
   structureDirty = true;
 }
 
@@ -306,6 +312,8 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   colliderList[rec->listIndex] = colliderList.back();
   colliderList[rec->listIndex]->listIndex = rec->listIndex;
   colliderList.pop_back();
+  if (rec->queued) std::erase(changed, rec.get());
+  std::erase(watched, rec.get());
   c.SetRec(nullptr);
   // Touching pairs end: the other side hears Exit (at the next step, or now when destroyed).
   for (auto p = pairs.begin(); p != pairs.end();) {
@@ -480,7 +488,7 @@ void World::BuildShape(ColliderRec& r) {
     }
     case Collider::Kind::Capsule: {
       auto& cp = static_cast<CapsuleCollider&>(c);
-      int d = std::clamp(cp.direction, 0, 2);
+      int d = std::clamp(cp.direction.get(), 0, 2);
       float axisScale = scale[d];
       float radial = std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
       float rad = std::max(1e-4f, std::fabs(cp.radius) * radial);
@@ -663,8 +671,45 @@ void World::Readd(ColliderRec& r) {
   structureDirty = true;
 }
 
-void World::SyncStructure() {
+void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool scaleMayHaveChanged,
+                         std::vector<std::unique_ptr<btCollisionShape>>& graveyard, std::vector<BodyRec*>& touched) {
+  Collider& c = *r.col;
+  uint64_t pv = c.transform().poseVersion();
+  bool poseChanged = pv != r.seenPose;
+  BodyRec* body = r.body;
+  if (full || r.dirty || (poseChanged && hierarchyChanged)) body = FindBody(c);
+  const bool rescale = r.dirty || !r.shape || (poseChanged && scaleMayHaveChanged);
+  ShapeSig sig = SigOf(c, rescale ? Abs(c.transform().lossyScale()) : r.sig.scale);
+  if (c.kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
+  if (r.shape && !r.dirty && body == r.body && sig == r.sig) return;
+  // Detach from the old place.
+  if (r.body) {
+    std::erase(r.body->solids, &r);
+    std::erase(r.body->triggers, &r);
+    if (r.child >= 0) {
+      r.body->dirty = true;
+      touched.push_back(r.body);
+    }
+  }
+  RemoveOwnObject(r);
+  r.child = -1;
+  if (r.shape) graveyard.push_back(std::move(r.shape));
+  r.body = body;
+  r.info.body = body;
+  BuildShape(r);
+  if (body && !c.isTrigger) {
+    body->solids.push_back(&r);
+    body->dirty = true;
+    touched.push_back(body);
+  } else {
+    if (body) body->triggers.push_back(&r);
+    PlaceOwnObject(r);
+  }
+}
+
+void World::SyncStructure(bool everyCollider) {
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // kept until the compounds let go
+  std::vector<BodyRec*> touched;
   const bool full = structureDirty;
   // A collider's body can only change with the hierarchy (or with a body coming or going,
   // which marks the colliders dirty): a move alone needs no look-up.
@@ -674,58 +719,47 @@ void World::SyncStructure() {
   const uint64_t scales = Transform::scaleVersion();
   const bool scaleMayHaveChanged = hierarchyChanged || scales != seenScale;
   seenScale = scales;
-  // Queries sync first, many times a step: when nothing moved between parents, no scale and
-  // no collider's settings changed, the walk below would change nothing.
-  if (!full && !readdAll && !scaleMayHaveChanged && StructureUnchanged()) return;
+  const uint64_t layers = GameObject::layerVersion();
+  const bool layersChanged = layers != seenLayers;
+  seenLayers = layers;
+  // Queries sync first, many times a step: when nothing moved between parents and no scale
+  // or layer changed, only the colliders whose settings were assigned need a look.
+  if (!full && !readdAll && !scaleMayHaveChanged && !layersChanged &&
+      StructureUnchanged(everyCollider ? colliderList : watched, everyCollider)) {
+    if (changed.empty()) return;
+    for (ColliderRec* r : changed) {
+      r->queued = false;
+      SyncCollider(*r, false, false, false, graveyard, touched);
+    }
+    changed.clear();
+    for (BodyRec* b : touched)
+      if (b->dirty) RebuildBody(*b);
+    return;
+  }
+  for (ColliderRec* r : changed) r->queued = false;
+  changed.clear();
   if (readdAll) {
     readdAll = false;
     for (auto& [key, up] : colliders)
       if (up->shape) Readd(*up);
     for (auto& [key, b] : bodies) b->dirty = true;
   }
-  for (auto& [key, up] : colliders) {
-    ColliderRec& r = *up;
-    Collider& c = *r.col;
-    uint64_t pv = c.transform().poseVersion();
-    bool poseChanged = pv != r.seenPose;
-    BodyRec* body = r.body;
-    if (full || r.dirty || (poseChanged && hierarchyChanged)) body = FindBody(c);
-    const bool rescale = r.dirty || !r.shape || (poseChanged && scaleMayHaveChanged);
-    ShapeSig sig = SigOf(c, rescale ? Abs(c.transform().lossyScale()) : r.sig.scale);
-    if (c.kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
-    if (r.shape && !r.dirty && body == r.body && sig == r.sig) continue;
-    // Detach from the old place.
-    if (r.body) {
-      std::erase(r.body->solids, &r);
-      std::erase(r.body->triggers, &r);
-      if (r.child >= 0) r.body->dirty = true;
-    }
-    RemoveOwnObject(r);
-    r.child = -1;
-    if (r.shape) graveyard.push_back(std::move(r.shape));
-    r.body = body;
-    r.info.body = body;
-    BuildShape(r);
-    if (body && !c.isTrigger) {
-      body->solids.push_back(&r);
-      body->dirty = true;
-    } else {
-      if (body) body->triggers.push_back(&r);
-      PlaceOwnObject(r);
-    }
-  }
+  for (auto& [key, up] : colliders) SyncCollider(*up, full, hierarchyChanged, scaleMayHaveChanged, graveyard, touched);
   for (auto& [rb, b] : bodies) {
     if (b->dirty) RebuildBody(*b);
   }
   structureDirty = false;
 }
 
-bool World::StructureUnchanged() const {
-  for (const ColliderRec* r : colliderList) {
+bool World::StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const {
+  for (const ColliderRec* r : look) {
+    if (r->queued) continue;
     if (!r->shape || r->dirty || !SigStill(*r->col, r->sig)) return false;
   }
-  for (auto& [rb, b] : bodies)
-    if (b->dirty) return false;
+  // A body is marked dirty only together with structureDirty; the step makes sure anyway.
+  if (bodiesToo)
+    for (auto& [rb, b] : bodies)
+      if (b->dirty) return false;
   return true;
 }
 
@@ -949,7 +983,7 @@ void World::WriteBack() {
 void World::Step(float dt) {
   inStep = true;
   lastDt = dt;
-  SyncStructure();
+  SyncStructure(true);
   SyncTransforms();
   SyncJoints();
   for (auto& [key, b] : bodies) {
@@ -1192,7 +1226,7 @@ bool PointInside(const ColliderRec& r, const Vec3& p) {
     }
     case Collider::Kind::Capsule: {
       auto& cp = static_cast<const CapsuleCollider&>(c);
-      int d = std::clamp(cp.direction, 0, 2);
+      int d = std::clamp(cp.direction.get(), 0, 2);
       float rad = std::fabs(cp.radius) * std::max(s[(d + 1) % 3], s[(d + 2) % 3]);
       float half = std::max(std::fabs(cp.height) * s[d] * 0.5f - rad, 0.0f);
       Vec3 q = l;
@@ -1400,7 +1434,7 @@ bool PrimitiveCast(const ColliderRec& r, const Vec3& o, const Vec3& d, float len
     }
     case Collider::Kind::Capsule: {
       auto& cp = static_cast<const CapsuleCollider&>(c);
-      int k = std::clamp(cp.direction, 0, 2);
+      int k = std::clamp(cp.direction.get(), 0, 2);
       float R = std::fabs(cp.radius) * std::max(s[(k + 1) % 3], s[(k + 2) % 3]);
       float half = std::max(std::fabs(cp.height) * s[k] * 0.5f - R, 0.0f);
       hit = RayCapsule(lo, ld, k, half, R + rs, t, ln);
@@ -1824,6 +1858,14 @@ void World::CheckJointBreaks(float dt) {
     jt->gameObject().SendMessage("OnJointBreak", std::any(force));
     if (keep) Destroy(jt);
   }
+}
+
+void ColliderSettingChanged(Collider& c) {
+  World* w = CurrentWorld();
+  ColliderRec* r = c.rec();
+  if (!w || !r || r->queued) return;
+  r->queued = true;
+  w->changed.push_back(r);
 }
 
 }  // namespace physics_detail

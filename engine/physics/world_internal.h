@@ -69,6 +69,7 @@ struct ColliderRec {
   uint64_t seenPose = 0;
   bool inWorld = false;
   bool dirty = true;
+  bool queued = false;  // in World::changed
   float volume = 0;
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
   size_t listIndex = 0;        // place in World::colliderList
@@ -158,6 +159,11 @@ struct World {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   // The same records packed for the structure check every query makes (order not kept).
   std::vector<ColliderRec*> colliderList;
+  // Colliders whose settings were assigned since the last sync (ColliderSetting).
+  std::vector<ColliderRec*> changed;
+  // Mesh and terrain colliders: their data can change without an assignment, so every query
+  // looks at them.
+  std::vector<ColliderRec*> watched;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<WheelCollider*> wheels;
@@ -172,6 +178,7 @@ struct World {
   float lastDt = 0.02f;
   uint64_t seenHierarchy = 0;  // Transform::hierarchyVersion() at the last structure sync
   uint64_t seenScale = 0;      // Transform::scaleVersion() at the last structure sync
+  uint64_t seenLayers = 0;     // GameObject::layerVersion() at the last structure sync
 
   std::unordered_map<PairKey, PairState, PairHash> pairs;  // touching after the last step
   std::vector<std::pair<PairKey, PairState>> pendingExits;
@@ -190,9 +197,14 @@ struct World {
 
   // --- sync ---
   void EnsureSynced();  // structure (and transforms with autoSync) before a query
-  void SyncStructure();
-  // Whether a structure sync would change nothing, given no re-parenting and no scale change.
-  bool StructureUnchanged() const;
+  // everyCollider: also look for settings edited in place (once a step; queries skip it).
+  void SyncStructure(bool everyCollider = false);
+  // Brings one collider's shape and body up to date; bodies it leaves or joins are marked dirty.
+  void SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool scaleMayHaveChanged,
+                    std::vector<std::unique_ptr<btCollisionShape>>& graveyard, std::vector<BodyRec*>& touched);
+  // Whether a structure sync would change nothing, given no re-parenting and no scale or
+  // layer change: the colliders given (queued ones excepted) still match their shapes.
+  bool StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const;
   void SyncTransforms();
   void RebuildBody(BodyRec& b);
   void BuildShape(ColliderRec& r);

@@ -25,9 +25,13 @@
 
 namespace {
 
+// A part that is missing is looked for again only once the objects or components changed.
 template <class T>
-T* ChildPart(eng::Transient<eng::Ref<T>>& slot, const eng::Transform& root) {
-  if (!*slot) *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+T* ChildPart(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing, const eng::Transform& root) {
+  if (!*slot && !missing.Holds()) {
+    *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+    if (!*slot) missing.Remember();
+  }
   return slot->get();
 }
 
@@ -64,25 +68,25 @@ eng::Rigidbody* Motrel_MainComponent::Rigid() {
   return _rigid->get();
 }
 
-#define MOTREL_PART(Type, Name, field)                                          \
-  Type* Motrel_MainComponent::Name() { return ChildPart(field, transform()); }  \
+#define MOTREL_PART(Type, Name, field, index)                                                       \
+  Type* Motrel_MainComponent::Name() { return ChildPart(field, partMissing_[index], transform()); } \
   void Motrel_MainComponent::Set##Name(Type* v) { *field = v; }
 
-MOTREL_PART(Motrel_Engine, Engine, _engine)
-MOTREL_PART(Motrel_Clutch, Clutch, _clutch)
-MOTREL_PART(Motrel_Gearbox, Gearbox, _gearbox)
-MOTREL_PART(Motrel_Differential, Differential, _differential)
-MOTREL_PART(Motrel_Axles, AxleManager, _axles)
-MOTREL_PART(Motrel_AeroDynamics, AeroDynamics, _aero)
-MOTREL_PART(Motrel_Input, Inputs, _inputs)
-MOTREL_PART(Motrel_Audio, Audio, _audio)
-MOTREL_PART(Motrel_Lights, Lights, _lights)
-MOTREL_PART(Motrel_Stability, Stability, _stability)
-MOTREL_PART(Motrel_Damage, Damage, _damage)
-MOTREL_PART(Motrel_Particles, Particles, _particles)
-MOTREL_PART(Motrel_Customizer, Customizer, _customizer)
-MOTREL_PART(Motrel_Lod, LOD, _LOD)
-MOTREL_PART(Motrel_OtherAddons, OtherAddonsManager, _otherAddons)
+MOTREL_PART(Motrel_Engine, Engine, _engine, 0)
+MOTREL_PART(Motrel_Clutch, Clutch, _clutch, 1)
+MOTREL_PART(Motrel_Gearbox, Gearbox, _gearbox, 2)
+MOTREL_PART(Motrel_Differential, Differential, _differential, 3)
+MOTREL_PART(Motrel_Axles, AxleManager, _axles, 4)
+MOTREL_PART(Motrel_AeroDynamics, AeroDynamics, _aero, 5)
+MOTREL_PART(Motrel_Input, Inputs, _inputs, 6)
+MOTREL_PART(Motrel_Audio, Audio, _audio, 7)
+MOTREL_PART(Motrel_Lights, Lights, _lights, 8)
+MOTREL_PART(Motrel_Stability, Stability, _stability, 9)
+MOTREL_PART(Motrel_Damage, Damage, _damage, 10)
+MOTREL_PART(Motrel_Particles, Particles, _particles, 11)
+MOTREL_PART(Motrel_Customizer, Customizer, _customizer, 12)
+MOTREL_PART(Motrel_Lod, LOD, _LOD, 13)
+MOTREL_PART(Motrel_OtherAddons, OtherAddonsManager, _otherAddons, 14)
 #undef MOTREL_PART
 
 void Motrel_MainComponent::SetCarController(Motrel_CarController* v) { *_carController = v; }

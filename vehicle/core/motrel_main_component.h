@@ -4,7 +4,8 @@
 //
 // Parts are found on the direct children of the root (the vehicle template puts each part on
 // its own child). Each cached look-up keeps the first non-null result and is searched again
-// while empty; each has a setter that stores a value.
+// while empty, once objects or components have changed since the last search; each has a
+// setter that stores a value.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -142,4 +143,6 @@ class Motrel_MainComponent : public eng::Component {
   void ComputeAxles();
   eng::Transient<std::vector<eng::Ref<Motrel_Component>>> components_;
   eng::Transient<std::vector<eng::Ref<Motrel_UpgradeComponent>>> upgradeComponents_;
+  // Per child part (in the order of the look-ups above): a search that found nothing.
+  eng::NotFoundMemo partMissing_[15];
 };

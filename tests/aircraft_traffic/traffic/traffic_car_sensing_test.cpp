@@ -16,6 +16,8 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -219,6 +221,51 @@ TEST_F(TrafficCarSensingTest, LightsShowNightBrakingTurnsAndHazards) {
   EXPECT_NEAR(onBoth, 50, 3);
   EXPECT_NEAR(offBoth, 50, 3);
   EXPECT_NEAR(changes, 4, 1);
+}
+
+// The lamp's lit material and its flare are found once and kept, yet a material put in the
+// renderer's slot later, or a flare added to the lamp later, is the one that lights up.
+TEST_F(TrafficCarSensingTest, LampsLightTheMaterialAndFlareTheyHaveNow) {
+  eng::GameObject& go = eng::GameObject::Create("car");
+  eng::Light* lamp = nullptr;
+  eng::MeshRenderer* body = nullptr;
+  Lanix_CarController& car = go.AddComponentWith<Lanix_CarController>([&](Lanix_CarController& c) {
+    c.spawnPositionOffset = Vec3(0);
+    eng::GameObject& l = eng::GameObject::Create("lamp");
+    l.transform().SetParent(&go.transform(), false);
+    lamp = &l.AddComponent<eng::Light>();
+    lamp->color = eng::Color(1, 0.5f, 0, 1);
+    body = &l.AddComponent<eng::MeshRenderer>();
+    body->SetSharedMaterials({&eng::Material::Create("Paint"), &eng::Material::Create("Glass")});
+    Lanix_CarController::LightEntry e;
+    e.light = lamp;
+    e.lightType = Lanix_CarController::LightType::Headlight;
+    e.intensity = 2;
+    e.smoothness = 1000;  // no fade
+    e.meshRenderer = body;
+    e.shaderKeyword = "_EmissionColor";
+    e.materialIndex = 1;
+    c.lights.push_back(e);
+  });
+  car.isNight = true;
+  Seconds(0.1, kStep);
+  eng::Material* glass = body->sharedMaterials()[1].get();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->name(), "Glass (Instance)");
+  EXPECT_FLOAT_EQ(glass->GetColor("_EmissionColor").g, 1.0f);  // colour times intensity
+  EXPECT_TRUE(glass->IsKeywordEnabled("_EMISSION"));
+
+  body->SetSharedMaterials({body->sharedMaterials()[0].get(), &eng::Material::Create("NewGlass")});
+  Seconds(0.1, kStep);
+  eng::Material* fresh = body->sharedMaterials()[1].get();
+  EXPECT_EQ(fresh->name(), "NewGlass (Instance)");
+  EXPECT_FLOAT_EQ(fresh->GetColor("_EmissionColor").r, 2.0f);
+
+  eng::LensFlare& flare = lamp->gameObject().AddComponent<eng::LensFlare>();
+  flare.brightness = -1;
+  Seconds(0.1, kStep);
+  EXPECT_GE(flare.brightness, 0) << "a flare added later is found";
+  EXPECT_EQ(flare.color, lamp->color);
 }
 
 TEST_F(TrafficCarSensingTest, TheHornSoundsEveryTenSecondsBehindASlowCarWithNoReasonToBeSlow) {

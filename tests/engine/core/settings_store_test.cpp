@@ -52,6 +52,8 @@ void MakeDatabase(const fs::path& p, const char* sql) {
 }
 
 std::string IntegrityCheck(const fs::path& p) {
+  // An open store holds its file alone: the check goes through the store's own connection.
+  if (!SettingsStore::Path().empty() && fs::path(SettingsStore::Path()) == p) return SettingsStore::IntegrityCheck();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);

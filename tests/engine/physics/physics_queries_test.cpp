@@ -150,6 +150,40 @@ TEST_F(QueryTest, MovedCollidersAreSeenAfterASyncOrAStep) {
   EXPECT_NEAR(a.ClosestPointOnBounds(Vec3(0, 5, 2)).y, 1, 1e-4f);
 }
 
+// Queries re-read only the colliders whose settings were assigned: a copy's edits must reach
+// the copy, an edited collider switched off before the next query must leave nothing behind,
+// a layer change is seen at once and an edit in place at the next step.
+TEST_F(QueryTest, SettingEditsReachTheirOwnCollider) {
+  auto& a = *GameObject::Find("A")->GetComponent<BoxCollider>();
+  RaycastHit hit;
+  auto distance = [&](const Vec3& from, LayerMask mask = LayerMask::Everything()) {
+    return Physics::Raycast(from, Vec3(0, 0, 1), hit, 100, mask) ? hit.distance : -1.0f;
+  };
+  auto& b = *Instantiate(a.gameObject(), Vec3(3, 0, 5), QuatIdentity()).GetComponent<BoxCollider>();
+  EXPECT_NEAR(distance(Vec3(3, 0, 0)), 4.5f, 1e-4f);
+  b.size = Vec3(3);
+  EXPECT_NEAR(distance(Vec3(3, 0, 0)), 3.5f, 1e-4f) << "the copy's edit";
+  EXPECT_NEAR(distance(Vec3(0)), 4.5f, 1e-4f) << "the original keeps its size";
+  a.size *= 2.0f;
+  EXPECT_NEAR(distance(Vec3(0)), 4.0f, 1e-4f) << "a compound assignment counts";
+
+  b.size = Vec3(1);
+  b.SetEnabled(false);
+  EXPECT_LT(distance(Vec3(3, 0, 0)), 0);
+  b.center = Vec3(0, 0, -1);
+  b.SetEnabled(true);
+  EXPECT_NEAR(distance(Vec3(3, 0, 0)), 3.5f, 1e-4f) << "edited while off";
+  b.size = Vec3(2);
+  DestroyImmediate(&b.gameObject());
+  EXPECT_LT(distance(Vec3(3, 0, 0)), 0);
+
+  a.gameObject().SetLayer(other);
+  EXPECT_NEAR(distance(Vec3(0), LayerMask::FromLayer(other)), 4.0f, 1e-4f) << "a layer change";
+  a.size.z = 6;  // in place: the step's walk over every collider sees it
+  Frame(0.05f);
+  EXPECT_NEAR(distance(Vec3(0)), 2.0f, 1e-4f);
+}
+
 TEST_F(QueryTest, TerrainHeightsSplatsAndRays) {
   auto& data = Engine::Get().NewAsset<TerrainData>();
   data.SetHeightmapResolution(3);

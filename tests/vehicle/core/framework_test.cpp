@@ -204,6 +204,26 @@ TEST_F(VehicleFramework, OutputEventReachesPersistentAndRuntimeListeners) {
   EXPECT_EQ(heard, std::vector<float>({120}));
 }
 
+// A part missing at the first look-up is remembered as missing, but only until the vehicle's
+// objects or components change: one added later, or moved under the vehicle, is found.
+TEST_F(VehicleFramework, MissingPartIsFoundOnceAddedOrMovedUnder) {
+  Car car = MakeCar({.engine = true});
+  Motrel_CarController& cc = *car.cc;
+  EXPECT_EQ(cc.Inputs(), nullptr);
+  EXPECT_EQ(cc.Inputs(), nullptr);
+  TestInput& added = ChildOf(cc.gameObject(), "Input").AddComponent<TestInput>();
+  EXPECT_EQ(cc.Inputs(), &added);
+
+  EXPECT_EQ(cc.Gearbox(), nullptr);
+  eng::GameObject& loose = eng::GameObject::Create("LooseGearbox");
+  EXPECT_EQ(cc.Gearbox(), nullptr);
+  // Added before it is a child: only the move makes it the vehicle's.
+  TestGearbox& gearbox = loose.AddComponent<TestGearbox>();
+  EXPECT_EQ(cc.Gearbox(), nullptr);
+  loose.transform().SetParent(&cc.transform());
+  EXPECT_EQ(cc.Gearbox(), &gearbox);
+}
+
 TEST_F(VehicleFramework, ChildSearchLooksOnlyAtDirectChildren) {
   eng::GameObject& root = eng::GameObject::Create("Root");
   eng::GameObject& a = ChildOf(root, "A");
