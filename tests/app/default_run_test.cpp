@@ -1,6 +1,6 @@
 // The runner's default visit played as `patrol` plays it with no options: a first launch on a
-// fresh data directory from the first scene through checks, the police car, a call's mission
-// and the speed camera back to the main menu, then the next launch on the same directory
+// fresh data directory from the first scene through checks, the police car, a call's mission,
+// the speed camera and a parking back to the main menu, then the next launch on the same directory
 // picking up the saved cash and XP.
 #include <gtest/gtest.h>
 
@@ -83,15 +83,16 @@ TEST_F(DefaultRun, FirstVisitEarnsCashAndXpAndComesHomeThenTheNextStartsFromTheS
                            "[GameManager] entered 'DrivenPoliceCar' (health 100, fuel 6)",
                            "[patrol] ad shown: Rewarded (4 this run)",  // the refuel's video
                            "[SpeedCamera] captured", "[SpeedCamera] claimed 100", "[Missions] incoming call",
-                           "[Missions] mission complete: reward", "[GameManager] left the vehicle",
+                           "[Missions] mission complete: reward", "[ParkingTrigger] Parking COMPLETE → Stars:",
+                           "[Parking] paid 100", "[GameManager] left the vehicle",
                            "[Dog] Ball thrown", "[Loading] loading MainMenu",
                            "Ads] AdsCalling initialized"})  // a tagged line, printed without its tags
     EXPECT_TRUE(Printed(line)) << line;
   EXPECT_FALSE(Printed("<color=")) << "rich-text tags printed raw";
   EXPECT_TRUE(Printed("checks:    3 decided, 3 right"));
   // 500 from the menu's video, 300 or 200 for a call's mission and a bonus of at least 300, 100
-  // from the speed camera, roadside cash; the garage was tried, not bought.
-  EXPECT_GE(first.cash, 500 + 200 + 300 + 100);
+  // from the speed camera, 100 for the parking, roadside cash; the garage was tried, not bought.
+  EXPECT_GE(first.cash, 500 + 200 + 300 + 100 + 100);
   EXPECT_EQ(first.xp, 150);  // three right decisions
   EXPECT_EQ(first.checks, 3);
   EXPECT_EQ(first.rightDecisions, 3);
