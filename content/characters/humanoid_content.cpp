@@ -76,7 +76,8 @@ eng::RuntimeAnimatorController& BuildHumanoidController() {
   for (const char* i : {"MeleeType", "GetHitType", "GunType", "Tool"}) c.AddInt(i);
   for (const char* t : {"Jump", "Fall", "Roll", "ImmediateIdle", "ImmediateAim", "Resurrect", "Hit", "ComboHit",
                         "EndMelee", "GetHit", "CancelGetHit", "SuccessfulBlock", "LoadMagazine", "TakeGrenade",
-                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb", "Arrest", "Pointing"})
+                        "Equip", "Unequip", "LoadBullet", "Pump", "ThrowGrenade", "Climb", "Arrest", "Pointing",
+                        "BallThrow"})
     c.AddTrigger(t);
 
   struct Loco {

@@ -23,6 +23,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "gameplay/controller/game_constants.h"
 #include "gameplay/controller/game_manager.h"
 #include "gameplay/controls/punch_button_handler.h"
 #include "services/ads/auto_ads_manager.h"
@@ -130,7 +131,10 @@ GameManager& BuildGameplayScene() {
   BuildPauseMenu(manager);
   BuildGameplayMissions(manager);
   BuildGameplayVehicles(manager);
-  BuildGameplayWorld(manager, officer, hud);
+  // The dog keeps company with the character chosen in the garage; the others are switched off.
+  const int chosen = *GameConstants::SelectedPlayer;
+  BuildGameplayWorld(manager, chosen > 0 && chosen < static_cast<int>(officers.size()) ? *officers[chosen] : officer,
+                     hud);
   BuildGameplayActivities(manager, hud);
   return manager;
 }
