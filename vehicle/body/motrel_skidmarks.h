@@ -64,6 +64,9 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   // The mesh arrays for the first min(numMarks, maxMarks) slots of ring.
   static MeshArrays BuildMesh(const std::vector<MarkSection>& ring, int numMarks, int maxMarks,
                               const std::atomic<bool>* cancel = nullptr);
+  // The same into out, reusing its storage: a rebuild every frame then allocates nothing.
+  static void BuildMeshInto(const std::vector<MarkSection>& ring, int numMarks, int maxMarks, MeshArrays& out,
+                            const std::atomic<bool>* cancel = nullptr);
 
   void Awake() override;
   void OnEnable() override;
@@ -72,8 +75,17 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   void LateUpdate() override;
 
  private:
+  // Storage a rebuild reuses from frame to frame: the copy of the ring a background build
+  // reads and the arrays it fills.
+  struct BuildScratch {
+    std::vector<MarkSection> ring;
+    MeshArrays arrays;
+  };
   void ApplyMesh(const MeshArrays& a);
   void StartAsyncBuild();
+  BuildScratch& Scratch();
+
+  eng::Transient<std::shared_ptr<BuildScratch>> scratch_;
 };
 
 class Motrel_SkidmarksManager : public Motrel_Singleton<Motrel_SkidmarksManager> {
