@@ -29,6 +29,9 @@ void Motrel_Skidmarks::Awake() {
   maxMarks = std::max(1, maxMarks);
   skidmarks.assign(static_cast<size_t>(maxMarks), MarkSection{});
   numMarks = 0;
+  changedSlots_.clear();
+  slotChanged_.assign(skidmarks.size(), 0);
+  ringCopyStale_ = true;
   *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
   eng::MeshFilter* filter = gameObject().GetComponent<eng::MeshFilter>();
   if (!filter) filter = &gameObject().AddComponent<eng::MeshFilter>();
@@ -66,6 +69,7 @@ int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float int
   if (lastIndex > 0 && eng::SqrMagnitude(pos - skidmarks[lastIndex % ring].pos) < minDistance) return lastIndex;
 
   MarkSection& cur = skidmarks[numMarks % ring];
+  MarkSlotChanged(numMarks % ring);
   cur.pos = pos + groundOffset * normal;
   cur.normal = normal;
   cur.intensity = intensity;
@@ -80,6 +84,7 @@ int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float int
     cur.posr = cur.pos - dir * (width * 0.5f);
     // The strip's first mark has no direction of its own: it takes this one's edges.
     if (last.lastIndex == -1) {
+      MarkSlotChanged(lastIndex % ring);
       last.tangent = cur.tangent;
       last.posl = cur.posl;
       last.posr = cur.posr;
@@ -189,10 +194,22 @@ void Motrel_Skidmarks::ApplyMesh(const MeshArrays& a) {
   m->SetUVs(0, a.uvs);
 }
 
-Motrel_Skidmarks::BuildScratch& Motrel_Skidmarks::Scratch() {
+void Motrel_Skidmarks::MarkSlotChanged(int slot) {
+  if (ringCopyStale_ || slotChanged_.size() != skidmarks.size()) {
+    ringCopyStale_ = true;  // the next build copies the whole ring anyway
+    return;
+  }
+  if (slotChanged_[slot]) return;
+  slotChanged_[slot] = 1;
+  changedSlots_.push_back(slot);
+}
+
+Motrel_Skidmarks::BuildScratch& Motrel_Skidmarks::Scratch(bool* fresh) {
   std::shared_ptr<BuildScratch>& s = *scratch_;
   // A build still holding the storage (one outlived a disable) must not share it: take fresh.
-  if (!s || s.use_count() != 1) s = std::make_shared<BuildScratch>();
+  const bool renew = !s || s.use_count() != 1;
+  if (renew) s = std::make_shared<BuildScratch>();
+  if (fresh) *fresh = renew;
   std::atomic_thread_fence(std::memory_order_acquire);
   return *s;
 }
@@ -200,9 +217,19 @@ Motrel_Skidmarks::BuildScratch& Motrel_Skidmarks::Scratch() {
 void Motrel_Skidmarks::StartAsyncBuild() {
   asyncDrawing = true;
   // The task works on a copy: wheels keep adding marks on the main thread meanwhile.
-  BuildScratch& scratch = Scratch();
-  scratch.ring.assign(skidmarks.begin(),
-                      skidmarks.begin() + std::min<size_t>(skidmarks.size(), static_cast<size_t>(std::max(0, numMarks))));
+  // The copy is the whole ring, kept up to date slot by slot: a build reads only the slots
+  // below numMarks, and marks chain only to those, so the result matches a copy of just them.
+  bool fresh = false;
+  BuildScratch& scratch = Scratch(&fresh);
+  if (fresh || ringCopyStale_ || scratch.ring.size() != skidmarks.size()) {
+    scratch.ring = skidmarks;
+  } else {
+    for (int slot : changedSlots_) scratch.ring[slot] = skidmarks[slot];
+  }
+  for (int slot : changedSlots_) slotChanged_[slot] = 0;
+  changedSlots_.clear();
+  slotChanged_.resize(skidmarks.size(), 0);
+  ringCopyStale_ = false;
   std::shared_ptr<BuildScratch> shared = *scratch_;
   const int count = numMarks, capacity = static_cast<int>(skidmarks.size());
   std::shared_ptr<std::atomic<bool>> cancel = *cancellationTokenSource;

@@ -11,6 +11,7 @@
 // wheel's request to the ground under it. The first request after the scene-wide ground
 // changes lays nothing and answers -1, so the next one starts a new strip.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -83,9 +84,15 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   };
   void ApplyMesh(const MeshArrays& a);
   void StartAsyncBuild();
-  BuildScratch& Scratch();
+  // fresh: the storage is new, its copy of the ring empty.
+  BuildScratch& Scratch(bool* fresh = nullptr);
+  void MarkSlotChanged(int slot);
 
   eng::Transient<std::shared_ptr<BuildScratch>> scratch_;
+  // Slots written since the ring was last copied for a build, so the next copy takes only them.
+  std::vector<int> changedSlots_;
+  std::vector<uint8_t> slotChanged_;
+  bool ringCopyStale_ = true;
 };
 
 class Motrel_SkidmarksManager : public Motrel_Singleton<Motrel_SkidmarksManager> {
