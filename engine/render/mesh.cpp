@@ -37,7 +37,18 @@ bool Mesh::CheckTriangles(const std::vector<int>& tris) const {
 }
 
 void Mesh::SetVertices(const std::vector<Vec3>& v) {
-  const size_t n = v.size();
+  FitVertexCount(v.size());
+  vertices_ = v;
+  Touch();
+}
+
+void Mesh::SetVertices(std::vector<Vec3>&& v) {
+  FitVertexCount(v.size());
+  vertices_.swap(v);
+  Touch();
+}
+
+void Mesh::FitVertexCount(size_t n) {
   if (n != vertices_.size()) {
     if (!normals_.empty()) normals_.resize(n, Vec3(0));
     if (!tangents_.empty()) tangents_.resize(n, Vec4(0));
@@ -53,13 +64,17 @@ void Mesh::SetVertices(const std::vector<Vec3>& v) {
       for (auto& sm : submeshes_) sm.clear();
     }
   }
-  vertices_ = v;
-  Touch();
 }
 
 void Mesh::SetNormals(const std::vector<Vec3>& v) {
   if (!CheckLength(v.size(), "normals")) return;
   normals_ = v;
+  Touch();
+}
+
+void Mesh::SetNormals(std::vector<Vec3>&& v) {
+  if (!CheckLength(v.size(), "normals")) return;
+  normals_.swap(v);
   Touch();
 }
 
@@ -69,9 +84,21 @@ void Mesh::SetTangents(const std::vector<Vec4>& v) {
   Touch();
 }
 
+void Mesh::SetTangents(std::vector<Vec4>&& v) {
+  if (!CheckLength(v.size(), "tangents")) return;
+  tangents_.swap(v);
+  Touch();
+}
+
 void Mesh::SetColors(const std::vector<Color>& v) {
   if (!CheckLength(v.size(), "colors")) return;
   colors_ = v;
+  Touch();
+}
+
+void Mesh::SetColors(std::vector<Color>&& v) {
+  if (!CheckLength(v.size(), "colors")) return;
+  colors_.swap(v);
   Touch();
 }
 
@@ -133,6 +160,14 @@ std::vector<int> Mesh::triangles() const {
 void Mesh::SetTriangles(const std::vector<int>& tris) {
   if (!CheckTriangles(tris)) return;
   submeshes_.assign(1, tris);
+  RecalculateBounds();
+  Touch();
+}
+
+void Mesh::SetTriangles(std::vector<int>&& tris) {
+  if (!CheckTriangles(tris)) return;
+  submeshes_.resize(1);
+  submeshes_[0].swap(tris);
   RecalculateBounds();
   Touch();
 }
