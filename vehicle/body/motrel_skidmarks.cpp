@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/tasks.h"
@@ -182,15 +183,15 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
   }
 }
 
-void Motrel_Skidmarks::ApplyMesh(const MeshArrays& a) {
+void Motrel_Skidmarks::ApplyMesh(MeshArrays& a) {
   eng::Mesh* m = mesh->get();
   if (!m) return;
   m->Clear();
-  m->SetVertices(a.vertices);
-  m->SetNormals(a.normals);
-  m->SetTangents(a.tangents);
-  m->SetTriangles(a.triangles);
-  m->SetColors(a.colors);
+  m->SetVertices(std::move(a.vertices));
+  m->SetNormals(std::move(a.normals));
+  m->SetTangents(std::move(a.tangents));
+  m->SetTriangles(std::move(a.triangles));
+  m->SetColors(std::move(a.colors));
   m->SetUVs(0, a.uvs);
 }
 

@@ -82,7 +82,8 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
     std::vector<MarkSection> ring;
     MeshArrays arrays;
   };
-  void ApplyMesh(const MeshArrays& a);
+  // Hands a's storage to the mesh and takes the mesh's old storage back for the next build.
+  void ApplyMesh(MeshArrays& a);
   void StartAsyncBuild();
   // fresh: the storage is new, its copy of the ring empty.
   BuildScratch& Scratch(bool* fresh = nullptr);
