@@ -26,8 +26,9 @@ bool Mesh::CheckTriangles(const std::vector<int>& tris) const {
     return false;
   }
   const int n = vertexCount();
+  // One unsigned compare per index catches both a negative and a too-large one.
   for (int i : tris) {
-    if (i < 0 || i >= n) {
+    if (static_cast<unsigned>(i) >= static_cast<unsigned>(n)) {
       Log::Errorf("Failed setting triangles. Some indices are referencing out of bounds vertices. ({})", name());
       return false;
     }
@@ -36,7 +37,18 @@ bool Mesh::CheckTriangles(const std::vector<int>& tris) const {
 }
 
 void Mesh::SetVertices(const std::vector<Vec3>& v) {
-  const size_t n = v.size();
+  FitVertexCount(v.size());
+  vertices_ = v;
+  Touch();
+}
+
+void Mesh::SetVertices(std::vector<Vec3>&& v) {
+  FitVertexCount(v.size());
+  vertices_.swap(v);
+  Touch();
+}
+
+void Mesh::FitVertexCount(size_t n) {
   if (n != vertices_.size()) {
     if (!normals_.empty()) normals_.resize(n, Vec3(0));
     if (!tangents_.empty()) tangents_.resize(n, Vec4(0));
@@ -52,13 +64,17 @@ void Mesh::SetVertices(const std::vector<Vec3>& v) {
       for (auto& sm : submeshes_) sm.clear();
     }
   }
-  vertices_ = v;
-  Touch();
 }
 
 void Mesh::SetNormals(const std::vector<Vec3>& v) {
   if (!CheckLength(v.size(), "normals")) return;
   normals_ = v;
+  Touch();
+}
+
+void Mesh::SetNormals(std::vector<Vec3>&& v) {
+  if (!CheckLength(v.size(), "normals")) return;
+  normals_.swap(v);
   Touch();
 }
 
@@ -68,9 +84,21 @@ void Mesh::SetTangents(const std::vector<Vec4>& v) {
   Touch();
 }
 
+void Mesh::SetTangents(std::vector<Vec4>&& v) {
+  if (!CheckLength(v.size(), "tangents")) return;
+  tangents_.swap(v);
+  Touch();
+}
+
 void Mesh::SetColors(const std::vector<Color>& v) {
   if (!CheckLength(v.size(), "colors")) return;
   colors_ = v;
+  Touch();
+}
+
+void Mesh::SetColors(std::vector<Color>&& v) {
+  if (!CheckLength(v.size(), "colors")) return;
+  colors_.swap(v);
   Touch();
 }
 
@@ -83,10 +111,11 @@ void Mesh::SetUVsImpl(int channel, const std::vector<V>& uvs, int dim) {
   if (!CheckLength(uvs.size(), "uv")) return;
   auto& ch = uvs_[channel];
   ch.data.resize(uvs.size());
+  // Components past the array's own are zero.
   for (size_t i = 0; i < uvs.size(); ++i) {
-    Vec4 v(0);
-    for (int k = 0; k < dim; ++k) v[k] = uvs[i][k];
-    ch.data[i] = v;
+    if constexpr (V::length() == 2) ch.data[i] = Vec4(uvs[i].x, uvs[i].y, 0, 0);
+    else if constexpr (V::length() == 3) ch.data[i] = Vec4(uvs[i].x, uvs[i].y, uvs[i].z, 0);
+    else ch.data[i] = uvs[i];
   }
   ch.dim = uvs.empty() ? 0 : dim;
   Touch();
@@ -135,6 +164,14 @@ void Mesh::SetTriangles(const std::vector<int>& tris) {
   Touch();
 }
 
+void Mesh::SetTriangles(std::vector<int>&& tris) {
+  if (!CheckTriangles(tris)) return;
+  submeshes_.resize(1);
+  submeshes_[0].swap(tris);
+  RecalculateBounds();
+  Touch();
+}
+
 void Mesh::SetTriangles(const std::vector<int>& tris, int submesh, bool calculateBounds) {
   if (submesh < 0 || submesh >= subMeshCount()) {
     Log::Errorf("Failed setting triangles. Submesh index {} is out of bounds ({})", submesh, name());
@@ -164,12 +201,18 @@ void Mesh::RecalculateBounds() {
     bounds_ = Bounds();
     return;
   }
-  Vec3 mn = vertices_[0], mx = vertices_[0];
+  // Per component, as glm::min/max compare (a NaN never replaces what is there).
+  float mnx = vertices_[0].x, mny = vertices_[0].y, mnz = vertices_[0].z;
+  float mxx = mnx, mxy = mny, mxz = mnz;
   for (const Vec3& v : vertices_) {
-    mn = glm::min(mn, v);
-    mx = glm::max(mx, v);
+    mnx = v.x < mnx ? v.x : mnx;
+    mny = v.y < mny ? v.y : mny;
+    mnz = v.z < mnz ? v.z : mnz;
+    mxx = mxx < v.x ? v.x : mxx;
+    mxy = mxy < v.y ? v.y : mxy;
+    mxz = mxz < v.z ? v.z : mxz;
   }
-  bounds_.SetMinMax(mn, mx);
+  bounds_.SetMinMax(Vec3(mnx, mny, mnz), Vec3(mxx, mxy, mxz));
   Touch();
 }
 
@@ -194,8 +237,13 @@ void Mesh::Clear() {
   normals_.clear();
   tangents_.clear();
   colors_.clear();
-  for (auto& ch : uvs_) ch = UvChannel{};
-  submeshes_.assign(1, {});
+  // Emptied, not freed: a mesh rebuilt every frame keeps its storage.
+  for (auto& ch : uvs_) {
+    ch.data.clear();
+    ch.dim = 0;
+  }
+  submeshes_.resize(1);
+  submeshes_[0].clear();
   bounds_ = Bounds();
   Touch();
 }

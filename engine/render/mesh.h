@@ -3,7 +3,9 @@
 //
 // Every array getter answers a std::vector copy (so background tasks can work on it while
 // the mesh changes); GetX(out) copies into a caller's buffer without reallocating when it
-// is large enough. Setters take a copy. Rules, as a mesh asset would enforce them:
+// is large enough. Setters take a copy; given an rvalue they swap storage instead, handing the
+// mesh's previous buffer back to the caller (contents unspecified) so a mesh rebuilt every
+// frame allocates and copies nothing. Rules, as a mesh asset would enforce them:
 //  - per-vertex arrays other than vertices must be empty or exactly vertexCount long; a
 //    mismatching array is refused with an error line and the mesh keeps the old one;
 //  - setting vertices with a new count resizes the non-empty per-vertex arrays (new slots
@@ -35,16 +37,20 @@ class Mesh final : public Asset {
   std::vector<Vec3> vertices() const { return vertices_; }
   void GetVertices(std::vector<Vec3>& out) const { out.assign(vertices_.begin(), vertices_.end()); }
   void SetVertices(const std::vector<Vec3>& v);
+  void SetVertices(std::vector<Vec3>&& v);
 
   std::vector<Vec3> normals() const { return normals_; }
   void GetNormals(std::vector<Vec3>& out) const { out.assign(normals_.begin(), normals_.end()); }
   void SetNormals(const std::vector<Vec3>& n);
+  void SetNormals(std::vector<Vec3>&& n);
 
   std::vector<Vec4> tangents() const { return tangents_; }
   void SetTangents(const std::vector<Vec4>& t);
+  void SetTangents(std::vector<Vec4>&& t);
 
   std::vector<Color> colors() const { return colors_; }
   void SetColors(const std::vector<Color>& c);
+  void SetColors(std::vector<Color>&& c);
 
   // Texture coordinates: channels 0..3 (uv, uv2, uv3, uv4), each of 2, 3 or 4 components.
   // Reading with fewer components drops the rest; with more, fills them with 0.
@@ -63,6 +69,7 @@ class Mesh final : public Asset {
   std::vector<int> triangles() const;
   // Replaces all sub-meshes by one.
   void SetTriangles(const std::vector<int>& tris);
+  void SetTriangles(std::vector<int>&& tris);
   void SetTriangles(const std::vector<int>& tris, int submesh, bool calculateBounds = true);
   std::vector<int> GetTriangles(int submesh) const;
   int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
@@ -96,6 +103,7 @@ class Mesh final : public Asset {
   template <class V>
   void SetUVsImpl(int channel, const std::vector<V>& uvs, int dim);
   bool CheckLength(size_t n, const char* what) const;
+  void FitVertexCount(size_t n);  // the other arrays and sub-meshes before vertices of count n
   bool CheckTriangles(const std::vector<int>& tris) const;
   void Touch() { ++version_; }
 

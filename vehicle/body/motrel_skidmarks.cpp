@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/tasks.h"
@@ -29,6 +30,9 @@ void Motrel_Skidmarks::Awake() {
   maxMarks = std::max(1, maxMarks);
   skidmarks.assign(static_cast<size_t>(maxMarks), MarkSection{});
   numMarks = 0;
+  changedSlots_.clear();
+  slotChanged_.assign(skidmarks.size(), 0);
+  ringCopyStale_ = true;
   *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
   eng::MeshFilter* filter = gameObject().GetComponent<eng::MeshFilter>();
   if (!filter) filter = &gameObject().AddComponent<eng::MeshFilter>();
@@ -66,6 +70,7 @@ int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float int
   if (lastIndex > 0 && eng::SqrMagnitude(pos - skidmarks[lastIndex % ring].pos) < minDistance) return lastIndex;
 
   MarkSection& cur = skidmarks[numMarks % ring];
+  MarkSlotChanged(numMarks % ring);
   cur.pos = pos + groundOffset * normal;
   cur.normal = normal;
   cur.intensity = intensity;
@@ -80,6 +85,7 @@ int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float int
     cur.posr = cur.pos - dir * (width * 0.5f);
     // The strip's first mark has no direction of its own: it takes this one's edges.
     if (last.lastIndex == -1) {
+      MarkSlotChanged(lastIndex % ring);
       last.tangent = cur.tangent;
       last.posl = cur.posl;
       last.posr = cur.posr;
@@ -101,79 +107,146 @@ void Motrel_Skidmarks::Clean() {
 Motrel_Skidmarks::MeshArrays Motrel_Skidmarks::BuildMesh(const std::vector<MarkSection>& ring, int numMarks,
                                                          int maxMarks, const std::atomic<bool>* cancel) {
   MeshArrays a;
-  const int ringSize = static_cast<int>(ring.size());
-  if (ringSize == 0 || maxMarks <= 0) return a;
-  const int slots = std::min({numMarks, maxMarks, ringSize});
-  const int oldest = numMarks - maxMarks;
-  auto counted = [oldest](const MarkSection& s) { return s.lastIndex != -1 && s.lastIndex > oldest; };
-  int n = 0;
-  for (int i = 0; i < slots; ++i)
-    if (counted(ring[i])) ++n;
-  a.vertices.assign(4 * n, Vec3(0));
-  a.normals.assign(4 * n, Vec3(0));
-  a.tangents.assign(4 * n, Vec4(0));
-  a.colors.assign(4 * n, eng::Color(0, 0, 0, 0));
-  a.uvs.assign(4 * n, eng::Vec2(0));
-  a.triangles.assign(6 * n, 0);
-  int q = 0;
-  for (int i = 0; i < slots; ++i) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return a;
-    const MarkSection& cur = ring[i];
-    if (!counted(cur)) continue;
-    const MarkSection& prev = ring[cur.lastIndex % ringSize];
-    const int b = 4 * q++;
-    if (IsZero(prev.pos) || IsZero(prev.normal) || eng::Distance(cur.pos, prev.pos) >= kMaxSegment) continue;
-    a.vertices[b] = prev.posl;
-    a.vertices[b + 1] = prev.posr;
-    a.vertices[b + 2] = cur.posl;
-    a.vertices[b + 3] = cur.posr;
-    a.normals[b] = a.normals[b + 1] = prev.normal;
-    a.normals[b + 2] = a.normals[b + 3] = cur.normal;
-    a.tangents[b] = a.tangents[b + 1] = prev.tangent;
-    a.tangents[b + 2] = a.tangents[b + 3] = cur.tangent;
-    a.colors[b] = a.colors[b + 1] = eng::Color(0, 0, 0, prev.intensity);
-    a.colors[b + 2] = a.colors[b + 3] = eng::Color(0, 0, 0, cur.intensity);
-    a.uvs[b] = {0, 0};
-    a.uvs[b + 1] = {1, 0};
-    a.uvs[b + 2] = {0, 1};
-    a.uvs[b + 3] = {1, 1};
-    const int t = 6 * (b / 4);
-    a.triangles[t] = b;
-    a.triangles[t + 1] = b + 2;
-    a.triangles[t + 2] = b + 1;
-    a.triangles[t + 3] = b + 2;
-    a.triangles[t + 4] = b + 3;
-    a.triangles[t + 5] = b + 1;
-  }
+  BuildMeshInto(ring, numMarks, maxMarks, a, cancel);
   return a;
 }
 
-void Motrel_Skidmarks::ApplyMesh(const MeshArrays& a) {
+void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int numMarks, int maxMarks, MeshArrays& a,
+                                     const std::atomic<bool>* cancel) {
+  const int ringSize = static_cast<int>(ring.size());
+  int n = 0;
+  const int slots = ringSize == 0 || maxMarks <= 0 ? 0 : std::min({numMarks, maxMarks, ringSize});
+  const int oldest = numMarks - maxMarks;
+  auto counted = [oldest](const MarkSection& s) { return s.lastIndex != -1 && s.lastIndex > oldest; };
+  for (int i = 0; i < slots; ++i)
+    if (counted(ring[i])) ++n;
+  // Every element below is written (zero blocks included), so the reused storage needs no clearing.
+  a.vertices.resize(4 * n);
+  a.normals.resize(4 * n);
+  a.tangents.resize(4 * n);
+  a.colors.resize(4 * n);
+  a.uvs.resize(4 * n);
+  a.triangles.resize(6 * n);
+  Vec3* vert = a.vertices.data();
+  Vec3* norm = a.normals.data();
+  Vec4* tang = a.tangents.data();
+  eng::Color* col = a.colors.data();
+  eng::Vec2* uv = a.uvs.data();
+  int* tri = a.triangles.data();
+  int q = 0;
+  for (int i = 0; i < slots; ++i) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) break;
+    const MarkSection& cur = ring[i];
+    if (!counted(cur)) continue;
+    const MarkSection& prev = ring[cur.lastIndex % ringSize];
+    const int b = 4 * q, t = 6 * q;
+    ++q;
+    if (IsZero(prev.pos) || IsZero(prev.normal) || eng::Distance(cur.pos, prev.pos) >= kMaxSegment) {
+      // A jump keeps its place in the mesh as a zero block.
+      std::fill_n(vert + b, 4, Vec3(0));
+      std::fill_n(norm + b, 4, Vec3(0));
+      std::fill_n(tang + b, 4, Vec4(0));
+      std::fill_n(col + b, 4, eng::Color(0, 0, 0, 0));
+      std::fill_n(uv + b, 4, eng::Vec2(0));
+      std::fill_n(tri + t, 6, 0);
+      continue;
+    }
+    vert[b] = prev.posl;
+    vert[b + 1] = prev.posr;
+    vert[b + 2] = cur.posl;
+    vert[b + 3] = cur.posr;
+    norm[b] = norm[b + 1] = prev.normal;
+    norm[b + 2] = norm[b + 3] = cur.normal;
+    tang[b] = tang[b + 1] = prev.tangent;
+    tang[b + 2] = tang[b + 3] = cur.tangent;
+    col[b] = col[b + 1] = eng::Color(0, 0, 0, prev.intensity);
+    col[b + 2] = col[b + 3] = eng::Color(0, 0, 0, cur.intensity);
+    uv[b] = {0, 0};
+    uv[b + 1] = {1, 0};
+    uv[b + 2] = {0, 1};
+    uv[b + 3] = {1, 1};
+    tri[t] = b;
+    tri[t + 1] = b + 2;
+    tri[t + 2] = b + 1;
+    tri[t + 3] = b + 2;
+    tri[t + 4] = b + 3;
+    tri[t + 5] = b + 1;
+  }
+  if (q < n) {
+    // Cancelled: what was not reached stays zero, as an interrupted build always left it.
+    std::fill(vert + 4 * q, vert + 4 * n, Vec3(0));
+    std::fill(norm + 4 * q, norm + 4 * n, Vec3(0));
+    std::fill(tang + 4 * q, tang + 4 * n, Vec4(0));
+    std::fill(col + 4 * q, col + 4 * n, eng::Color(0, 0, 0, 0));
+    std::fill(uv + 4 * q, uv + 4 * n, eng::Vec2(0));
+    std::fill(tri + 6 * q, tri + 6 * n, 0);
+  }
+}
+
+void Motrel_Skidmarks::ApplyMesh(MeshArrays& a) {
   eng::Mesh* m = mesh->get();
   if (!m) return;
   m->Clear();
-  m->SetVertices(a.vertices);
-  m->SetNormals(a.normals);
-  m->SetTangents(a.tangents);
-  m->SetTriangles(a.triangles);
-  m->SetColors(a.colors);
+  m->SetVertices(std::move(a.vertices));
+  m->SetNormals(std::move(a.normals));
+  m->SetTangents(std::move(a.tangents));
+  m->SetTriangles(std::move(a.triangles));
+  m->SetColors(std::move(a.colors));
   m->SetUVs(0, a.uvs);
+}
+
+void Motrel_Skidmarks::MarkSlotChanged(int slot) {
+  if (ringCopyStale_ || slotChanged_.size() != skidmarks.size()) {
+    ringCopyStale_ = true;  // the next build copies the whole ring anyway
+    return;
+  }
+  if (slotChanged_[slot]) return;
+  slotChanged_[slot] = 1;
+  changedSlots_.push_back(slot);
+}
+
+Motrel_Skidmarks::BuildScratch& Motrel_Skidmarks::Scratch(bool* fresh) {
+  std::shared_ptr<BuildScratch>& s = *scratch_;
+  // A build still holding the storage (one outlived a disable) must not share it: take fresh.
+  const bool renew = !s || s.use_count() != 1;
+  if (renew) s = std::make_shared<BuildScratch>();
+  if (fresh) *fresh = renew;
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return *s;
 }
 
 void Motrel_Skidmarks::StartAsyncBuild() {
   asyncDrawing = true;
   // The task works on a copy: wheels keep adding marks on the main thread meanwhile.
-  auto ring = std::make_shared<std::vector<MarkSection>>(
-      skidmarks.begin(), skidmarks.begin() + std::min<size_t>(skidmarks.size(), static_cast<size_t>(std::max(0, numMarks))));
+  // The copy is the whole ring, kept up to date slot by slot: a build reads only the slots
+  // below numMarks, and marks chain only to those, so the result matches a copy of just them.
+  bool fresh = false;
+  BuildScratch& scratch = Scratch(&fresh);
+  if (fresh || ringCopyStale_ || scratch.ring.size() != skidmarks.size()) {
+    scratch.ring = skidmarks;
+  } else {
+    for (int slot : changedSlots_) scratch.ring[slot] = skidmarks[slot];
+  }
+  for (int slot : changedSlots_) slotChanged_[slot] = 0;
+  changedSlots_.clear();
+  slotChanged_.resize(skidmarks.size(), 0);
+  ringCopyStale_ = false;
+  std::shared_ptr<BuildScratch> shared = *scratch_;
   const int count = numMarks, capacity = static_cast<int>(skidmarks.size());
   std::shared_ptr<std::atomic<bool>> cancel = *cancellationTokenSource;
   eng::Ref<Motrel_Skidmarks> self(this);
-  eng::Tasks::Run<MeshArrays>(
-      [ring, count, capacity, cancel] { return BuildMesh(*ring, count, capacity, cancel.get()); },
-      [self, cancel](MeshArrays a) {
+  // The work holds the storage through done, which travels with it until the work has finished;
+  // so once done has run the storage is ours again and the next build reuses it.
+  BuildScratch* raw = shared.get();
+  eng::Tasks::Run<bool>(
+      [raw, count, capacity, cancel] {
+        BuildMeshInto(raw->ring, count, capacity, raw->arrays, cancel.get());
+        return true;
+      },
+      [self, cancel, shared](bool) {
         Motrel_Skidmarks* s = self.get();
         if (!s || cancel->load()) return;
-        s->ApplyMesh(a);
+        s->ApplyMesh(shared->arrays);
         s->asyncDrawing = false;
       });
 }
@@ -182,7 +255,9 @@ void Motrel_Skidmarks::LateUpdate() {
   if (!updated) return;
   if (!*Motrel_SceneManager::mutlithreadingSupported) {
     updated = false;
-    ApplyMesh(BuildMesh(skidmarks, numMarks, static_cast<int>(skidmarks.size())));
+    BuildScratch& scratch = Scratch();
+    BuildMeshInto(skidmarks, numMarks, static_cast<int>(skidmarks.size()), scratch.arrays);
+    ApplyMesh(scratch.arrays);
     return;
   }
   // A running build keeps the change pending, so the last marks of a skid still show.

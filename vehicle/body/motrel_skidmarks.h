@@ -11,6 +11,7 @@
 // wheel's request to the ground under it. The first request after the scene-wide ground
 // changes lays nothing and answers -1, so the next one starts a new strip.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   // The mesh arrays for the first min(numMarks, maxMarks) slots of ring.
   static MeshArrays BuildMesh(const std::vector<MarkSection>& ring, int numMarks, int maxMarks,
                               const std::atomic<bool>* cancel = nullptr);
+  // The same into out, reusing its storage: a rebuild every frame then allocates nothing.
+  static void BuildMeshInto(const std::vector<MarkSection>& ring, int numMarks, int maxMarks, MeshArrays& out,
+                            const std::atomic<bool>* cancel = nullptr);
 
   void Awake() override;
   void OnEnable() override;
@@ -72,8 +76,24 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   void LateUpdate() override;
 
  private:
-  void ApplyMesh(const MeshArrays& a);
+  // Storage a rebuild reuses from frame to frame: the copy of the ring a background build
+  // reads and the arrays it fills.
+  struct BuildScratch {
+    std::vector<MarkSection> ring;
+    MeshArrays arrays;
+  };
+  // Hands a's storage to the mesh and takes the mesh's old storage back for the next build.
+  void ApplyMesh(MeshArrays& a);
   void StartAsyncBuild();
+  // fresh: the storage is new, its copy of the ring empty.
+  BuildScratch& Scratch(bool* fresh = nullptr);
+  void MarkSlotChanged(int slot);
+
+  eng::Transient<std::shared_ptr<BuildScratch>> scratch_;
+  // Slots written since the ring was last copied for a build, so the next copy takes only them.
+  std::vector<int> changedSlots_;
+  std::vector<uint8_t> slotChanged_;
+  bool ringCopyStale_ = true;
 };
 
 class Motrel_SkidmarksManager : public Motrel_Singleton<Motrel_SkidmarksManager> {

@@ -192,6 +192,56 @@ TEST_F(RendererTest, MeshArraysAreCopiesAndKeepTheirRules) {
   EXPECT_TRUE(m.triangles().empty());
 }
 
+// A mesh rebuilt every frame hands its arrays over as rvalues: the result is what copies
+// give, the same rules refuse bad arrays, and the caller gets the previous storage back.
+TEST_F(RendererTest, ArraysHandedOverSwapStorageUnderTheSameRules) {
+  Mesh& copied = Mesh::Create("copied");
+  Mesh& moved = Mesh::Create("moved");
+  const std::vector<Vec3> verts{{0, 0, 0}, {2, 0, 0}, {0, 0, 3}, {2, 0, 3}};
+  const std::vector<Vec3> normals(4, Vec3(0, 1, 0));
+  const std::vector<eng::Vec4> tangents(4, eng::Vec4(1, 0, 0, 1));
+  const std::vector<eng::Color> colors(4, eng::Color(0, 0, 0, 0.5f));
+  const std::vector<int> tris{0, 2, 1, 2, 3, 1};
+  for (int frame = 0; frame < 2; ++frame) {
+    copied.Clear();
+    copied.SetVertices(verts);
+    copied.SetNormals(normals);
+    copied.SetTangents(tangents);
+    copied.SetTriangles(tris);
+    copied.SetColors(colors);
+
+    std::vector<Vec3> v = verts, n = normals;
+    std::vector<eng::Vec4> t = tangents;
+    std::vector<eng::Color> c = colors;
+    std::vector<int> tr = tris;
+    const Vec3* given = v.data();
+    moved.Clear();
+    moved.SetVertices(std::move(v));
+    moved.SetNormals(std::move(n));
+    moved.SetTangents(std::move(t));
+    moved.SetTriangles(std::move(tr));
+    moved.SetColors(std::move(c));
+    if (frame == 1) EXPECT_NE(v.data(), given) << "the previous frame's storage comes back";
+    EXPECT_EQ(moved.vertices(), copied.vertices());
+    EXPECT_EQ(moved.normals(), copied.normals());
+    EXPECT_EQ(moved.tangents(), copied.tangents());
+    EXPECT_EQ(moved.colors(), copied.colors());
+    EXPECT_EQ(moved.triangles(), copied.triangles());
+    ExpectNear(moved.bounds().size(), Vec3(2, 0, 3));
+  }
+
+  eng::Log::ClearCapture();
+  std::vector<Vec3> shortNormals(3, Vec3(0, 1, 0));
+  moved.SetNormals(std::move(shortNormals));
+  EXPECT_EQ(moved.normals(), normals) << "a refused array leaves the mesh's own";
+  EXPECT_EQ(shortNormals.size(), 3u) << "and the caller's untouched";
+  std::vector<int> outOfRange{0, 1, 9};
+  moved.SetTriangles(std::move(outOfRange));
+  EXPECT_EQ(moved.triangles(), tris);
+  EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 1);
+  EXPECT_TRUE(eng::Log::Contains("Mesh.normals is out of bounds"));
+}
+
 TEST_F(RendererTest, SubMeshesAndUvChannels) {
   Mesh& m = eng::CreatePrimitiveMesh(eng::PrimitiveType::Quad);
   EXPECT_EQ(m.subMeshCount(), 1);
