@@ -3,6 +3,7 @@
 // the snapshot's JSON both ways.
 #include <benchmark/benchmark.h>
 
+#include "bench/police_car_fleet.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
@@ -15,15 +16,7 @@
 namespace {
 
 Motrel_Damage& SpawnDamage() {
-  eng::Engine::Reset();
-  content::RegisterVehicleContent();
-  eng::Time::SetFixedDeltaTime(0.02f);
-  content::BuildVehicleTestGround(200.0f);
-  Motrel_SceneManager::Instance();
-  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
-  auto& car = *eng::Instantiate(*tpl, {0, 0.6f, 0}, eng::QuatIdentity()).GetComponent<Motrel_CarController>();
-  eng::Engine::Get().RunFrames(5, 0.02f);
-  return *car.Damage();
+  return *bench::SpawnSettledPoliceCar().Damage();
 }
 
 eng::Collision FrontHit(Motrel_Damage& d) {

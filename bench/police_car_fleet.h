@@ -1,6 +1,6 @@
 #pragma once
-// A fresh engine with the vehicle content, a big asphalt ground and police cars on a grid far
-// enough apart that their circles never meet.
+// Fresh engines with the vehicle content and police cars: a fleet on a big asphalt ground, on a
+// grid far enough apart that their circles never meet, or one settled car.
 #include <vector>
 
 #include "content/vehicle/vehicle_content.h"
@@ -26,6 +26,19 @@ inline std::vector<Motrel_CarController*> SpawnPoliceCarFleet(int cars) {
     all.push_back(eng::Instantiate(*tpl, at, eng::QuatIdentity()).GetComponent<Motrel_CarController>());
   }
   return all;
+}
+
+// One police car at the origin of a small ground, settled for a few steps.
+inline Motrel_CarController& SpawnSettledPoliceCar() {
+  eng::Engine::Reset();
+  content::RegisterVehicleContent();
+  eng::Time::SetFixedDeltaTime(0.02f);
+  content::BuildVehicleTestGround(200.0f);
+  Motrel_SceneManager::Instance();
+  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
+  auto& car = *eng::Instantiate(*tpl, {0, 0.6f, 0}, eng::QuatIdentity()).GetComponent<Motrel_CarController>();
+  eng::Engine::Get().RunFrames(5, 0.02f);
+  return car;
 }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/police_car_fleet.h"
 #include "content/vehicle/vehicle_content.h"
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
@@ -66,15 +67,7 @@ BENCHMARK(BM_SettingsStoreGetInt);
 
 // The police car with its customisation hub, settled.
 Motrel_Customizer& SpawnCustomizedCar() {
-  eng::Engine::Reset();
-  content::RegisterVehicleContent();
-  eng::Time::SetFixedDeltaTime(0.02f);
-  content::BuildVehicleTestGround(200.0f);
-  Motrel_SceneManager::Instance();
-  eng::GameObject* tpl = eng::Resources::Load<eng::GameObject>(content::kPoliceCarTemplate);
-  auto& car = *eng::Instantiate(*tpl, {0, 0.6f, 0}, eng::QuatIdentity()).GetComponent<Motrel_CarController>();
-  eng::Engine::Get().RunFrames(5, 0.02f);
-  return *car.Customizer();
+  return *bench::SpawnSettledPoliceCar().Customizer();
 }
 
 // One loadout written as JSON under its key.
