@@ -1,6 +1,9 @@
 #include "engine/core/component.h"
 
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -9,6 +12,15 @@
 namespace eng {
 
 // ---------------- Component ----------------
+
+namespace detail {
+uint32_t AssignComponentTypeId(Component& c) {
+  static std::unordered_map<std::type_index, uint32_t> ids;
+  auto [it, added] = ids.try_emplace(std::type_index(typeid(c)), static_cast<uint32_t>(ids.size() + 1));
+  c.internal().typeId = it->second;
+  return it->second;
+}
+}  // namespace detail
 
 Component::~Component() = default;
 Component::Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
@@ -51,14 +63,55 @@ void Component::SendMessage(std::string_view op, const std::any& arg) const { ga
 
 // ---------------- Transform ----------------
 
+namespace {
+// Change stamps of transforms; never reset, so a version read before an engine reset can't
+// match one read after it.
+uint64_t g_poseStamp = 0;
+}  // namespace
+
+Transform::Transform() : stamp_(++g_poseStamp) {}
 Transform::Transform(const Transform& o)
-    : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+    : Component(o),
+      localPosition_(o.localPosition_),
+      localRotation_(o.localRotation_),
+      localScale_(o.localScale_),
+      stamp_(++g_poseStamp) {}
 
 void Transform::MarkDirty() {
-  ++version_;
-  for (Transform* c : children_) c->MarkDirty();
+  stamp_ = ++g_poseStamp;
+  Invalidate();
 }
-uint64_t Transform::poseVersion() const { return version_; }
+void Transform::Invalidate() {
+  if (!(valid_ & kVersionValid)) return;
+  valid_ = 0;
+  for (Transform* c : children_) c->Invalidate();
+}
+uint64_t Transform::RefreshVersion() const {
+  uint64_t v = stamp_;
+  if (parent_) v = std::max(v, parent_->poseVersion());
+  version_ = v;
+  valid_ |= kVersionValid;
+  return v;
+}
+Vec3 Transform::RefreshPosition() const {
+  poseVersion();
+  worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  valid_ |= kPositionValid;
+  return worldPosition_;
+}
+Quat Transform::RefreshRotation() const {
+  poseVersion();
+  worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  valid_ |= kRotationValid;
+  return worldRotation_;
+}
+Vec3 Transform::RefreshScale() const {
+  poseVersion();
+  worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  valid_ |= kScaleValid;
+  return worldScale_;
+}
+
 namespace {
 uint64_t g_hierarchyVersion = 1;
 uint64_t g_scaleVersion = 1;
@@ -90,6 +143,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
+  MarkDirty();
   go.RefreshActiveInHierarchy();
   BumpHierarchyVersion();
   if (worldPositionStays) {
@@ -197,9 +251,6 @@ void Transform::SetLocalScale(const Vec3& s) {
 Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(FromEuler(e)); }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);

@@ -125,6 +125,7 @@ class Component : public Object {
     uint64_t seq = 0;
     int order = 0;
     uint8_t callbacks = kAllFrameCallbacks;
+    uint32_t typeId = 0;  // dense id of the most derived type, given on first look-up (0: none yet)
   };
   Internal& internal() { return internal_; }
 
@@ -137,6 +138,47 @@ class Component : public Object {
 };
 
 namespace detail {
+// Typed look-up without a dynamic_cast per component: the cast from Component to T depends only
+// on the component's most derived type, so its outcome (the pointer offset, or failure) is
+// remembered per T, indexed by a dense id of that type. The first cast of each pair is a real
+// dynamic_cast, so results (bases, interfaces, failures) are exactly dynamic_cast's.
+// Look-ups run on the main thread, as everything touching scene objects does.
+inline constexpr int32_t kCastUnknown = INT32_MIN;
+inline constexpr int32_t kCastFails = INT32_MIN + 1;
+uint32_t AssignComponentTypeId(Component& c);
+template <class T>
+std::vector<int32_t>& CastTable() {
+  static std::vector<int32_t> table;
+  return table;
+}
+template <class T>
+T* CastSlow(Component* c, uint32_t id) {
+  T* t = dynamic_cast<T*>(c);
+  auto& table = CastTable<std::remove_cv_t<T>>();
+  if (table.size() <= id) table.resize(id + 1, kCastUnknown);
+  table[id] = t ? static_cast<int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c))
+                : kCastFails;
+  return t;
+}
+// Same result as dynamic_cast<T*>(c); c may be null.
+template <class T>
+inline T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    uint32_t id = c->internal().typeId;
+    if (id == 0) id = AssignComponentTypeId(*c);
+    const auto& table = CastTable<std::remove_cv_t<T>>();
+    if (id < table.size()) {
+      const int32_t off = table[id];
+      if (off == kCastFails) return nullptr;
+      if (off != kCastUnknown) return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + off);
+    }
+    return CastSlow<T>(c, id);
+  }
+}
+
 // A callback counts as declared unless &T::name is plainly Component's own (an inaccessible or
 // overloaded declaration counts as declared, so nothing that runs is ever skipped).
 template <class T>
@@ -164,7 +206,7 @@ constexpr uint8_t DeclaredFrameCallbacks() {
 
 class Transform final : public Component {
   ENG_COMPONENT(Transform)
-  Transform() = default;
+  Transform();
   Transform(const Transform& o);
 
   Transform* parent() const { return parent_; }
@@ -224,8 +266,8 @@ class Transform final : public Component {
   void LookAt(const Vec3& target, const Vec3& up = vec3::up);
   void LookAt(const Transform& target, const Vec3& up = vec3::up) { LookAt(target.position(), up); }
 
-  // Bumped on every change of this transform's world pose (a parent's move included), so
-  // engine systems (physics, renderers) can tell when to re-read it.
+  // Changes on every change of this transform's world pose (a parent's move included), so
+  // engine systems (physics, renderers) can tell when to re-read it. Never 0.
   uint64_t poseVersion() const;
   // Bumped whenever any object may have changed place in a hierarchy or had a component go
   // (re-parenting, copies placed under a parent, destroys), so engine systems can tell when
@@ -239,14 +281,38 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
+  // This transform's own pose or place changed: stamps it and drops the cached world pose
+  // of its subtree.
   void MarkDirty();
+  // Drops the cached world pose of this transform and its subtree. A transform whose cache
+  // is gone has none below it either, so the walk stops there.
+  void Invalidate();
+  uint64_t RefreshVersion() const;
+  Vec3 RefreshPosition() const;
+  Quat RefreshRotation() const;
+  Vec3 RefreshScale() const;
+  enum : uint8_t { kVersionValid = 1, kPositionValid = 2, kRotationValid = 4, kScaleValid = 8 };
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
-  uint64_t version_ = 1;
+  // World pose, computed on first read after a change exactly as a walk up the parents
+  // would, and kept until this transform or one of its parents changes. A transform with
+  // any of these valid has its version valid, and so do all its parents.
+  mutable Vec3 worldPosition_{0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1};
+  // poseVersion is the newest change stamp on the way up to the root.
+  mutable uint64_t version_ = 0;
+  uint64_t stamp_ = 0;
+  mutable uint8_t valid_ = 0;
 };
+
+inline uint64_t Transform::poseVersion() const { return (valid_ & kVersionValid) ? version_ : RefreshVersion(); }
+inline Vec3 Transform::position() const { return (valid_ & kPositionValid) ? worldPosition_ : RefreshPosition(); }
+inline Quat Transform::rotation() const { return (valid_ & kRotationValid) ? worldRotation_ : RefreshRotation(); }
+inline Vec3 Transform::lossyScale() const { return (valid_ & kScaleValid) ? worldScale_ : RefreshScale(); }
 
 class GameObject final : public Object {
  public:
@@ -300,14 +366,14 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) return t;
+      if (auto* t = detail::ComponentCast<T>(c.get()); t && !c->destroyRequested()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested()) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>(c.get()); t && !c->destroyRequested()) out.push_back(t);
     return out;
   }
   // Self first, then descendants depth first.
@@ -488,7 +554,7 @@ T* FindObjectOfType(bool includeInactive) {
     if (!includeInactive && !g->activeInHierarchy()) continue;
     for (auto& c : g->components()) {
       if (c->destroyRequested()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     }
   }
   return nullptr;
@@ -501,7 +567,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive) {
     if (!includeInactive && !g->activeInHierarchy()) continue;
     for (auto& c : g->components()) {
       if (c->destroyRequested()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     }
   }
   return out;

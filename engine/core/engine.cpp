@@ -324,6 +324,8 @@ GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Po
     rt.SetPosition(pose->position);
     rt.SetRotation(pose->rotation);
   }
+  // The copies were linked by hand: nothing cached while they were put together holds.
+  for (GameObject* g : made) g->transform_->valid_ = 0;
   rt.MarkDirty();
 
   for (GameObject* g : made)
@@ -427,6 +429,7 @@ void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {
   }
   if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
   root.transform_->parent_ = nullptr;
+  root.transform_->MarkDirty();
   root.RefreshActiveInHierarchy();
   Transform::BumpHierarchyVersion();
   std::erase(batch_, &root);

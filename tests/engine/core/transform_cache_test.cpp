@@ -1,0 +1,166 @@
+// World poses kept between reads: every change in a hierarchy must reach what is read below
+// it, and poseVersion must move exactly for the transforms whose world pose may have changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+using eng::Quat;
+using eng::Transform;
+using eng::Vec3;
+
+// The world pose walked up from the local poses, in the order the engine composes them.
+Vec3 WalkedPosition(const Transform& t) {
+  Vec3 p = t.localPosition();
+  for (const Transform* a = t.parent(); a; a = a->parent())
+    p = a->localPosition() + a->localRotation() * (a->localScale() * p);
+  return p;
+}
+std::vector<const Transform*> RootFirst(const Transform& t) {
+  std::vector<const Transform*> chain;
+  for (const Transform* a = &t; a; a = a->parent()) chain.insert(chain.begin(), a);
+  return chain;
+}
+Quat WalkedRotation(const Transform& t) {
+  auto chain = RootFirst(t);
+  Quat r = chain[0]->localRotation();
+  for (size_t i = 1; i < chain.size(); ++i) r = r * chain[i]->localRotation();
+  return r;
+}
+Vec3 WalkedScale(const Transform& t) {
+  auto chain = RootFirst(t);
+  Vec3 s = chain[0]->localScale();
+  for (size_t i = 1; i < chain.size(); ++i) s = s * chain[i]->localScale();
+  return s;
+}
+
+class TransformCache : public patrol::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    a = &Make("a", nullptr, Vec3(1, 2, 3), eng::FromEuler(10, 20, 30), Vec3(2, 1, 0.5f));
+    b = &Make("b", a, Vec3(0.5f, -1, 4), eng::FromEuler(-35, 5, 60), Vec3(1, 3, 1));
+    c = &Make("c", b, Vec3(2, 0.25f, -1), eng::FromEuler(0, 90, 15), Vec3(0.5f, 0.5f, 2));
+    s = &Make("s", a, Vec3(-3, 0, 0), eng::FromEuler(0, 45, 0), Vec3(1));
+    o = &Make("o", nullptr, Vec3(10, 0, -5), eng::FromEuler(5, -70, 0), Vec3(1.5f, 1, 1));
+  }
+  Transform& Make(const char* name, Transform* parent, Vec3 p, Quat r, Vec3 sc) {
+    Transform& t = eng::GameObject::Create(name).transform();
+    t.SetParent(parent, false);
+    t.SetLocalPosition(p);
+    t.SetLocalRotation(r);
+    t.SetLocalScale(sc);
+    return t;
+  }
+  std::map<std::string, const Transform*> All() const { return {{"a", a}, {"b", b}, {"c", c}, {"s", s}, {"o", o}}; }
+  // Reads every pose, so each one is held when the next change comes.
+  std::map<std::string, uint64_t> ReadAll() const {
+    std::map<std::string, uint64_t> v;
+    for (auto [n, t] : All()) {
+      (void)t->position();
+      (void)t->rotation();
+      (void)t->lossyScale();
+      v[n] = t->poseVersion();
+    }
+    return v;
+  }
+  void ExpectWalkedPoses(const std::string& what) const {
+    for (auto [n, t] : All()) {
+      EXPECT_EQ(t->position(), WalkedPosition(*t)) << what << ": position of " << n;
+      EXPECT_EQ(t->rotation(), WalkedRotation(*t)) << what << ": rotation of " << n;
+      EXPECT_EQ(t->lossyScale(), WalkedScale(*t)) << what << ": scale of " << n;
+    }
+  }
+  Transform *a, *b, *c, *s, *o;
+};
+
+TEST_F(TransformCache, EveryChangeReachesWhatIsReadBelowItAndOnlyThere) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::set<std::string> moved;
+  };
+  const std::vector<Case> cases = {
+      {"grandparent moved", [&] { a->SetPosition(Vec3(-4, 1, 2)); }, {"a", "b", "c", "s"}},
+      {"grandparent turned", [&] { a->SetLocalRotation(eng::FromEuler(0, 0, 80)); }, {"a", "b", "c", "s"}},
+      {"grandparent scaled unevenly", [&] { a->SetLocalScale(Vec3(1, 4, 0.25f)); }, {"a", "b", "c", "s"}},
+      {"parent turned in world space", [&] { b->SetRotation(eng::FromEuler(12, 0, -7)); }, {"b", "c"}},
+      {"parent placed in world space", [&] { b->SetPositionAndRotation(Vec3(3, 3, 3), eng::FromEuler(0, 10, 0)); }, {"b", "c"}},
+      {"grandchild moved", [&] { c->SetLocalPosition(Vec3(0, 9, 0)); }, {"c"}},
+      {"sibling scaled", [&] { s->SetLocalScale(Vec3(2)); }, {"s"}},
+      {"parent moved under another root keeping its world pose", [&] { b->SetParent(o, true); }, {"b", "c"}},
+      {"parent moved under another root keeping its local pose", [&] { b->SetParent(o, false); }, {"b", "c"}},
+      {"parent moved to the top keeping its world pose", [&] { b->SetParent(nullptr, true); }, {"b", "c"}},
+      {"grandchild moved up to the grandparent", [&] { c->SetParent(a, false); }, {"c"}},
+      {"children detached", [&] { a->DetachChildren(); }, {"b", "c", "s"}},
+      {"parent then grandparent moved, nothing read between",
+       [&] {
+         b->SetLocalPosition(Vec3(1, 1, 1));
+         a->SetLocalPosition(Vec3(2, 2, 2));
+       },
+       {"a", "b", "c", "s"}},
+      {"parent moved and read, then grandparent moved",
+       [&] {
+         b->SetLocalPosition(Vec3(1, 1, 1));
+         (void)b->position();
+         (void)b->poseVersion();
+         a->Translate(Vec3(0, 0, 5));
+       },
+       {"a", "b", "c", "s"}},
+      {"grandchild read, then the grandparent rotated about a point",
+       [&] {
+         (void)c->rotation();
+         a->RotateAround(Vec3(0), Vec3(0, 1, 0), 33);
+       },
+       {"a", "b", "c", "s"}},
+      {"siblings reordered", [&] { s->SetAsFirstSibling(); }, {}},
+      {"other root moved", [&] { o->SetPosition(Vec3(0)); }, {"o"}},
+  };
+  for (const Case& k : cases) {
+    SetUp();
+    const auto before = ReadAll();
+    k.change();
+    ExpectWalkedPoses(k.what);
+    const auto after = ReadAll();
+    for (auto [n, v] : before) {
+      EXPECT_NE(after.at(n), 0u) << k.what << ": " << n;
+      if (k.moved.count(n)) EXPECT_NE(after.at(n), v) << k.what << ": " << n << " should have moved";
+      else EXPECT_EQ(after.at(n), v) << k.what << ": " << n << " should not have moved";
+    }
+    EXPECT_EQ(ReadAll(), after) << k.what << ": reading again changes nothing";
+  }
+}
+
+TEST_F(TransformCache, ACopyUnderAParentReadsItsOwnChainAndFollowsIt) {
+  (void)ReadAll();
+  eng::GameObject& copy = eng::Instantiate(a->gameObject(), o, false);
+  Transform* cc = copy.transform().Find("b/c");
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(cc->position(), WalkedPosition(*cc));
+  EXPECT_EQ(cc->rotation(), WalkedRotation(*cc));
+  EXPECT_EQ(cc->lossyScale(), WalkedScale(*cc));
+  const uint64_t v = cc->poseVersion();
+  o->SetLocalScale(Vec3(1, 2, 3));
+  EXPECT_NE(cc->poseVersion(), v);
+  EXPECT_EQ(cc->position(), WalkedPosition(*cc));
+  EXPECT_EQ(cc->lossyScale(), WalkedScale(*cc));
+  // The original is untouched by the copy's parent.
+  EXPECT_EQ(c->position(), WalkedPosition(*c));
+
+  eng::GameObject& kept = eng::Instantiate(b->gameObject(), o, true);
+  EXPECT_EQ(kept.transform().position(), WalkedPosition(kept.transform()));
+  Transform* kc = kept.transform().Find("c");
+  ASSERT_NE(kc, nullptr);
+  EXPECT_EQ(kc->rotation(), WalkedRotation(*kc));
+}
+
+}  // namespace
