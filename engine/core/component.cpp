@@ -268,14 +268,29 @@ void Transform::SetForward(const Vec3& f) { SetRotation(LookRotation(f, vec3::up
 void Transform::SetUp(const Vec3& u) { SetRotation(FromToRotation(vec3::up, u)); }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-  Vec3 local = localPosition_ + localRotation_ * (localScale_ * p);
-  return parent_ ? parent_->TransformPoint(local) : local;
+  Vec3 r = p;
+  for (const Transform* t = this; t; t = t->parent_) r = t->localPosition_ + t->localRotation_ * (t->localScale_ * r);
+  return r;
 }
+namespace {
+Vec3 IntoLocal(const Vec3& p, const Vec3& position, const Quat& rotation, const Vec3& scale) {
+  Vec3 v = glm::inverse(rotation) * (p - position);
+  return Vec3(scale.x != 0 ? v.x / scale.x : 0, scale.y != 0 ? v.y / scale.y : 0, scale.z != 0 ? v.z / scale.z : 0);
+}
+}  // namespace
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-  Vec3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Vec3 v = glm::inverse(localRotation_) * (local - localPosition_);
-  return Vec3(localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
-              localScale_.z != 0 ? v.z / localScale_.z : 0);
+  // From the root down, without a call per level for the usual depths.
+  constexpr int kDepth = 16;
+  const Transform* chain[kDepth];
+  int n = 0;
+  for (const Transform* t = this; t && n < kDepth; t = t->parent_) chain[n++] = t;
+  Vec3 r = p;
+  if (const Transform* deeper = chain[n - 1]->parent_) r = deeper->InverseTransformPoint(p);
+  while (n > 0) {
+    const Transform* t = chain[--n];
+    r = IntoLocal(r, t->localPosition_, t->localRotation_, t->localScale_);
+  }
+  return r;
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }

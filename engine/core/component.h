@@ -147,9 +147,10 @@ inline constexpr int32_t kCastUnknown = INT32_MIN;
 inline constexpr int32_t kCastFails = INT32_MIN + 1;
 uint32_t AssignComponentTypeId(Component& c);
 template <class T>
+inline std::vector<int32_t> castTable;
+template <class T>
 std::vector<int32_t>& CastTable() {
-  static std::vector<int32_t> table;
-  return table;
+  return castTable<T>;
 }
 template <class T>
 T* CastSlow(Component* c, uint32_t id) {
@@ -162,7 +163,7 @@ T* CastSlow(Component* c, uint32_t id) {
 }
 // Same result as dynamic_cast<T*>(c); c may be null.
 template <class T>
-inline T* ComponentCast(Component* c) {
+T* ComponentCast(Component* c) {
   if (!c) return nullptr;
   if constexpr (std::is_base_of_v<T, Component>) {
     return c;

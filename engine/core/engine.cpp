@@ -23,6 +23,7 @@ bool g_tearingDown = false;
 Engine::Engine() = default;
 
 Engine::~Engine() {
+  if (current_ == this) current_ = nullptr;
   g_tearingDown = true;
   routines_.Clear();
   invokes_.clear();
@@ -38,17 +39,21 @@ Engine::~Engine() {
 
 bool Engine::TearingDown() { return g_tearingDown; }
 
-Engine& Engine::Get() {
+Engine* Engine::current_ = nullptr;
+
+Engine& Engine::Create() {
   auto& e = Instance();
   if (!e) {
     e.reset(new Engine());
     MainThread::MarkMainThread();
   }
+  current_ = e.get();
   return *e;
 }
 
 void Engine::Reset() {
   MainThread::Clear();
+  current_ = nullptr;
   Instance().reset();
   ResetProcessStatics();
   SceneManager::ResetState();

@@ -47,7 +47,7 @@ class EngineSystem {
 
 class Engine {
  public:
-  static Engine& Get();
+  static Engine& Get() { return current_ ? *current_ : Create(); }
   // True while the engine is being destroyed: objects then die in creation order, so a parent can
   // be gone before its children and nothing may walk the hierarchy.
   static bool TearingDown();
@@ -205,6 +205,8 @@ class Engine {
   uint64_t seq_ = 0;
   int activeScene_ = 1;
   int sceneCounter_ = 1;
+  static Engine& Create();
+  static Engine* current_;  // the engine Get answers; null before the first and during a reset
   static constexpr int kPersistentScene = -1;
   static constexpr int kTemplateScene = -2;
   friend class GameObject;

@@ -164,3 +164,32 @@ TEST_F(TransformCache, ACopyUnderAParentReadsItsOwnChainAndFollowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+Vec3 WalkedInverse(const Transform& t, const Vec3& p) {
+  const Vec3 above = t.parent() ? WalkedInverse(*t.parent(), p) : p;
+  const Vec3 v = glm::inverse(t.localRotation()) * (above - t.localPosition());
+  const Vec3 s = t.localScale();
+  return Vec3(s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0);
+}
+
+TEST_F(TransformCache, PointsGoThroughEveryLevelOfADeepChainBothWays) {
+  Transform* t = a;
+  std::vector<Transform*> chain{a};
+  for (int i = 0; i < 20; ++i) {
+    const float f = static_cast<float>(i);
+    t = &Make("link", t, Vec3(f * 0.1f, 1, -0.3f * f), eng::FromEuler(7 * f, 11 - f, 3), Vec3(1, i == 5 ? 0 : 1.1f, 0.9f));
+    chain.push_back(t);
+  }
+  const Vec3 q(0.7f, -2, 5);
+  for (Transform* link : chain) {
+    Vec3 walked = q;
+    for (const Transform* x = link; x; x = x->parent())
+      walked = x->localPosition() + x->localRotation() * (x->localScale() * walked);
+    EXPECT_EQ(link->TransformPoint(q), walked);
+    EXPECT_EQ(link->InverseTransformPoint(q), WalkedInverse(*link, q));
+  }
+}
+
+}  // namespace
