@@ -341,6 +341,7 @@ GameObject& GameObject::CreateTemplate(std::string name) { return Engine::Get().
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* p = transform_ ? transform_->parent() : nullptr;
   activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  for (auto& c : components_) c->objectLive_ = activeInHierarchy_ && !template_;
   if (transform_)
     for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }
@@ -358,6 +359,7 @@ void GameObject::SetActive(bool a) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   c->gameObject_ = this;
+  c->objectLive_ = activeInHierarchy_ && !template_;
   if (auto* t = dynamic_cast<Transform*>(c.get())) transform_ = t;
   components_.push_back(std::move(c));
   ++g_componentVersion;

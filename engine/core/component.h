@@ -134,6 +134,9 @@ class Component : public Object {
   friend class Engine;
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
+  // The object is active in the hierarchy and no template; kept by the object, so the frame
+  // loop can tell without reading it.
+  bool objectLive_ = false;
   Internal internal_;
 };
 

@@ -226,6 +226,7 @@ void Engine::MakeTemplate(GameObject& root) {
       fresh.order = c->internal().order;
       fresh.callbacks = c->internal().callbacks;
       c->internal() = fresh;
+      c->objectLive_ = false;
     }
     g->template_ = true;
     g->pendingAwake_ = false;
@@ -584,8 +585,8 @@ void Engine::Dispatch(std::vector<Component*>& list, F&& f) {
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || !c->internal().started || c->destroyRequested()) continue;
-    if (!c->isActiveAndEnabled()) continue;
+    // isActiveAndEnabled, from the component's own memory.
+    if (!c || !c->enabled_ || !c->objectLive_ || !c->internal().started || c->destroyRequested()) continue;
     f(*c);
   }
 }

@@ -14,6 +14,11 @@
 namespace eng {
 
 class Component;
+namespace detail {
+// Same result as dynamic_cast<T*>(c), remembered per type (component.h).
+template <class T>
+T* ComponentCast(Component* c);
+}  // namespace detail
 
 class Ops {
  public:
@@ -22,7 +27,7 @@ class Ops {
   template <class T>
   static bool Register(std::string name, void (T::*m)()) {
     return Add(std::move(name), &AcceptsType<T>, [m](Component& c, const std::any&) {
-      if (auto* t = dynamic_cast<T*>(&c)) {
+      if (auto* t = detail::ComponentCast<T>(&c)) {
         (t->*m)();
         return true;
       }
@@ -33,7 +38,7 @@ class Ops {
   static bool Register(std::string name, void (T::*m)(A)) {
     using V = std::remove_cvref_t<A>;
     return Add(std::move(name), &AcceptsType<T>, [m](Component& c, const std::any& arg) {
-      auto* t = dynamic_cast<T*>(&c);
+      auto* t = detail::ComponentCast<T>(&c);
       if (!t) return false;
       if (const V* v = std::any_cast<V>(&arg)) {
         (t->*m)(*v);
@@ -47,7 +52,7 @@ class Ops {
   template <class T>
   static bool Register(std::string name, Routine (T::*m)()) {
     return Add(std::move(name), &AcceptsType<T>, [m](Component& c, const std::any&) {
-      auto* t = dynamic_cast<T*>(&c);
+      auto* t = detail::ComponentCast<T>(&c);
       if (!t) return false;
       StartOn(c, (t->*m)());
       return true;
@@ -63,7 +68,7 @@ class Ops {
  private:
   template <class T>
   static bool AcceptsType(const Component& c) {
-    return dynamic_cast<const T*>(&c) != nullptr;
+    return detail::ComponentCast<const T>(const_cast<Component*>(&c)) != nullptr;
   }
   static bool Add(std::string name, Accepts accepts, Thunk t);
   static void StartOn(Component& c, Routine r);
