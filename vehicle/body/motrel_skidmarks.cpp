@@ -183,16 +183,23 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
   }
 }
 
-void Motrel_Skidmarks::ApplyMesh(MeshArrays& a) {
-  eng::Mesh* m = mesh->get();
-  if (!m) return;
-  m->Clear();
-  m->SetVertices(std::move(a.vertices));
-  m->SetNormals(std::move(a.normals));
-  m->SetTangents(std::move(a.tangents));
-  m->SetTriangles(std::move(a.triangles));
-  m->SetColors(std::move(a.colors));
-  m->SetUVs(0, a.uvs);
+void Motrel_Skidmarks::PrepareBuffers(BuildScratch& scratch) {
+  MeshArrays& a = scratch.arrays;
+  eng::Mesh::Buffers& b = scratch.buffers;
+  // Swapped, not copied: the arrays take the buffers' older storage for the next build.
+  b.vertices.swap(a.vertices);
+  b.normals.swap(a.normals);
+  b.tangents.swap(a.tangents);
+  b.colors.swap(a.colors);
+  b.triangles.swap(a.triangles);
+  b.uv0.resize(a.uvs.size());
+  for (size_t i = 0; i < a.uvs.size(); ++i) b.uv0[i] = eng::Vec4(a.uvs[i].x, a.uvs[i].y, 0, 0);
+  b.uvDimension = 2;
+  b.Prepare();
+}
+
+void Motrel_Skidmarks::ApplyMesh(eng::Mesh::Buffers& b) {
+  if (eng::Mesh* m = mesh->get()) m->SetBuffers(b);
 }
 
 void Motrel_Skidmarks::MarkSlotChanged(int slot) {
@@ -241,12 +248,13 @@ void Motrel_Skidmarks::StartAsyncBuild() {
   eng::Tasks::Run<bool>(
       [raw, count, capacity, cancel] {
         BuildMeshInto(raw->ring, count, capacity, raw->arrays, cancel.get());
+        PrepareBuffers(*raw);
         return true;
       },
       [self, cancel, shared](bool) {
         Motrel_Skidmarks* s = self.get();
         if (!s || cancel->load()) return;
-        s->ApplyMesh(shared->arrays);
+        s->ApplyMesh(shared->buffers);
         s->asyncDrawing = false;
       });
 }
@@ -257,7 +265,8 @@ void Motrel_Skidmarks::LateUpdate() {
     updated = false;
     BuildScratch& scratch = Scratch();
     BuildMeshInto(skidmarks, numMarks, static_cast<int>(skidmarks.size()), scratch.arrays);
-    ApplyMesh(scratch.arrays);
+    PrepareBuffers(scratch);
+    ApplyMesh(scratch.buffers);
     return;
   }
   // A running build keeps the change pending, so the last marks of a skid still show.
