@@ -35,10 +35,12 @@ Bounds BoundsOf(const std::vector<Vec3>& vertices) {
 
 bool TrianglesFit(const std::vector<int>& tris, int vertexCount) {
   if (tris.size() % 3 != 0) return false;
-  // One unsigned compare per index catches both a negative and a too-large one.
-  for (int i : tris)
-    if (static_cast<unsigned>(i) >= static_cast<unsigned>(vertexCount)) return false;
-  return true;
+  if (tris.empty()) return true;
+  // As unsigned, a negative index is too large as well; the largest decides, found by a loop
+  // without an early exit so it runs several indices at a time.
+  unsigned largest = 0;
+  for (int i : tris) largest = std::max(largest, static_cast<unsigned>(i));
+  return largest < static_cast<unsigned>(vertexCount);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vehicle/body/motrel_skidmarks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -15,10 +16,23 @@ using eng::Vec4;
 
 namespace {
 
-bool IsZero(const Vec3& v) { return eng::SqrMagnitude(v) < 1e-10f; }
+// SqrMagnitude and Distance as the engine computes them, inlined: the rebuild asks them for
+// every quad.
+inline float SqrLength(const Vec3& v) { return glm::dot(v, v); }
+inline bool IsZero(const Vec3& v) { return SqrLength(v) < 1e-10f; }
 
 // Segments longer than this are a wheel that jumped, not a ribbon.
 constexpr float kMaxSegment = 10.0f;
+
+// The least squared length whose square root reaches d: as sqrt is monotonic,
+// sqrt(x) >= d exactly when x >= it, so the per-quad test needs no square root.
+float SqrThreshold(float d) {
+  float t = d * d;
+  while (std::sqrt(std::nextafter(t, 0.0f)) >= d) t = std::nextafter(t, 0.0f);
+  while (std::sqrt(t) < d) t = std::nextafter(t, INFINITY);
+  return t;
+}
+const float kMaxSegmentSqr = SqrThreshold(kMaxSegment);
 
 }  // namespace
 
@@ -141,7 +155,7 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
     const MarkSection& prev = ring[cur.lastIndex % ringSize];
     const int b = 4 * q, t = 6 * q;
     ++q;
-    if (IsZero(prev.pos) || IsZero(prev.normal) || eng::Distance(cur.pos, prev.pos) >= kMaxSegment) {
+    if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
       // A jump keeps its place in the mesh as a zero block.
       std::fill_n(vert + b, 4, Vec3(0));
       std::fill_n(norm + b, 4, Vec3(0));
@@ -155,12 +169,21 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
     vert[b + 1] = prev.posr;
     vert[b + 2] = cur.posl;
     vert[b + 3] = cur.posr;
-    norm[b] = norm[b + 1] = prev.normal;
-    norm[b + 2] = norm[b + 3] = cur.normal;
-    tang[b] = tang[b + 1] = prev.tangent;
-    tang[b + 2] = tang[b + 3] = cur.tangent;
-    col[b] = col[b + 1] = eng::Color(0, 0, 0, prev.intensity);
-    col[b + 2] = col[b + 3] = eng::Color(0, 0, 0, cur.intensity);
+    // Each value is written from a local, never read back from the array just written: a
+    // chained assignment reloads a colour still in flight from its partial stores and stalls.
+    const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
+    norm[b] = prev.normal;
+    norm[b + 1] = prev.normal;
+    norm[b + 2] = cur.normal;
+    norm[b + 3] = cur.normal;
+    tang[b] = prev.tangent;
+    tang[b + 1] = prev.tangent;
+    tang[b + 2] = cur.tangent;
+    tang[b + 3] = cur.tangent;
+    col[b] = prevColor;
+    col[b + 1] = prevColor;
+    col[b + 2] = curColor;
+    col[b + 3] = curColor;
     uv[b] = {0, 0};
     uv[b + 1] = {1, 0};
     uv[b + 2] = {0, 1};
