@@ -36,11 +36,16 @@ Bounds BoundsOf(const std::vector<Vec3>& vertices) {
 bool TrianglesFit(const std::vector<int>& tris, int vertexCount) {
   if (tris.size() % 3 != 0) return false;
   if (tris.empty()) return true;
-  // As unsigned, a negative index is too large as well; the largest decides, found by a loop
-  // without an early exit so it runs several indices at a time.
-  unsigned largest = 0;
-  for (int i : tris) largest = std::max(largest, static_cast<unsigned>(i));
-  return largest < static_cast<unsigned>(vertexCount);
+  // As unsigned, a negative index is too large as well; the largest decides, found in four
+  // independent runs (and without an early exit) so several indices go at a time.
+  unsigned largest[4] = {0, 0, 0, 0};
+  const size_t n = tris.size();
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (size_t j = 0; j < 4; ++j) largest[j] = std::max(largest[j], static_cast<unsigned>(tris[k + j]));
+  for (; k < n; ++k) largest[0] = std::max(largest[0], static_cast<unsigned>(tris[k]));
+  return std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3])) <
+         static_cast<unsigned>(vertexCount);
 }
 
 }  // namespace
