@@ -121,12 +121,14 @@ void Motrel_MainComponent::ComputeAxles() {
   *_axleRear = nullptr;
   Motrel_Axles* manager = AxleManager();
   if (!manager) return;
-  std::vector<Motrel_Axle*> axles = manager->AxleList();
+  // The manager's own list (pruned of gone axles) serves without a copy per access.
+  const std::vector<eng::Ref<Motrel_Axle>>& axles = manager->Axles();
   if (axles.size() < 2) return;
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
-  for (Motrel_Axle* axle : axles) {
+  for (const eng::Ref<Motrel_Axle>& ref : axles) {
+    Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
                                                           : axle->rightWheelCollider.get();
     if (!wheel) continue;  // an axle without wheels has no place along the vehicle
@@ -158,8 +160,8 @@ Motrel_Axle* Motrel_MainComponent::RearAxle() {
 std::vector<Motrel_Axle*> Motrel_MainComponent::AxlesWhere(bool (*pick)(const Motrel_Axle&)) {
   std::vector<Motrel_Axle*> out;
   if (Motrel_Axles* manager = AxleManager())
-    for (Motrel_Axle* a : manager->AxleList())
-      if (pick(*a)) out.push_back(a);
+    for (const eng::Ref<Motrel_Axle>& a : manager->Axles())
+      if (pick(*a)) out.push_back(a.get());
   return out;
 }
 std::vector<Motrel_Axle*> Motrel_MainComponent::PoweredAxles() {

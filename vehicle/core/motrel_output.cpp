@@ -28,10 +28,24 @@ int Motrel_Event_Output::listenerCount() const {
 }
 
 void Motrel_Event_Output::Invoke(Motrel_Output output) {
-  // Copies: a listener may change the lists while it runs.
-  auto persistent = persistentListeners;
+  // Listeners run from copies: a listener may change the lists while it runs. The outermost
+  // call copies into storage kept between calls, so a step does not allocate; a nested call
+  // (a listener invoking this output again) takes its own copy.
+  const bool outermost = !*invoking_;
+  *invoking_ = true;
+  struct Done {
+    bool& flag;
+    bool outermost;
+    ~Done() {
+      if (outermost) flag = false;
+    }
+  } done{*invoking_, outermost};
+  std::vector<Listener> nested;
+  std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
+  persistent = persistentListeners;
   for (auto& l : persistent)
     if (eng::Component* c = l.target.get()) eng::Ops::Call(*c, l.operation, std::any(output));
+  if (runtime_->empty()) return;
   auto runtime = *runtime_;
   for (auto& r : runtime)
     if (r.cb) r.cb(output);

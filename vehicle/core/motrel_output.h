@@ -43,4 +43,6 @@ class Motrel_Event_Output {
   };
   eng::Transient<std::vector<Runtime>> runtime_;
   eng::Transient<int> nextId_;
+  eng::Transient<bool> invoking_;
+  eng::Transient<std::vector<Listener>> persistentCopy_;
 };
