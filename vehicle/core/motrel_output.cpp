@@ -5,6 +5,10 @@
 
 #include "engine/core/ops.h"
 
+namespace {
+constexpr std::string_view kReceiveOutput = "ReceiveOutput";
+}  // namespace
+
 void Motrel_Event_Output::AddPersistentListener(eng::Component& target, std::string operation) {
   persistentListeners.push_back(Listener{eng::Ref<eng::Component>(&target), std::move(operation)});
 }
@@ -43,8 +47,16 @@ void Motrel_Event_Output::Invoke(Motrel_Output output) {
   std::vector<Listener> nested;
   std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
   persistent = persistentListeners;
-  for (auto& l : persistent)
-    if (eng::Component* c = l.target.get()) eng::Ops::Call(*c, l.operation, std::any(output));
+  for (auto& l : persistent) {
+    eng::Component* c = l.target.get();
+    if (!c) continue;
+    if (l.operation == kReceiveOutput)
+      if (auto* receiver = dynamic_cast<IMotrel_OutputReceiver*>(c)) {
+        receiver->ReceiveOutput(output);
+        continue;
+      }
+    eng::Ops::Call(*c, l.operation, std::any(output));
+  }
   if (runtime_->empty()) return;
   auto runtime = *runtime_;
   for (auto& r : runtime)

@@ -16,6 +16,15 @@ struct Motrel_Output {
   float NM = 0;  // newton-metres
 };
 
+// A part that takes the torque of the part before it through its "ReceiveOutput" operation. A
+// persistent listener naming that operation on such a part is called directly, without the
+// look-up of the operation by name on every call.
+class IMotrel_OutputReceiver {
+ public:
+  virtual ~IMotrel_OutputReceiver() = default;
+  virtual void ReceiveOutput(Motrel_Output o) = 0;
+};
+
 class Motrel_Event_Output {
  public:
   using Callback = std::function<void(Motrel_Output)>;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/log.h"
 #include "engine/core/ops.h"
 #include "engine/core/resources.h"
@@ -244,6 +245,18 @@ TEST_F(VehicleFramework, OutputEventCalledAgainByAListenerKeepsTheOuterListeners
   EXPECT_EQ(second.heard, std::vector<float>({150}));
 }
 
+// A drivetrain part listed under another operation's name is not handed the torque.
+TEST_F(VehicleFramework, OutputEventCallsOnlyTheNamedOperation) {
+  Motrel_Event_Output ev;
+  TestGearbox& gearbox = eng::GameObject::Create("Gearbox").AddComponent<TestGearbox>();
+  ev.AddPersistentListener(gearbox, "ShiftUp");
+  ev.Invoke({80});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 0);
+  ev.AddPersistentListener(gearbox);
+  ev.Invoke({80});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 80);
+}
+
 // The wheel's body is kept between steps; each change that can alter which body lies above the
 // wheel makes it look again.
 TEST_F(VehicleFramework, WheelBodyFollowsTheObjectsAboveTheWheel) {
@@ -275,6 +288,29 @@ TEST_F(VehicleFramework, WheelBodyFollowsTheObjectsAboveTheWheel) {
   EXPECT_EQ(wheel.AttachedRigidbody(), physics.attachedRigidbody());
   axleObject.SetActive(true);
   EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+}
+
+// A script's input record is handed each frame to the input part of the controller the object
+// carries now: none while the controller is gone, the new one's once it is replaced.
+TEST_F(VehicleFramework, ScriptInputsFollowTheControllerOnTheObject) {
+  Car car = MakeCar({.input = true});
+  Motrel_Input& input = *car.cc->Inputs();
+  Motrel_Inputs* record = content::ExternalInputs(*car.cc);
+  ASSERT_NE(record, nullptr);
+  Frame();
+  EXPECT_EQ(input.inputs.get(), record);
+
+  eng::GameObject& root = car.cc->gameObject();
+  eng::Destroy(car.cc);
+  Frame();
+  input.inputs = std::make_shared<Motrel_Inputs>();
+  Frame();
+  EXPECT_NE(input.inputs.get(), record);
+
+  Motrel_CarController& again = root.AddComponent<Motrel_CarController>();
+  ASSERT_EQ(again.Inputs(), &input);
+  Frame();
+  EXPECT_EQ(input.inputs.get(), record);
 }
 
 // A part missing at the first look-up is remembered as missing, but only until the vehicle's
