@@ -1,5 +1,7 @@
 #include "vehicle/core/motrel_main_component.h"
 
+#include <algorithm>
+
 #include "engine/render/renderer.h"
 #include "vehicle/camera/motrel_get_bounds.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -178,9 +180,13 @@ std::vector<Motrel_Axle*> Motrel_MainComponent::HandbrakedAxles() {
 }
 
 int Motrel_MainComponent::ActiveDifferentials() {
+  // Counted on the kept list in place; only a list with none left is searched again.
+  if (std::none_of(_differentials->begin(), _differentials->end(), [](auto& r) { return bool(r); }))
+    Differentials();
   int n = 0;
-  for (Motrel_Differential* d : Differentials())
-    if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
+  for (const eng::Ref<Motrel_Differential>& r : *_differentials)
+    if (Motrel_Differential* d = r.get())
+      if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
   return n;
 }
 

@@ -31,6 +31,18 @@ int Motrel_Event_Output::listenerCount() const {
   return n + static_cast<int>(runtime_->size());
 }
 
+IMotrel_OutputReceiver* Motrel_Event_Output::Receiver(size_t index, eng::Component& target) {
+  // Keyed by the object's id, which no later object reuses (an address may be).
+  std::vector<KnownReceiver>& known = *receivers_;
+  if (known.size() <= index) known.resize(index + 1);
+  KnownReceiver& k = known[index];
+  if (k.target != target.instanceId()) {
+    k.target = target.instanceId();
+    k.receiver = dynamic_cast<IMotrel_OutputReceiver*>(&target);
+  }
+  return k.receiver;
+}
+
 void Motrel_Event_Output::Invoke(Motrel_Output output) {
   // Listeners run from copies: a listener may change the lists while it runs. The outermost
   // call copies into storage kept between calls, so a step does not allocate; a nested call
@@ -47,11 +59,12 @@ void Motrel_Event_Output::Invoke(Motrel_Output output) {
   std::vector<Listener> nested;
   std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
   persistent = persistentListeners;
-  for (auto& l : persistent) {
+  for (size_t i = 0; i < persistent.size(); ++i) {
+    const Listener& l = persistent[i];
     eng::Component* c = l.target.get();
     if (!c) continue;
     if (l.operation == kReceiveOutput)
-      if (auto* receiver = dynamic_cast<IMotrel_OutputReceiver*>(c)) {
+      if (IMotrel_OutputReceiver* receiver = Receiver(i, *c)) {
         receiver->ReceiveOutput(output);
         continue;
       }

@@ -52,6 +52,14 @@ class Motrel_Event_Output {
   };
   eng::Transient<std::vector<Runtime>> runtime_;
   eng::Transient<int> nextId_;
+  // Per listed position: the receiver interface of the target last seen there (null when it
+  // has none), so the cast is not repeated on every call.
+  struct KnownReceiver {
+    uint64_t target = 0;
+    IMotrel_OutputReceiver* receiver = nullptr;
+  };
+  IMotrel_OutputReceiver* Receiver(size_t index, eng::Component& target);
+  eng::Transient<std::vector<KnownReceiver>> receivers_;
   eng::Transient<bool> invoking_;
   eng::Transient<std::vector<Listener>> persistentCopy_;
 };

@@ -255,6 +255,15 @@ TEST_F(VehicleFramework, OutputEventCallsOnlyTheNamedOperation) {
   ev.AddPersistentListener(gearbox);
   ev.Invoke({80});
   EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 80);
+
+  // Another part listed in the same places is the one handed the torque.
+  TestGearbox& other = eng::GameObject::Create("Other").AddComponent<TestGearbox>();
+  ev.persistentListeners.clear();
+  ev.AddPersistentListener(other);
+  ev.AddPersistentListener(other);
+  ev.Invoke({30});
+  EXPECT_FLOAT_EQ(other.receivedTorqueAsNM, 30);
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 80);
 }
 
 // The wheel's body is kept between steps; each change that can alter which body lies above the
