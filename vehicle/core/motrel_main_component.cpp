@@ -1,5 +1,7 @@
 #include "vehicle/core/motrel_main_component.h"
 
+#include <algorithm>
+
 #include "engine/render/renderer.h"
 #include "vehicle/camera/motrel_get_bounds.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -121,12 +123,14 @@ void Motrel_MainComponent::ComputeAxles() {
   *_axleRear = nullptr;
   Motrel_Axles* manager = AxleManager();
   if (!manager) return;
-  std::vector<Motrel_Axle*> axles = manager->AxleList();
+  // The manager's own list (pruned of gone axles) serves without a copy per access.
+  const std::vector<eng::Ref<Motrel_Axle>>& axles = manager->Axles();
   if (axles.size() < 2) return;
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
-  for (Motrel_Axle* axle : axles) {
+  for (const eng::Ref<Motrel_Axle>& ref : axles) {
+    Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
                                                           : axle->rightWheelCollider.get();
     if (!wheel) continue;  // an axle without wheels has no place along the vehicle
@@ -158,8 +162,8 @@ Motrel_Axle* Motrel_MainComponent::RearAxle() {
 std::vector<Motrel_Axle*> Motrel_MainComponent::AxlesWhere(bool (*pick)(const Motrel_Axle&)) {
   std::vector<Motrel_Axle*> out;
   if (Motrel_Axles* manager = AxleManager())
-    for (Motrel_Axle* a : manager->AxleList())
-      if (pick(*a)) out.push_back(a);
+    for (const eng::Ref<Motrel_Axle>& a : manager->Axles())
+      if (pick(*a)) out.push_back(a.get());
   return out;
 }
 std::vector<Motrel_Axle*> Motrel_MainComponent::PoweredAxles() {
@@ -176,9 +180,13 @@ std::vector<Motrel_Axle*> Motrel_MainComponent::HandbrakedAxles() {
 }
 
 int Motrel_MainComponent::ActiveDifferentials() {
+  // Counted on the kept list in place; only a list with none left is searched again.
+  if (std::none_of(_differentials->begin(), _differentials->end(), [](auto& r) { return bool(r); }))
+    Differentials();
   int n = 0;
-  for (Motrel_Differential* d : Differentials())
-    if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
+  for (const eng::Ref<Motrel_Differential>& r : *_differentials)
+    if (Motrel_Differential* d = r.get())
+      if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
   return n;
 }
 
