@@ -30,10 +30,10 @@ namespace {
 // A part that is missing is looked for again only once the objects or components changed.
 template <class T>
 T* ChildPart(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing, const eng::Transform& root) {
-  if (!*slot && !missing.Holds()) {
-    *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
-    if (!*slot) missing.Remember();
-  }
+  if (T* known = slot->get()) return known;
+  if (missing.Holds()) return nullptr;
+  *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+  if (!*slot) missing.Remember();
   return slot->get();
 }
 
@@ -62,11 +62,13 @@ Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
 }
 
 Motrel_CarController* Motrel_MainComponent::CarController() {
-  if (!*_carController) *_carController = GetComponent<Motrel_CarController>();
+  if (Motrel_CarController* known = _carController->get()) return known;
+  *_carController = GetComponent<Motrel_CarController>();
   return _carController->get();
 }
 eng::Rigidbody* Motrel_MainComponent::Rigid() {
-  if (!*_rigid) *_rigid = GetComponent<eng::Rigidbody>();
+  if (eng::Rigidbody* known = _rigid->get()) return known;
+  *_rigid = GetComponent<eng::Rigidbody>();
   return _rigid->get();
 }
 
