@@ -131,6 +131,7 @@ void Motrel_MainComponent::ComputeAxles() {
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
+  Motrel_Axle *front = nullptr, *rear = nullptr;
   for (const eng::Ref<Motrel_Axle>& ref : axles) {
     Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
@@ -139,14 +140,16 @@ void Motrel_MainComponent::ComputeAxles() {
     float z = root.InverseTransformPoint(wheel->transform().position()).z;
     if (!any || z >= frontZ) {
       frontZ = z;
-      *_axleFront = axle;
+      front = axle;
     }
     if (!any || z <= rearZ) {
       rearZ = z;
-      *_axleRear = axle;
+      rear = axle;
     }
     any = true;
   }
+  *_axleFront = front;
+  *_axleRear = rear;
 }
 
 void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }
