@@ -30,10 +30,10 @@ namespace {
 // A part that is missing is looked for again only once the objects or components changed.
 template <class T>
 T* ChildPart(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing, const eng::Transform& root) {
-  if (!*slot && !missing.Holds()) {
-    *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
-    if (!*slot) missing.Remember();
-  }
+  if (T* known = slot->get()) return known;
+  if (missing.Holds()) return nullptr;
+  *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+  if (!*slot) missing.Remember();
   return slot->get();
 }
 
@@ -62,11 +62,13 @@ Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
 }
 
 Motrel_CarController* Motrel_MainComponent::CarController() {
-  if (!*_carController) *_carController = GetComponent<Motrel_CarController>();
+  if (Motrel_CarController* known = _carController->get()) return known;
+  *_carController = GetComponent<Motrel_CarController>();
   return _carController->get();
 }
 eng::Rigidbody* Motrel_MainComponent::Rigid() {
-  if (!*_rigid) *_rigid = GetComponent<eng::Rigidbody>();
+  if (eng::Rigidbody* known = _rigid->get()) return known;
+  *_rigid = GetComponent<eng::Rigidbody>();
   return _rigid->get();
 }
 
@@ -129,6 +131,7 @@ void Motrel_MainComponent::ComputeAxles() {
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
+  Motrel_Axle *front = nullptr, *rear = nullptr;
   for (const eng::Ref<Motrel_Axle>& ref : axles) {
     Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
@@ -137,14 +140,16 @@ void Motrel_MainComponent::ComputeAxles() {
     float z = root.InverseTransformPoint(wheel->transform().position()).z;
     if (!any || z >= frontZ) {
       frontZ = z;
-      *_axleFront = axle;
+      front = axle;
     }
     if (!any || z <= rearZ) {
       rearZ = z;
-      *_axleRear = axle;
+      rear = axle;
     }
     any = true;
   }
+  *_axleFront = front;
+  *_axleRear = rear;
 }
 
 void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }

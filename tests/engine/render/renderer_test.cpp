@@ -312,6 +312,24 @@ TEST_F(RendererTest, PreparedBuffersMatchTheSettersAndNeverGoStale) {
   EXPECT_TRUE(viaBuffers.triangles().empty());
   EXPECT_EQ(viaBuffers.bounds().size(), Vec3(0)) << "no triangles set, no bounds computed";
   EXPECT_EQ(viaBuffers.colors(), colors);
+
+  // An index past the last vertex, or below zero, is caught wherever it sits in the list.
+  const std::vector<int> nine{0, 2, 1, 2, 3, 1, 0, 1, 3};
+  for (int bad : {4, -1}) {
+    for (size_t at = 0; at < nine.size(); ++at) {
+      eng::Log::ClearCapture();
+      fill(b, 1);
+      b.triangles = nine;
+      b.triangles[at] = bad;
+      viaBuffers.SetBuffers(b);
+      EXPECT_TRUE(viaBuffers.triangles().empty()) << bad << " at " << at;
+      EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 1) << bad << " at " << at;
+    }
+  }
+  fill(b, 1);
+  b.triangles = nine;
+  viaBuffers.SetBuffers(b);
+  EXPECT_EQ(viaBuffers.triangles(), nine);
 }
 
 TEST_F(RendererTest, SubMeshesAndUvChannels) {

@@ -279,8 +279,8 @@ void Motrel_WheelCollider::Update() {
   eng::Quat rot;
   p->GetWorldPose(pos, rot);
   wheelRotation = eng::Repeat(wheelRotation + p->rpm() * 6.0f * eng::Time::deltaTime(), 360.0f);
-  model->SetPosition(pos);
-  model->SetRotation(transform().rotation() * eng::FromEuler(wheelRotation, p->steerAngle, 0));
+  // One placement: moving the model changes no rotation read here.
+  model->SetPositionAndRotation(pos, transform().rotation() * eng::FromEuler(wheelRotation, p->steerAngle, 0));
   if (offset == 0 && camber == 0 && caster == 0) return;
   // The side of the car decides the direction of the offsets.
   const float s = LocalX() >= 0 ? 1.0f : -1.0f;

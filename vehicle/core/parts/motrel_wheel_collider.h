@@ -32,7 +32,8 @@ class Motrel_WheelCollider : public Motrel_Component {
 
   // The physics wheel on the same object, cached on first use.
   eng::WheelCollider* WheelCollider() {
-    if (!*_wheelCollider) *_wheelCollider = GetComponent<eng::WheelCollider>();
+    if (eng::WheelCollider* known = _wheelCollider->get()) return known;
+    *_wheelCollider = GetComponent<eng::WheelCollider>();
     return _wheelCollider->get();
   }
 
