@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_internal.h"
@@ -23,7 +24,9 @@ void ParentConstraint::OnDisable() {
 }
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {
-  sources_.push_back(Entry{s});
+  Entry e;
+  e.source = s;
+  sources_.push_back(e);
   return sourceCount() - 1;
 }
 
@@ -62,12 +65,21 @@ void ParentConstraint::SetRotationOffset(int i, const Vec3& e) {
   if (i >= 0 && i < sourceCount()) sources_[i].rotationOffset = e;
 }
 
+const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
+  if (!valid || std::memcmp(&e, &euler, sizeof e) != 0) {
+    euler = e;
+    rotation = FromEuler(e);
+    valid = true;
+  }
+  return rotation;
+}
+
 void ParentConstraint::Apply() {
   if (!constraintActive || !isActiveAndEnabled()) return;
   Transform& t = transform();
   // Rest pose in world space.
   Vec3 restPos = translationAtRest;
-  Quat restRot = FromEuler(rotationAtRest);
+  Quat restRot = restRotation_.Of(rotationAtRest);
   if (Transform* p = t.parent()) {
     restPos = p->TransformPoint(translationAtRest);
     restRot = p->rotation() * restRot;
@@ -76,12 +88,12 @@ void ParentConstraint::Apply() {
   Vec3 pos(0);
   Quat rot = QuatIdentity();
   bool first = true;
-  for (const Entry& e : sources_) {
+  for (Entry& e : sources_) {
     Transform* s = e.source.sourceTransform.get();
     if (!s || e.source.weight <= 0) continue;
     float w = e.source.weight;
     Vec3 sp = s->TransformPoint(e.translationOffset);
-    Quat sr = s->rotation() * FromEuler(e.rotationOffset);
+    Quat sr = s->rotation() * e.offsetRotation.Of(e.rotationOffset);
     total += w;
     pos += sp * w;
     if (first) {
