@@ -199,6 +199,9 @@ bool Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionOb
   if (!a || !b) return false;
   if (a->body && a->body == b->body) return false;
   if (!o0->isActive() && !o1->isActive()) return false;
+  // Bodies joined by a joint with enableCollision off never touch (Bullet keeps the link on
+  // the bodies; this override replaces the dispatcher's own check of it).
+  if (a->kind == ObjKind::Body && b->kind == ObjKind::Body && !o0->checkCollideWith(o1)) return false;
   bool trig = a->kind == ObjKind::Trigger || b->kind == ObjKind::Trigger;
   if (trig) {
     if (!a->body && !b->body) return false;  // trigger events need a body on one side
