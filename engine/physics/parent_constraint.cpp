@@ -10,7 +10,7 @@
 namespace eng {
 
 ParentConstraint::~ParentConstraint() {
-  if (auto* w = physics_detail::CurrentWorld()) std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
 }
 
 void ParentConstraint::OnEnable() {
@@ -20,7 +20,7 @@ void ParentConstraint::OnEnable() {
 }
 
 void ParentConstraint::OnDisable() {
-  if (auto* w = physics_detail::CurrentWorld()) std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
 }
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {

@@ -451,7 +451,7 @@ void World::Forget(Component& c) {
   } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     RemoveWheel(*w);
   } else if (auto* pc = dynamic_cast<ParentConstraint*>(&c)) {
-    std::erase(constraints, pc);
+    constraintsRemoved += std::erase(constraints, pc);
   }
 }
 
@@ -1910,9 +1910,15 @@ PhysicsWorld& PhysicsWorld::Get() { return Engine::Get().GetSystem<PhysicsWorld>
 void PhysicsWorld::PhysicsStep(float dt) { w_->Step(dt); }
 
 void PhysicsWorld::LateFrame(float) {
-  auto list = w_->constraints;
+  // Constraints that left the list during the pass are skipped; while none left, the look-up
+  // is not needed.
+  auto& list = w_->constraintsPass;
+  list = w_->constraints;
+  const uint64_t removed = w_->constraintsRemoved;
   for (ParentConstraint* c : list) {
-    if (std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end()) continue;
+    if (w_->constraintsRemoved != removed &&
+        std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
+      continue;
     if (c->isActiveAndEnabled() && !c->destroyRequested()) c->Apply();
   }
 }

@@ -178,6 +178,8 @@ struct World {
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<WheelCollider*> wheels;
   std::vector<ParentConstraint*> constraints;
+  uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
+  std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
   std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
