@@ -116,7 +116,8 @@ void ParentConstraint::Apply() {
   if (translationAxis & Axis::X) p.x = targetPos.x;
   if (translationAxis & Axis::Y) p.y = targetPos.y;
   if (translationAxis & Axis::Z) p.z = targetPos.z;
-  Quat r = t.rotation();
+  const Quat curRot = t.rotation();
+  Quat r = curRot;
   if ((rotationAxis & Axis::All) == Axis::All) {
     r = targetRot;
   } else if (rotationAxis != Axis::None) {
@@ -127,7 +128,7 @@ void ParentConstraint::Apply() {
     r = FromEuler(ce);
   }
   bool movePos = translationAxis != Axis::None && glm::length(p - cur) > 1e-6f;
-  bool moveRot = rotationAxis != Axis::None && std::fabs(std::fabs(glm::dot(r, t.rotation())) - 1) > 1e-7f;
+  bool moveRot = rotationAxis != Axis::None && std::fabs(std::fabs(glm::dot(r, curRot)) - 1) > 1e-7f;
   if (movePos || moveRot) t.SetPositionAndRotation(p, r);
 }
 

@@ -82,10 +82,11 @@ float WheelCollider::sprungMass() const {
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
-  Vec3 up = t.rotation() * vec3::up;
+  const Quat tr = t.rotation();
+  Vec3 up = tr * vec3::up;
   float extension = std::max(suspensionDistance, 0.0f) - state_->compression;
   position = t.TransformPoint(center) - up * extension;
-  rotation = t.rotation() * AngleAxis(steerAngle, vec3::up) * AngleAxis(state_->spinAngle, vec3::right);
+  rotation = tr * AngleAxis(steerAngle, vec3::up) * AngleAxis(state_->spinAngle, vec3::right);
 }
 
 Bounds WheelCollider::bounds() const {
