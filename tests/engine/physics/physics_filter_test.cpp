@@ -1,8 +1,7 @@
 // Which pairs of bodies the world tests for contact at all.
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics.h"
-#include "tests/support/engine_test.h"
+#include "tests/support/physics_test.h"
 
 using namespace eng;
 
@@ -14,17 +13,7 @@ class EnterCounter final : public Component {
   void OnCollisionEnter(const Collision&) override { ++enters; }
 };
 
-class FilterTest : public patrol::test::EngineTest {
- protected:
-  static constexpr float kDt = 0.02f;
-  void Steps(int n) { Frames(n, kDt); }
-  Rigidbody& Body(const char* name, const Vec3& at) {
-    auto& g = GameObject::Create(name);
-    g.transform().SetPosition(at);
-    g.AddComponent<BoxCollider>().size = Vec3(0.5f);
-    return g.AddComponentWith<Rigidbody>([](Rigidbody& r) { r.SetMass(10); });
-  }
-};
+class FilterTest : public patrol::test::PhysicsTest {};
 
 // Two overlapping bodies joined by a free joint: they push apart only when the joint lets its
 // bodies collide, and once the joint is gone.

@@ -3,23 +3,14 @@
 // scene as soon as it changes.
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics.h"
-#include "tests/support/engine_test.h"
+#include "tests/support/physics_test.h"
 
 using namespace eng;
 
 namespace {
 
-class SyncTest : public patrol::test::EngineTest {
+class SyncTest : public patrol::test::PhysicsTest {
  protected:
-  static constexpr float kDt = 0.02f;
-  void Steps(int n) { Frames(n, kDt); }
-  Rigidbody& Body(const char* name, const Vec3& at, float mass = 10) {
-    auto& g = GameObject::Create(name);
-    g.transform().SetPosition(at);
-    g.AddComponent<BoxCollider>().size = Vec3(0.5f);
-    return g.AddComponentWith<Rigidbody>([&](Rigidbody& r) { r.SetMass(mass); });
-  }
   void Ground() {
     auto& g = GameObject::Create("Ground");
     g.transform().SetPosition(Vec3(0, -0.5f, 0));
