@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/terrain.h"
@@ -198,6 +199,9 @@ bool Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionOb
   if (!a || !b) return false;
   if (a->body && a->body == b->body) return false;
   if (!o0->isActive() && !o1->isActive()) return false;
+  // Bodies joined by a joint with enableCollision off never touch (Bullet keeps the link on
+  // the bodies; this override replaces the dispatcher's own check of it).
+  if (a->kind == ObjKind::Body && b->kind == ObjKind::Body && !o0->checkCollideWith(o1)) return false;
   bool trig = a->kind == ObjKind::Trigger || b->kind == ObjKind::Trigger;
   if (trig) {
     if (!a->body && !b->body) return false;  // trigger events need a body on one side
@@ -352,6 +356,7 @@ void World::AddBody(Rigidbody& rb) {
   rb.SetRec(slot.get());
   slot->dirty = true;
   structureDirty = true;
+  writeOrderDirty = true;
   // Colliders below it may now belong to it.
   for (auto& [c, r] : colliders) r->dirty = true;
 }
@@ -361,6 +366,7 @@ void World::RemoveBody(Rigidbody& rb) {
   if (it == bodies.end()) return;
   std::unique_ptr<BodyRec> b = std::move(it->second);
   bodies.erase(it);
+  writeOrderDirty = true;
   rb.SetRec(nullptr);
   if (b->bt) {
     auto& off = rb.offline();
@@ -445,7 +451,7 @@ void World::Forget(Component& c) {
   } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     RemoveWheel(*w);
   } else if (auto* pc = dynamic_cast<ParentConstraint*>(&c)) {
-    std::erase(constraints, pc);
+    constraintsRemoved += std::erase(constraints, pc);
   }
 }
 
@@ -940,18 +946,23 @@ void World::ApplyGathered(BodyRec& b, float dt) {
 void World::WriteBack() {
   // Parents before children: writing a body's pose moves the transforms below it, and a
   // dynamic body below another must end where its own simulation put it, not be carried.
-  std::vector<std::pair<int, BodyRec*>> order;
-  order.reserve(bodies.size());
-  for (auto& [key, up] : bodies) {
-    BodyRec& b = *up;
-    if (!b.inWorld || b.rb->isKinematic()) continue;
-    int depth = 0;
-    for (const Transform* p = b.rb->transform().parent(); p; p = p->parent()) ++depth;
-    order.emplace_back(depth, &b);
+  const uint64_t hierarchy = Transform::hierarchyVersion();
+  if (writeOrderDirty || hierarchy != writeOrderHierarchy) {
+    writeOrder.clear();
+    writeOrder.reserve(bodies.size());
+    for (auto& [key, up] : bodies) {
+      int depth = 0;
+      for (const Transform* p = up->rb->transform().parent(); p; p = p->parent()) ++depth;
+      writeOrder.emplace_back(depth, up.get());
+    }
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    writeOrderDirty = false;
+    writeOrderHierarchy = hierarchy;
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [depth, bp] : order) {
+  for (auto& [depth, bp] : writeOrder) {
     BodyRec& b = *bp;
+    if (!b.inWorld || b.rb->isKinematic()) continue;
     if (!b.bt->isActive()) {
       // Asleep, but moved along by a parent written above: back to where it rests.
       Transform& t = b.rb->transform();
@@ -966,8 +977,17 @@ void World::WriteBack() {
     btVector3 w = b.bt->getAngularVelocity();
     if (w.length() > maxW && maxW >= 0) b.bt->setAngularVelocity(w * (maxW / w.length()));
     Transform& t = b.rb->transform();
-    t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
-    b.writtenPose = t.poseVersion();
+    const Vec3 pos = b.ObjectPosition();
+    const Quat rot = b.ObjectRotation();
+    // Awake but not moved (and the transform untouched since): the write would change nothing.
+    const bool same = t.poseVersion() == b.writtenPose && b.writtenPose == b.stepWrittenPose &&
+                      std::memcmp(&pos, &b.stepPos, sizeof pos) == 0 && std::memcmp(&rot, &b.stepRot, sizeof rot) == 0;
+    if (!same) {
+      t.SetPositionAndRotation(pos, rot);
+      b.writtenPose = b.stepWrittenPose = t.poseVersion();
+      b.stepPos = pos;
+      b.stepRot = rot;
+    }
     for (ColliderRec* r : b.triggers) {
       if (!r->obj || !r->inWorld) continue;
       Vec3 p;
@@ -992,7 +1012,7 @@ void World::Step(float dt) {
   }
   for (WheelCollider* w : wheels) {
     if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* rb = w->GetComponentInParent<Rigidbody>();
+    Rigidbody* rb = w->attachedRigidbody();
     BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
     if (!body) {
       w->state().grounded = false;
@@ -1603,11 +1623,15 @@ void World::RayAll(const Vec3& from, const Vec3& dir, float maxDist, LayerMask m
   if (glm::dot(d, d) == 0 || !(maxDist > 0)) return;
   float len = std::min(maxDist, kMaxQueryDistance);
   RayCb cb;
-  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, {}};
+  // The hit list keeps its storage between rays (every wheel casts one each step).
+  static thread_local std::vector<HitRec> scratch;
+  scratch.clear();
+  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, std::move(scratch)};
   cb.from = ToBt(from);
   cb.to = ToBt(from + d * len);
   dyn->rayTest(cb.from, cb.to, cb);
   ToHits(cb.cast.hits, len, out, closestOnly);
+  scratch = std::move(cb.cast.hits);
 }
 
 void World::SweepAll(const btConvexShape& shape, const btTransform& from, const Vec3& dir, float maxDist,
@@ -1886,9 +1910,15 @@ PhysicsWorld& PhysicsWorld::Get() { return Engine::Get().GetSystem<PhysicsWorld>
 void PhysicsWorld::PhysicsStep(float dt) { w_->Step(dt); }
 
 void PhysicsWorld::LateFrame(float) {
-  auto list = w_->constraints;
+  // Constraints that left the list during the pass are skipped; while none left, the look-up
+  // is not needed.
+  auto& list = w_->constraintsPass;
+  list = w_->constraints;
+  const uint64_t removed = w_->constraintsRemoved;
   for (ParentConstraint* c : list) {
-    if (std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end()) continue;
+    if (w_->constraintsRemoved != removed &&
+        std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
+      continue;
     if (c->isActiveAndEnabled() && !c->destroyRequested()) c->Apply();
   }
 }

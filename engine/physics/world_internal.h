@@ -86,6 +86,11 @@ struct BodyRec {
   bool dirty = true;
   bool inWorld = false;
   uint64_t writtenPose = 0;
+  // The pose the step last wrote to the transform and the transform's version right after: while
+  // both still hold, writing again would change nothing.
+  uint64_t stepWrittenPose = ~0ull;
+  Vec3 stepPos{0};
+  Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
   int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
@@ -165,9 +170,16 @@ struct World {
   // looks at them.
   std::vector<ColliderRec*> watched;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+  // Every body with its depth below the scene root, parents first (in the map's order between
+  // equals), kept until a body comes or goes or the hierarchy changes.
+  std::vector<std::pair<int, BodyRec*>> writeOrder;
+  bool writeOrderDirty = true;
+  uint64_t writeOrderHierarchy = 0;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<WheelCollider*> wheels;
   std::vector<ParentConstraint*> constraints;
+  uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
+  std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
   std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
