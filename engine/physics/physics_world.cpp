@@ -359,6 +359,7 @@ void World::AddBody(Rigidbody& rb) {
 void World::RemoveBody(Rigidbody& rb) {
   auto it = bodies.find(&rb);
   if (it == bodies.end()) return;
+  UnweldBody(*it->second);
   std::unique_ptr<BodyRec> b = std::move(it->second);
   bodies.erase(it);
   rb.SetRec(nullptr);
@@ -413,6 +414,7 @@ void World::RemoveJoint(Joint& j) {
   auto it = joints.find(&j);
   if (it == joints.end()) return;
   JointRec& r = *it->second;
+  if (r.welded) Unweld(r);
   if (r.c) dyn->removeConstraint(r.c.get());
   if (r.a && r.a->bt) r.a->bt->activate(true);
   if (r.b && r.b->bt) r.b->bt->activate(true);
@@ -593,6 +595,7 @@ void RelativePose(const Transform& child, const Transform& root, Vec3& p, Quat& 
 }  // namespace
 
 void World::RebuildBody(BodyRec& b) {
+  UnweldBody(b);
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   bool created = false;
@@ -835,7 +838,10 @@ void BodyRec::ApplyMassProps() {
   } else {
     float m = std::max(rb->mass(), 1e-7f);
     btVector3 inertia(1, 1, 1);
-    if (compound->getNumChildShapes() > 0) {
+    if (!welded.empty()) {
+      // The compound also holds the welded bodies' shapes: the own part was taken before.
+      inertia = m == ownInertiaMass ? ownInertia : ownInertia * (m / ownInertiaMass);
+    } else if (compound->getNumChildShapes() > 0) {
       compound->calculateLocalInertia(m, inertia);
     } else {
       inertia = btVector3(0.4f, 0.4f, 0.4f) * m;
@@ -944,7 +950,7 @@ void World::WriteBack() {
   order.reserve(bodies.size());
   for (auto& [key, up] : bodies) {
     BodyRec& b = *up;
-    if (!b.inWorld || b.rb->isKinematic()) continue;
+    if ((!b.inWorld || b.rb->isKinematic()) && !b.weldHost) continue;
     int depth = 0;
     for (const Transform* p = b.rb->transform().parent(); p; p = p->parent()) ++depth;
     order.emplace_back(depth, &b);
@@ -952,6 +958,10 @@ void World::WriteBack() {
   std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (auto& [depth, bp] : order) {
     BodyRec& b = *bp;
+    if (b.weldHost) {
+      FollowHost(b);
+      continue;
+    }
     if (!b.bt->isActive()) {
       // Asleep, but moved along by a parent written above: back to where it rests.
       Transform& t = b.rb->transform();
@@ -990,6 +1000,7 @@ void World::Step(float dt) {
     b->wheels.clear();
     ApplyGathered(*b, dt);
   }
+  if (!welds.empty()) WeldedPreStep();
   for (WheelCollider* w : wheels) {
     if (!w->isActiveAndEnabled()) continue;
     Rigidbody* rb = w->GetComponentInParent<Rigidbody>();
@@ -1483,11 +1494,15 @@ struct CastCb {
     if (skip && info->body == skip) return false;
     if (info->kind == ObjKind::Body) {
       bool bullet = false;
-      for (ColliderRec* c : info->body->solids) {
-        if (!Wants(*c)) continue;
-        if (IsPrimitive(*c)) Exact(*c);
-        else bullet = true;
-      }
+      auto test = [&](const BodyRec& body) {
+        for (ColliderRec* c : body.solids) {
+          if (!Wants(*c)) continue;
+          if (IsPrimitive(*c)) Exact(*c);
+          else bullet = true;
+        }
+      };
+      test(*info->body);
+      for (const BodyRec* wb : info->body->welded) test(*wb);
       return bullet;
     }
     if (!info->col || !Wants(*info->col)) return false;
@@ -1828,10 +1843,210 @@ void World::SyncJoints() {
     bool connectedGone = j.hadConnected && !jt.connectedBody.get();
     if (j.builtVersion != jt.configVersion || j.builtConnected != jt.connectedBody.get() || connectedGone ||
         (a && a != j.a) || (!j.c && a)) {
+      if (j.welded) Unweld(j);
+      // A joint made on a welded body (either end) takes it back into the solver.
+      if (a && a->weldHost) Unweld(*a->weld);
+      if (Rigidbody* rb = jt.connectedBody.get())
+        if (BodyRec* b = rb->rec(); b && b->weldHost) Unweld(*b->weld);
       BuildJoint(j);
+    } else if (j.welded) {
+      if (Weldable(j)) continue;
+      Unweld(j);
+      ApplyJointLimits(j);
     } else {
       ApplyJointLimits(j);
     }
+    if (!j.welded && Weldable(j) && OnlyJointOf(j)) Weld(j);
+  }
+  // Pushes on a welded body move its host, at the welded body's centre of mass.
+  for (JointRec* j : welds) {
+    BodyRec& a = *j->a;
+    BodyRec& h = *j->b;
+    const float ma = std::max(a.rb->mass(), 1e-7f);
+    const Vec3 f = a.force + a.accel * ma;
+    const Vec3 impulse = a.dv * ma;
+    const bool linear = glm::dot(f, f) + glm::dot(impulse, impulse) > 0;
+    const bool angular = glm::dot(a.torque, a.torque) + glm::dot(a.angAccel, a.angAccel) + glm::dot(a.dw, a.dw) +
+                             glm::dot(a.angImpulse, a.angImpulse) >
+                         0;
+    if (!linear && !angular) continue;
+    const btTransform pose = h.bt->getWorldTransform() * j->rest;
+    const Vec3 r = FromBt(pose.getOrigin() - h.bt->getWorldTransform().getOrigin());
+    // a's own inertia in the world frame, for its angular pushes.
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 inv = a.invInertiaFree;
+    const btVector3 ia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+    const btMatrix3x3 iw = basis.scaled(ia) * basis.transpose();
+    h.force += f;
+    h.torque += a.torque + glm::cross(r, f) + FromBt(iw * ToBt(a.angAccel));
+    h.dv += impulse * h.bt->getInvMass();
+    h.angImpulse += a.angImpulse + glm::cross(r, impulse) + FromBt(iw * ToBt(a.dw));
+    a.force = a.accel = a.dv = a.torque = a.angAccel = a.dw = a.angImpulse = Vec3(0);
+  }
+}
+
+bool World::Weldable(const JointRec& j) const {
+  if (!j.c || !j.a || !j.b) return false;
+  const Joint& jt = *j.joint;
+  if (jt.enableCollision || !(std::isinf(jt.breakForce) && jt.breakForce > 0) ||
+      !(std::isinf(jt.breakTorque) && jt.breakTorque > 0))
+    return false;
+  ConfigurableJointMotion m[6];
+  jt.Motions(m);
+  for (ConfigurableJointMotion x : m)
+    if (x != ConfigurableJointMotion::Locked) return false;
+  const BodyRec& a = *j.a;
+  const BodyRec& b = *j.b;
+  if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
+  if (j.welded) return a.weldHost == &b;
+  // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
+  // or frozen axes stays a body of its own.
+  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
+}
+
+bool World::OnlyJointOf(const JointRec& j) const {
+  for (const auto& [key, other] : joints)
+    if (other.get() != &j && (other->a == j.a || other->b == j.a)) return false;
+  return true;
+}
+
+void World::Weld(JointRec& j) {
+  BodyRec& a = *j.a;
+  BodyRec& h = *j.b;
+  // Where the locked constraint holds a: its frame on a meets its frame on the host.
+  j.rest = j.c->getFrameOffsetB() * j.c->getFrameOffsetA().inverse();
+  dyn->removeConstraint(j.c.get());
+  dyn->removeRigidBody(a.bt.get());
+  a.inWorld = false;
+  if (h.welded.empty()) {
+    // What ApplyMassProps found from the host's own shapes (its compound is about to grow).
+    h.ownInertiaMass = std::max(h.rb->mass(), 1e-7f);
+    h.ownInertia = btVector3(0.4f, 0.4f, 0.4f) * h.ownInertiaMass;
+    if (h.compound->getNumChildShapes() > 0) h.compound->calculateLocalInertia(h.ownInertiaMass, h.ownInertia);
+  }
+  j.weldShapes.clear();
+  for (ColliderRec* r : a.solids) {
+    if (!r->shape || r->child < 0 || r->child >= a.compound->getNumChildShapes()) continue;
+    h.compound->addChildShape(j.rest * a.compound->getChildTransform(r->child), r->shape.get());
+    j.weldShapes.push_back(r->shape.get());
+  }
+  h.welded.push_back(&a);
+  a.weldHost = &h;
+  a.weld = &j;
+  j.welded = true;
+  welds.push_back(&j);
+  dyn->updateSingleAabb(h.bt.get());
+  // j.force and j.torque keep the solver's last values: the host feels them from the next step.
+  j.feedback = btJointFeedback();
+  // From here a rides on the host (its velocities read from the body's offline values).
+  const btTransform pose = h.bt->getWorldTransform() * j.rest;
+  a.bt->setWorldTransform(pose);
+  a.bt->setInterpolationWorldTransform(pose);
+  auto& off = a.rb->offline();
+  off.velocity = FromBt(a.bt->getLinearVelocity());
+  off.angularVelocity = FromBt(a.bt->getAngularVelocity());
+  off.sleeping = !h.bt->isActive();
+}
+
+void World::Unweld(JointRec& j) {
+  if (!j.welded) return;
+  BodyRec& a = *j.a;
+  BodyRec& h = *j.b;
+  // At engine teardown the shapes may already be gone (and the host with them next).
+  const bool tearingDown = Engine::TearingDown();
+  if (!tearingDown)
+    for (const btCollisionShape* shape : j.weldShapes) h.compound->removeChildShape(const_cast<btCollisionShape*>(shape));
+  j.weldShapes.clear();
+  std::erase(h.welded, &a);
+  std::erase(welds, &j);
+  if (h.inWorld && !tearingDown) dyn->updateSingleAabb(h.bt.get());
+  a.weldHost = nullptr;
+  a.weld = nullptr;
+  j.welded = false;
+  // Back to a body of its own: where game code put it since the last step (a teleport, as for
+  // any body), else where the host carried it, moving as that point of the host does.
+  Transform& t = a.rb->transform();
+  const btTransform carried = h.bt->getWorldTransform() * j.rest;
+  const btTransform pose = t.poseVersion() != a.writtenPose ? a.ComFrame(t.position(), t.rotation()) : carried;
+  a.writtenPose = t.poseVersion();
+  a.bt->setWorldTransform(pose);
+  a.bt->setInterpolationWorldTransform(pose);
+  const btVector3 w = h.bt->getAngularVelocity();
+  a.bt->setLinearVelocity(h.bt->getLinearVelocity() + w.cross(carried.getOrigin() - h.bt->getWorldTransform().getOrigin()));
+  a.bt->setAngularVelocity(w);
+  dyn->addRigidBody(a.bt.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  a.inWorld = true;
+  dyn->addConstraint(j.c.get(), !j.joint->enableCollision);
+  j.feedback = btJointFeedback();
+  a.bt->activate(true);
+  if (h.bt && !h.rb->isKinematic()) h.bt->activate(true);
+}
+
+void World::UnweldBody(BodyRec& b) {
+  if (b.weldHost) Unweld(*b.weld);
+  while (!b.welded.empty()) Unweld(*b.welded.back()->weld);
+}
+
+void World::WeldedPreStep() {
+  for (JointRec* j : welds) {
+    BodyRec& a = *j->a;
+    BodyRec& h = *j->b;
+    const btTransform& hp = h.bt->getWorldTransform();
+    const btTransform pose = hp * j->rest;
+    const btVector3 r = pose.getOrigin() - hp.getOrigin();
+    const btVector3 w = h.bt->getAngularVelocity();
+    a.preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
+    a.preAngVel = FromBt(w);
+    if (!h.bt->isActive()) continue;
+    // The host keeps its own mass and feels what the joint applied to carry the welded body
+    // (its weight, and its inertia from the last step), at the anchor, as a solved joint does.
+    const btVector3 anchor = pose * j->c->getFrameOffsetA().getOrigin();
+    const btVector3 f = ToBt(-j->force);
+    h.bt->applyCentralForce(f);
+    h.bt->applyTorque((anchor - hp.getOrigin()).cross(f) - ToBt(j->torque));
+  }
+}
+
+void World::FollowHost(BodyRec& b) {
+  BodyRec& h = *b.weldHost;
+  JointRec& j = *b.weld;
+  Transform& t = b.rb->transform();
+  if (!h.bt->isActive() && t.poseVersion() == b.writtenPose) return;
+  const btTransform& hp = h.bt->getWorldTransform();
+  const btTransform pose = hp * j.rest;
+  const btVector3 hw = h.bt->getAngularVelocity();
+  const btVector3 v = h.bt->getLinearVelocity() + hw.cross(pose.getOrigin() - hp.getOrigin());
+  // What the joint would have had to apply to carry it (its weight included).
+  auto& off = b.rb->offline();
+  if (lastDt > 0) {
+    const float ma = std::max(b.rb->mass(), 1e-7f);
+    const Vec3 ga = b.rb->useGravity() ? gravity : Vec3(0);
+    const Vec3 f = ma * ((FromBt(v) - off.velocity) / lastDt - ga);
+    const btVector3 inv = b.invInertiaFree;
+    const btVector3 ia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+    const btMatrix3x3 iw = pose.getBasis().scaled(ia) * pose.getBasis().transpose();
+    const Vec3 tq = FromBt(iw * ToBt((FromBt(hw) - off.angularVelocity) / lastDt));
+    const Vec3 arm = FromBt(pose * j.c->getFrameOffsetA().getOrigin() - pose.getOrigin());
+    j.force = f;
+    j.torque = tq - glm::cross(arm, f);
+  }
+  b.bt->setWorldTransform(pose);
+  b.bt->setInterpolationWorldTransform(pose);
+  b.bt->setLinearVelocity(v);
+  b.bt->setAngularVelocity(hw);
+  off.velocity = FromBt(v);
+  off.angularVelocity = FromBt(hw);
+  off.sleeping = !h.bt->isActive();
+  t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
+  b.writtenPose = t.poseVersion();
+  for (ColliderRec* r : b.triggers) {
+    if (!r->obj || !r->inWorld) continue;
+    Vec3 p;
+    Quat q;
+    ColliderFrame(*r->col, p, q);
+    r->obj->setWorldTransform(MakeBt(p, q));
+    dyn->updateSingleAabb(r->obj.get());
+    r->seenPose = r->col->transform().poseVersion();
   }
 }
 
@@ -1840,7 +2055,7 @@ void World::CheckJointBreaks(float dt) {
   std::vector<std::pair<Joint*, float>> broken;
   for (auto& [key, up] : joints) {
     JointRec& j = *up;
-    if (!j.c || !j.a) continue;
+    if (!j.c || !j.a || j.welded) continue;
     Vec3 f = FromBt(j.feedback.m_appliedForceBodyA);
     Vec3 tq = FromBt(j.feedback.m_appliedTorqueBodyA);
     Vec3 anchorW = FromBt(j.a->bt->getWorldTransform() * j.c->getFrameOffsetA().getOrigin());
