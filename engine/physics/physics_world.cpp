@@ -1837,6 +1837,11 @@ void World::SyncJoints() {
     JointRec& j = *up;
     Joint& jt = *j.joint;
     if (!jt.isActiveAndEnabled()) continue;
+    // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
+    // unwelds it first): only the joint's own settings need a look.
+    if (j.welded && j.builtVersion == jt.configVersion && j.builtConnected == jt.connectedBody.get() &&
+        Weldable(j))
+      continue;
     Rigidbody* ra = jt.GetComponent<Rigidbody>();
     auto ia = ra ? bodies.find(ra) : bodies.end();
     BodyRec* a = ia == bodies.end() ? nullptr : ia->second.get();
@@ -1898,7 +1903,7 @@ bool World::Weldable(const JointRec& j) const {
   const BodyRec& a = *j.a;
   const BodyRec& b = *j.b;
   if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
-  if (j.welded) return a.weldHost == &b;
+  if (j.welded) return a.weldHost == &b && !a.rb->constraints();
   // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
   // or frozen axes stays a body of its own.
   return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
