@@ -975,18 +975,22 @@ void World::WriteBack() {
     float maxW = b.rb->maxAngularVelocity();
     btVector3 w = b.bt->getAngularVelocity();
     if (w.length() > maxW && maxW >= 0) b.bt->setAngularVelocity(w * (maxW / w.length()));
-    Transform& t = b.rb->transform();
-    t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
-    b.writtenPose = t.poseVersion();
-    for (ColliderRec* r : b.triggers) {
-      if (!r->obj || !r->inWorld) continue;
-      Vec3 p;
-      Quat q;
-      ColliderFrame(*r->col, p, q);
-      r->obj->setWorldTransform(MakeBt(p, q));
-      dyn->updateSingleAabb(r->obj.get());
-      r->seenPose = r->col->transform().poseVersion();
-    }
+    WritePose(b);
+  }
+}
+
+void World::WritePose(BodyRec& b) {
+  Transform& t = b.rb->transform();
+  t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
+  b.writtenPose = t.poseVersion();
+  for (ColliderRec* r : b.triggers) {
+    if (!r->obj || !r->inWorld) continue;
+    Vec3 p;
+    Quat q;
+    ColliderFrame(*r->col, p, q);
+    r->obj->setWorldTransform(MakeBt(p, q));
+    dyn->updateSingleAabb(r->obj.get());
+    r->seenPose = r->col->transform().poseVersion();
   }
 }
 
@@ -1832,6 +1836,14 @@ void World::ApplyJointLimits(JointRec& j) {
   }
 }
 
+namespace {
+// A body's own principal inertia (its rotation freezes left out).
+btVector3 FreeInertia(const BodyRec& b) {
+  const btVector3& inv = b.invInertiaFree;
+  return btVector3(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+}
+}  // namespace
+
 void World::SyncJoints() {
   for (auto& [key, up] : joints) {
     JointRec& j = *up;
@@ -1879,8 +1891,7 @@ void World::SyncJoints() {
     const Vec3 r = FromBt(pose.getOrigin() - h.bt->getWorldTransform().getOrigin());
     // a's own inertia in the world frame, for its angular pushes.
     const btMatrix3x3& basis = pose.getBasis();
-    const btVector3 inv = a.invInertiaFree;
-    const btVector3 ia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+    const btVector3 ia = FreeInertia(a);
     const btMatrix3x3 iw = basis.scaled(ia) * basis.transpose();
     h.force += f;
     h.torque += a.torque + glm::cross(r, f) + FromBt(iw * ToBt(a.angAccel));
@@ -2027,8 +2038,7 @@ void World::FollowHost(BodyRec& b) {
     const float ma = std::max(b.rb->mass(), 1e-7f);
     const Vec3 ga = b.rb->useGravity() ? gravity : Vec3(0);
     const Vec3 f = ma * ((FromBt(v) - off.velocity) / lastDt - ga);
-    const btVector3 inv = b.invInertiaFree;
-    const btVector3 ia(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+    const btVector3 ia = FreeInertia(b);
     const btMatrix3x3 iw = pose.getBasis().scaled(ia) * pose.getBasis().transpose();
     const Vec3 tq = FromBt(iw * ToBt((FromBt(hw) - off.angularVelocity) / lastDt));
     const Vec3 arm = FromBt(pose * j.c->getFrameOffsetA().getOrigin() - pose.getOrigin());
@@ -2042,17 +2052,7 @@ void World::FollowHost(BodyRec& b) {
   off.velocity = FromBt(v);
   off.angularVelocity = FromBt(hw);
   off.sleeping = !h.bt->isActive();
-  t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
-  b.writtenPose = t.poseVersion();
-  for (ColliderRec* r : b.triggers) {
-    if (!r->obj || !r->inWorld) continue;
-    Vec3 p;
-    Quat q;
-    ColliderFrame(*r->col, p, q);
-    r->obj->setWorldTransform(MakeBt(p, q));
-    dyn->updateSingleAabb(r->obj.get());
-    r->seenPose = r->col->transform().poseVersion();
-  }
+  WritePose(b);
 }
 
 void World::CheckJointBreaks(float dt) {

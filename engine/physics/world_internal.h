@@ -246,6 +246,7 @@ struct World {
   void ApplyGathered(BodyRec& b, float dt);
   void RunWheels(BodyRec& b, float dt);
   void WriteBack();
+  void WritePose(BodyRec& b);  // a dynamic body's pose to its transform (and its triggers)
   void CheckJointBreaks(float dt);
   void DeliverContacts();
   void DeliverExitsOf(const Collider* c);
