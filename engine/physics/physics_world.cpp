@@ -2027,13 +2027,14 @@ void World::FollowHost(BodyRec& b) {
   BodyRec& h = *b.weldHost;
   JointRec& j = *b.weld;
   Transform& t = b.rb->transform();
-  if (!h.bt->isActive() && t.poseVersion() == b.writtenPose) return;
+  auto& off = b.rb->offline();
+  off.sleeping = !h.bt->isActive();
+  if (off.sleeping && t.poseVersion() == b.writtenPose) return;
   const btTransform& hp = h.bt->getWorldTransform();
   const btTransform pose = hp * j.rest;
   const btVector3 hw = h.bt->getAngularVelocity();
   const btVector3 v = h.bt->getLinearVelocity() + hw.cross(pose.getOrigin() - hp.getOrigin());
   // What the joint would have had to apply to carry it (its weight included).
-  auto& off = b.rb->offline();
   if (lastDt > 0) {
     const float ma = std::max(b.rb->mass(), 1e-7f);
     const Vec3 ga = b.rb->useGravity() ? gravity : Vec3(0);
@@ -2051,7 +2052,6 @@ void World::FollowHost(BodyRec& b) {
   b.bt->setAngularVelocity(hw);
   off.velocity = FromBt(v);
   off.angularVelocity = FromBt(hw);
-  off.sleeping = !h.bt->isActive();
   WritePose(b);
 }
 
