@@ -1914,7 +1914,7 @@ bool World::Weldable(const JointRec& j) const {
   const BodyRec& a = *j.a;
   const BodyRec& b = *j.b;
   if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
-  if (j.welded) return a.weldHost == &b && !a.rb->constraints();
+  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && a.wheels.empty();
   // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
   // or frozen axes stays a body of its own.
   return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
@@ -1923,6 +1923,10 @@ bool World::Weldable(const JointRec& j) const {
 bool World::OnlyJointOf(const JointRec& j) const {
   for (const auto& [key, other] : joints)
     if (other.get() != &j && (other->a == j.a || other->b == j.a)) return false;
+  // Wheels ride on the body they sit under: such a body keeps its own simulation. (The step
+  // lists a body's wheels only after the joints are seen, so the first one has no list yet.)
+  for (WheelCollider* w : wheels)
+    if (w->isActiveAndEnabled() && w->GetComponentInParent<Rigidbody>() == j.a->rb) return false;
   return true;
 }
 

@@ -233,7 +233,7 @@ struct World {
   // collision between them, holds its body rigidly: rather than being solved, the body is
   // welded (folded into the connected body) until any of that stops being true.
   bool Weldable(const JointRec& j) const;
-  bool OnlyJointOf(const JointRec& j) const;
+  bool OnlyJointOf(const JointRec& j) const;  // and no wheel rides on its body
   void Weld(JointRec& j);
   void Unweld(JointRec& j);
   void UnweldBody(BodyRec& b);  // every weld b takes part in, as welded body or host

@@ -49,6 +49,11 @@ class WeldTest : public patrol::test::EngineTest {
       c.angularXMotion = c.angularYMotion = c.angularZMotion = ConfigurableJointMotion::Locked;
     });
   }
+  void AddWheelUnder(Rigidbody& body) {
+    auto& g = GameObject::Create("Wheel");
+    g.transform().SetParent(&body.transform(), false);
+    g.AddComponent<WheelCollider>();
+  }
   bool Welded() const { return part->rec() && car->rec() && part->rec()->weldHost == car->rec(); }
   int HostChildren() const { return car->rec()->compound->getNumChildShapes(); }
   Vec3 LocalPosition() const { return car->transform().InverseTransformPoint(part->transform().position()); }
@@ -167,6 +172,7 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
       {"another joint on the body", [](WeldTest& t) {
          t.part->gameObject().AddComponent<FixedJoint>();
        }, false},
+      {"a wheel under the body", [](WeldTest& t) { t.AddWheelUnder(*t.part); }, false},
       {"the joint rebuilt", [](WeldTest& t) { t.joint->Rebuild(); }, true},
       {"the body's centre of mass moved", [](WeldTest& t) { t.part->SetCenterOfMass(Vec3(0.1f, 0, 0)); }, true},
   };
@@ -178,7 +184,7 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
     ASSERT_TRUE(Welded());
     c.change(*this);
     // The body is a body of its own (or gone), or welded again from a fresh rest.
-    Steps(1);
+    Steps(2);
     if (c.weldsAgain) {
       EXPECT_TRUE(Welded());
       EXPECT_EQ(HostChildren(), 2);
@@ -189,6 +195,12 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
     }
     Steps(5);  // and the world goes on stepping without it
   }
+  // A body with a wheel under it from the start is never welded.
+  Engine::Reset();
+  MakePair();
+  AddWheelUnder(*part);
+  Steps(2);
+  EXPECT_FALSE(Welded());
 }
 
 TEST_F(WeldTest, AWeldedBodyStillHearsAndAnswersForItsOwnCollider) {
