@@ -48,6 +48,8 @@ bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
   ColliderRec* a = RecOfShape(s0);
   ColliderRec* b = RecOfShape(s1);
   if (!w || !a || !b) return true;
+  // Colliders of one body never touch (a welded body's shapes ride in its host's compound).
+  if (a->body && a->body == b->body) return false;
   return w->CollidersMayTouch(*a, *b);
 }
 
@@ -196,7 +198,8 @@ bool Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionOb
   auto* a = static_cast<ObjInfo*>(o0->getUserPointer());
   auto* b = static_cast<ObjInfo*>(o1->getUserPointer());
   if (!a || !b) return false;
-  if (a->body && a->body == b->body) return false;
+  // One body's objects never meet, but for a host's triggers and the shapes welded to it.
+  if (a->body && a->body == b->body && a->body->welded.empty()) return false;
   if (!o0->isActive() && !o1->isActive()) return false;
   bool trig = a->kind == ObjKind::Trigger || b->kind == ObjKind::Trigger;
   if (trig) {

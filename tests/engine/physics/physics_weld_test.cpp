@@ -25,6 +25,12 @@ class HitListener final : public Component {
   }
 };
 
+class TriggerListener final : public Component {
+  ENG_COMPONENT(TriggerListener)
+  std::vector<const Collider*> entered;
+  void OnTriggerEnter(Collider& other) override { entered.push_back(&other); }
+};
+
 class WeldTest : public patrol::test::EngineTest {
  public:
   static constexpr float kDt = 0.02f;
@@ -226,6 +232,32 @@ TEST_F(WeldTest, AWeldedBodyStillHearsAndAnswersForItsOwnCollider) {
   EXPECT_EQ(listener.other, wall.GetComponent<Collider>());
   EXPECT_TRUE(Welded());
   EXPECT_LT(car->velocity().z, 3) << "the hit slowed the car it sits on";
+}
+
+// Triggers keep their pairs: the host's trigger hears the welded hood, and a trigger on the hood
+// does not hear the hood's own box now riding in the host's compound.
+TEST_F(WeldTest, TriggersOnTheHostAndOnTheWeldedBodyHearWhatTheyDidBefore) {
+  MakePair();
+  auto& onCar = GameObject::Create("CarSensor");
+  onCar.transform().SetParent(&car->transform(), false);
+  onCar.transform().SetLocalPosition(Vec3(0, 1, 1.6f));  // over the hood's front edge only
+  onCar.AddComponentWith<BoxCollider>([](BoxCollider& b) {
+    b.isTrigger = true;
+    b.size = Vec3(0.5f, 0.5f, 0.5f);
+  });
+  auto& carHears = onCar.AddComponent<TriggerListener>();
+  auto& onHood = GameObject::Create("HoodSensor");
+  onHood.transform().SetParent(&part->transform(), false);
+  onHood.AddComponentWith<BoxCollider>([](BoxCollider& b) {
+    b.isTrigger = true;
+    b.size = Vec3(0.5f, 0.5f, 0.5f);
+  });
+  auto& hoodHears = onHood.AddComponent<TriggerListener>();
+  Steps(3);
+  ASSERT_TRUE(Welded());
+  ASSERT_EQ(carHears.entered.size(), 1u);
+  EXPECT_EQ(carHears.entered[0], part->GetComponent<Collider>());
+  EXPECT_TRUE(hoodHears.entered.empty());
 }
 
 }  // namespace
