@@ -29,6 +29,7 @@ inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToB
 
 struct BodyRec;
 struct ColliderRec;
+struct JointRec;
 
 inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
   return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
@@ -102,6 +103,14 @@ struct BodyRec {
   int subBelow = 5, subAbove = 3;
   bool sprungDirty = true;
   float sprungForMass = -1;
+  // Welding (see World::Weld): a welded body is out of the Bullet world and follows its host;
+  // a host carries the welded bodies' colliders.
+  BodyRec* weldHost = nullptr;
+  JointRec* weld = nullptr;      // the joint that welds this body
+  std::vector<BodyRec*> welded;  // bodies welded to this one
+  // The host's own inertia, taken before the welded shapes joined its compound, for its mass.
+  btVector3 ownInertia{0, 0, 0};
+  float ownInertiaMass = 0;
 
   // Bullet transform (centre of mass frame) for an object pose.
   btTransform ComFrame(const Vec3& p, const Quat& q) const { return MakeBt(p + q * com, q); }
@@ -125,6 +134,11 @@ struct JointRec {
   bool hadConnected = false;
   Vec3 force{0}, torque{0};
   int rotOrder = -1;
+  // Welded: the constraint is out of the world and a rides on b at rest (a's centre-of-mass
+  // frame in b's); weldShapes are a's shapes added to b's compound.
+  bool welded = false;
+  btTransform rest = btTransform::getIdentity();
+  std::vector<const btCollisionShape*> weldShapes;
 };
 
 class Dispatcher;
@@ -227,12 +241,24 @@ struct World {
   void SyncJoints();
   void BuildJoint(JointRec& j);
   void ApplyJointLimits(JointRec& j);
+  // A joint locked in all six motions between two dynamic bodies, unbreakable and without
+  // collision between them, holds its body rigidly: rather than being solved, the body is
+  // welded (folded into the connected body) until any of that stops being true.
+  bool Weldable(const JointRec& j) const;
+  bool OnlyJointOf(const JointRec& j) const;  // and no wheel rides on its body
+  void Weld(JointRec& j);
+  void Unweld(JointRec& j);
+  void UnweldBody(BodyRec& b);  // every weld b takes part in, as welded body or host
+  void WeldedPreStep();         // after the gathered forces: gravity and velocities of welded bodies
+  void FollowHost(BodyRec& b);  // after the step: a welded body takes its pose from its host
+  std::vector<JointRec*> welds;
 
   // --- step ---
   void Step(float dt);
   void ApplyGathered(BodyRec& b, float dt);
   void RunWheels(BodyRec& b, float dt);
   void WriteBack();
+  void WritePose(BodyRec& b);  // a dynamic body's pose to its transform (and its triggers)
   void CheckJointBreaks(float dt);
   void DeliverContacts();
   void DeliverExitsOf(const Collider* c);
