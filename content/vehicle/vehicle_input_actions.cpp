@@ -108,12 +108,28 @@ class ExternalInputHolder : public eng::Component {
   int ExecutionOrder() const override { return -200; }
   void Update() override { Hand(); }
   void Hand() {
-    Motrel_CarController* car = GetComponent<Motrel_CarController>();
+    Motrel_CarController* car = Car();
     Motrel_Input* in = car ? car->Inputs() : nullptr;
     if (!in || !*record) return;
     in->overrideExternalInputs = true;
     if (in->inputs != *record || !in->overridePlayerInputs) in->OverrideInputs(*record);
   }
+
+ private:
+  // The controller on this object, kept while it lives and is not being destroyed (a later one
+  // is listed after it, so it stays the first); a missing one is looked for again only once
+  // components changed.
+  Motrel_CarController* Car() {
+    Motrel_CarController* car = car_->get();
+    if (car && !car->destroyRequested()) return car;
+    if (!car && carMissing_.Holds()) return nullptr;
+    car = GetComponent<Motrel_CarController>();
+    *car_ = car;
+    if (!car) carMissing_.Remember();
+    return car;
+  }
+  eng::Transient<eng::Ref<Motrel_CarController>> car_;
+  eng::NotFoundMemo carMissing_;
 };
 }  // namespace
 

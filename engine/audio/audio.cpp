@@ -121,6 +121,7 @@ bool AudioSource::isPlaying() const {
 void AudioSource::Advance(float dt) {
   Playback& p = *play_;
   if (p.paused || dt <= 0) return;
+  if (!p.scheduled && !p.playing && p.oneShots.empty()) return;  // a silent source has nothing to advance
   if (AudioListener::pause() && !ignoreListenerPause) return;
   const uint64_t frame = Time::frameCount();
   const double step = static_cast<double>(dt) * std::abs(pitch_);
@@ -151,7 +152,7 @@ void AudioSource::Advance(float dt) {
 
   for (OneShot& o : p.oneShots)
     if (o.startFrame != frame) o.remaining -= step;
-  std::erase_if(p.oneShots, [](const OneShot& o) { return o.remaining <= 0 && o.startFrame != Time::frameCount(); });
+  std::erase_if(p.oneShots, [frame](const OneShot& o) { return o.remaining <= 0 && o.startFrame != frame; });
 }
 
 void AudioSource::OnEnable() {

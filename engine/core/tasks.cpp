@@ -51,9 +51,30 @@ class Pool {
     std::unique_lock l(mu_);
     idle_.wait(l, [&] { return busy_ == 0; });
   }
+  // Waits like WaitIdle, but runs jobs no worker has taken yet on the calling thread: the
+  // caller would only sleep until a worker woke up for them.
+  void HelpUntilIdle() {
+    std::unique_lock l(mu_);
+    while (!jobs_.empty()) {
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      l.unlock();
+      Run(job);
+      l.lock();
+      if (--busy_ == 0) idle_.notify_all();
+    }
+    idle_.wait(l, [&] { return busy_ == 0; });
+  }
   int Count() const { return static_cast<int>(threads_.size()); }
 
  private:
+  static void Run(std::function<void()>& job) {
+    try {
+      job();
+    } catch (...) {
+      // packaged_task stores exceptions in the future; nothing escapes a job.
+    }
+  }
   void Loop() {
     for (;;) {
       std::function<void()> job;
@@ -64,11 +85,7 @@ class Pool {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      try {
-        job();
-      } catch (...) {
-        // packaged_task stores exceptions in the future; nothing escapes a worker.
-      }
+      Run(job);
       {
         std::lock_guard l(mu_);
         if (--busy_ == 0) idle_.notify_all();
@@ -146,7 +163,7 @@ void Tasks::WaitIdle() {
   P().WaitIdle();
   O().WaitIdle();
 }
-void Tasks::WaitWork() { P().WaitIdle(); }
+void Tasks::WaitWork() { P().HelpUntilIdle(); }
 void Tasks::SetLockstep(bool on) { gLockstep = on; }
 bool Tasks::lockstep() { return gLockstep; }
 

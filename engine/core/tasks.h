@@ -47,7 +47,8 @@ class Tasks {
   static std::shared_future<void> RunOpenEnded(std::function<void()> fn);
   static int WorkerCount();
   static void WaitIdle();  // blocks until no task of either kind is queued or running
-  static void WaitWork();  // blocks until no bounded task is queued or running
+  // Blocks until no bounded task is queued or running; queued ones run on the calling thread.
+  static void WaitWork();
   static void SetLockstep(bool on);
   static bool lockstep();
 };

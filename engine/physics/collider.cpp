@@ -36,8 +36,10 @@ PhysicMaterial& Collider::material() {
 Rigidbody* Collider::attachedRigidbody() const {
   if (auto* r = rec())
     if (r->body) return r->body->rb;
+  if (noBody_.Holds()) return nullptr;
   for (const Transform* t = &transform(); t; t = t->parent())
     if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>()) return rb;
+  noBody_.Remember();
   return nullptr;
 }
 

@@ -148,6 +148,8 @@ class Collider : public Component {
  private:
   Transient<physics_detail::ColliderRec*> rec_;
   Transient<PhysicMaterial*> ownMaterial_;
+  // Static colliders are asked for their body on every hit: remember that there is none.
+  mutable NotFoundMemo noBody_;
 };
 
 class BoxCollider final : public Collider {

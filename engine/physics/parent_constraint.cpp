@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_internal.h"
@@ -9,7 +10,7 @@
 namespace eng {
 
 ParentConstraint::~ParentConstraint() {
-  if (auto* w = physics_detail::CurrentWorld()) std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
 }
 
 void ParentConstraint::OnEnable() {
@@ -19,11 +20,13 @@ void ParentConstraint::OnEnable() {
 }
 
 void ParentConstraint::OnDisable() {
-  if (auto* w = physics_detail::CurrentWorld()) std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
 }
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {
-  sources_.push_back(Entry{s});
+  Entry e;
+  e.source = s;
+  sources_.push_back(e);
   return sourceCount() - 1;
 }
 
@@ -62,12 +65,21 @@ void ParentConstraint::SetRotationOffset(int i, const Vec3& e) {
   if (i >= 0 && i < sourceCount()) sources_[i].rotationOffset = e;
 }
 
+const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
+  if (!valid || std::memcmp(&e, &euler, sizeof e) != 0) {
+    euler = e;
+    rotation = FromEuler(e);
+    valid = true;
+  }
+  return rotation;
+}
+
 void ParentConstraint::Apply() {
   if (!constraintActive || !isActiveAndEnabled()) return;
   Transform& t = transform();
   // Rest pose in world space.
   Vec3 restPos = translationAtRest;
-  Quat restRot = FromEuler(rotationAtRest);
+  Quat restRot = restRotation_.Of(rotationAtRest);
   if (Transform* p = t.parent()) {
     restPos = p->TransformPoint(translationAtRest);
     restRot = p->rotation() * restRot;
@@ -76,12 +88,12 @@ void ParentConstraint::Apply() {
   Vec3 pos(0);
   Quat rot = QuatIdentity();
   bool first = true;
-  for (const Entry& e : sources_) {
+  for (Entry& e : sources_) {
     Transform* s = e.source.sourceTransform.get();
     if (!s || e.source.weight <= 0) continue;
     float w = e.source.weight;
     Vec3 sp = s->TransformPoint(e.translationOffset);
-    Quat sr = s->rotation() * FromEuler(e.rotationOffset);
+    Quat sr = s->rotation() * e.offsetRotation.Of(e.rotationOffset);
     total += w;
     pos += sp * w;
     if (first) {
@@ -104,7 +116,8 @@ void ParentConstraint::Apply() {
   if (translationAxis & Axis::X) p.x = targetPos.x;
   if (translationAxis & Axis::Y) p.y = targetPos.y;
   if (translationAxis & Axis::Z) p.z = targetPos.z;
-  Quat r = t.rotation();
+  const Quat curRot = t.rotation();
+  Quat r = curRot;
   if ((rotationAxis & Axis::All) == Axis::All) {
     r = targetRot;
   } else if (rotationAxis != Axis::None) {
@@ -115,7 +128,7 @@ void ParentConstraint::Apply() {
     r = FromEuler(ce);
   }
   bool movePos = translationAxis != Axis::None && glm::length(p - cur) > 1e-6f;
-  bool moveRot = rotationAxis != Axis::None && std::fabs(std::fabs(glm::dot(r, t.rotation())) - 1) > 1e-7f;
+  bool moveRot = rotationAxis != Axis::None && std::fabs(std::fabs(glm::dot(r, curRot)) - 1) > 1e-7f;
   if (movePos || moveRot) t.SetPositionAndRotation(p, r);
 }
 

@@ -54,12 +54,22 @@ class ParentConstraint final : public Component {
   void OnDisable() override;
 
  private:
+  // An euler rotation and its quaternion, kept while the angles stay the same (Apply runs
+  // every frame; the angles rarely change).
+  struct EulerMemo {
+    Vec3 euler{0};
+    Quat rotation{1, 0, 0, 0};
+    bool valid = false;
+    const Quat& Of(const Vec3& e);
+  };
   struct Entry {
     ConstraintSource source;
     Vec3 translationOffset{0};
     Vec3 rotationOffset{0};
+    EulerMemo offsetRotation;
   };
   std::vector<Entry> sources_;
+  EulerMemo restRotation_;
 };
 
 }  // namespace eng

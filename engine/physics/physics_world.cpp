@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/terrain.h"
@@ -48,6 +49,8 @@ bool ChildPairCallback(const btCollisionShape* s0, const btCollisionShape* s1) {
   ColliderRec* a = RecOfShape(s0);
   ColliderRec* b = RecOfShape(s1);
   if (!w || !a || !b) return true;
+  // Colliders of one body never touch (a welded body's shapes ride in its host's compound).
+  if (a->body && a->body == b->body) return false;
   return w->CollidersMayTouch(*a, *b);
 }
 
@@ -196,8 +199,12 @@ bool Dispatcher::needsCollision(const btCollisionObject* o0, const btCollisionOb
   auto* a = static_cast<ObjInfo*>(o0->getUserPointer());
   auto* b = static_cast<ObjInfo*>(o1->getUserPointer());
   if (!a || !b) return false;
-  if (a->body && a->body == b->body) return false;
+  // One body's objects never meet, but for a host's triggers and the shapes welded to it.
+  if (a->body && a->body == b->body && a->body->welded.empty()) return false;
   if (!o0->isActive() && !o1->isActive()) return false;
+  // Bodies joined by a joint with enableCollision off never touch (Bullet keeps the link on
+  // the bodies; this override replaces the dispatcher's own check of it).
+  if (a->kind == ObjKind::Body && b->kind == ObjKind::Body && !o0->checkCollideWith(o1)) return false;
   bool trig = a->kind == ObjKind::Trigger || b->kind == ObjKind::Trigger;
   if (trig) {
     if (!a->body && !b->body) return false;  // trigger events need a body on one side
@@ -352,6 +359,7 @@ void World::AddBody(Rigidbody& rb) {
   rb.SetRec(slot.get());
   slot->dirty = true;
   structureDirty = true;
+  writeOrderDirty = true;
   // Colliders below it may now belong to it.
   for (auto& [c, r] : colliders) r->dirty = true;
 }
@@ -359,8 +367,10 @@ void World::AddBody(Rigidbody& rb) {
 void World::RemoveBody(Rigidbody& rb) {
   auto it = bodies.find(&rb);
   if (it == bodies.end()) return;
+  UnweldBody(*it->second);
   std::unique_ptr<BodyRec> b = std::move(it->second);
   bodies.erase(it);
+  writeOrderDirty = true;
   rb.SetRec(nullptr);
   if (b->bt) {
     auto& off = rb.offline();
@@ -413,6 +423,7 @@ void World::RemoveJoint(Joint& j) {
   auto it = joints.find(&j);
   if (it == joints.end()) return;
   JointRec& r = *it->second;
+  if (r.welded) Unweld(r);
   if (r.c) dyn->removeConstraint(r.c.get());
   if (r.a && r.a->bt) r.a->bt->activate(true);
   if (r.b && r.b->bt) r.b->bt->activate(true);
@@ -445,7 +456,7 @@ void World::Forget(Component& c) {
   } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     RemoveWheel(*w);
   } else if (auto* pc = dynamic_cast<ParentConstraint*>(&c)) {
-    std::erase(constraints, pc);
+    constraintsRemoved += std::erase(constraints, pc);
   }
 }
 
@@ -593,6 +604,7 @@ void RelativePose(const Transform& child, const Transform& root, Vec3& p, Quat& 
 }  // namespace
 
 void World::RebuildBody(BodyRec& b) {
+  UnweldBody(b);
   Rigidbody& rb = *b.rb;
   Transform& t = rb.transform();
   bool created = false;
@@ -835,7 +847,10 @@ void BodyRec::ApplyMassProps() {
   } else {
     float m = std::max(rb->mass(), 1e-7f);
     btVector3 inertia(1, 1, 1);
-    if (compound->getNumChildShapes() > 0) {
+    if (!welded.empty()) {
+      // The compound also holds the welded bodies' shapes: the own part was taken before.
+      inertia = m == ownInertiaMass ? ownInertia : ownInertia * (m / ownInertiaMass);
+    } else if (compound->getNumChildShapes() > 0) {
       compound->calculateLocalInertia(m, inertia);
     } else {
       inertia = btVector3(0.4f, 0.4f, 0.4f) * m;
@@ -940,18 +955,27 @@ void World::ApplyGathered(BodyRec& b, float dt) {
 void World::WriteBack() {
   // Parents before children: writing a body's pose moves the transforms below it, and a
   // dynamic body below another must end where its own simulation put it, not be carried.
-  std::vector<std::pair<int, BodyRec*>> order;
-  order.reserve(bodies.size());
-  for (auto& [key, up] : bodies) {
-    BodyRec& b = *up;
-    if (!b.inWorld || b.rb->isKinematic()) continue;
-    int depth = 0;
-    for (const Transform* p = b.rb->transform().parent(); p; p = p->parent()) ++depth;
-    order.emplace_back(depth, &b);
+  const uint64_t hierarchy = Transform::hierarchyVersion();
+  if (writeOrderDirty || hierarchy != writeOrderHierarchy) {
+    writeOrder.clear();
+    writeOrder.reserve(bodies.size());
+    for (auto& [key, up] : bodies) {
+      int depth = 0;
+      for (const Transform* p = up->rb->transform().parent(); p; p = p->parent()) ++depth;
+      writeOrder.emplace_back(depth, up.get());
+    }
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    writeOrderDirty = false;
+    writeOrderHierarchy = hierarchy;
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [depth, bp] : order) {
+  for (auto& [depth, bp] : writeOrder) {
     BodyRec& b = *bp;
+    if (b.weldHost) {
+      FollowHost(b);
+      continue;
+    }
+    if (!b.inWorld || b.rb->isKinematic()) continue;
     if (!b.bt->isActive()) {
       // Asleep, but moved along by a parent written above: back to where it rests.
       Transform& t = b.rb->transform();
@@ -965,18 +989,31 @@ void World::WriteBack() {
     float maxW = b.rb->maxAngularVelocity();
     btVector3 w = b.bt->getAngularVelocity();
     if (w.length() > maxW && maxW >= 0) b.bt->setAngularVelocity(w * (maxW / w.length()));
-    Transform& t = b.rb->transform();
-    t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
-    b.writtenPose = t.poseVersion();
-    for (ColliderRec* r : b.triggers) {
-      if (!r->obj || !r->inWorld) continue;
-      Vec3 p;
-      Quat q;
-      ColliderFrame(*r->col, p, q);
-      r->obj->setWorldTransform(MakeBt(p, q));
-      dyn->updateSingleAabb(r->obj.get());
-      r->seenPose = r->col->transform().poseVersion();
-    }
+    WritePose(b);
+  }
+}
+
+void World::WritePose(BodyRec& b) {
+  Transform& t = b.rb->transform();
+  const Vec3 pos = b.ObjectPosition();
+  const Quat rot = b.ObjectRotation();
+  // Not moved (and the transform untouched since): the write would change nothing.
+  const bool same = t.poseVersion() == b.writtenPose && b.writtenPose == b.stepWrittenPose &&
+                    std::memcmp(&pos, &b.stepPos, sizeof pos) == 0 && std::memcmp(&rot, &b.stepRot, sizeof rot) == 0;
+  if (!same) {
+    t.SetPositionAndRotation(pos, rot);
+    b.writtenPose = b.stepWrittenPose = t.poseVersion();
+    b.stepPos = pos;
+    b.stepRot = rot;
+  }
+  for (ColliderRec* r : b.triggers) {
+    if (!r->obj || !r->inWorld) continue;
+    Vec3 p;
+    Quat q;
+    ColliderFrame(*r->col, p, q);
+    r->obj->setWorldTransform(MakeBt(p, q));
+    dyn->updateSingleAabb(r->obj.get());
+    r->seenPose = r->col->transform().poseVersion();
   }
 }
 
@@ -990,9 +1027,10 @@ void World::Step(float dt) {
     b->wheels.clear();
     ApplyGathered(*b, dt);
   }
+  if (!welds.empty()) WeldedPreStep();
   for (WheelCollider* w : wheels) {
     if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* rb = w->GetComponentInParent<Rigidbody>();
+    Rigidbody* rb = w->attachedRigidbody();
     BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
     if (!body) {
       w->state().grounded = false;
@@ -1483,11 +1521,15 @@ struct CastCb {
     if (skip && info->body == skip) return false;
     if (info->kind == ObjKind::Body) {
       bool bullet = false;
-      for (ColliderRec* c : info->body->solids) {
-        if (!Wants(*c)) continue;
-        if (IsPrimitive(*c)) Exact(*c);
-        else bullet = true;
-      }
+      auto test = [&](const BodyRec& body) {
+        for (ColliderRec* c : body.solids) {
+          if (!Wants(*c)) continue;
+          if (IsPrimitive(*c)) Exact(*c);
+          else bullet = true;
+        }
+      };
+      test(*info->body);
+      for (const BodyRec* wb : info->body->welded) test(*wb);
       return bullet;
     }
     if (!info->col || !Wants(*info->col)) return false;
@@ -1603,11 +1645,15 @@ void World::RayAll(const Vec3& from, const Vec3& dir, float maxDist, LayerMask m
   if (glm::dot(d, d) == 0 || !(maxDist > 0)) return;
   float len = std::min(maxDist, kMaxQueryDistance);
   RayCb cb;
-  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, {}};
+  // The hit list keeps its storage between rays (every wheel casts one each step).
+  static thread_local std::vector<HitRec> scratch;
+  scratch.clear();
+  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, std::move(scratch)};
   cb.from = ToBt(from);
   cb.to = ToBt(from + d * len);
   dyn->rayTest(cb.from, cb.to, cb);
   ToHits(cb.cast.hits, len, out, closestOnly);
+  scratch = std::move(cb.cast.hits);
 }
 
 void World::SweepAll(const btConvexShape& shape, const btTransform& from, const Vec3& dir, float maxDist,
@@ -1817,22 +1863,227 @@ void World::ApplyJointLimits(JointRec& j) {
   }
 }
 
+namespace {
+// A body's own principal inertia (its rotation freezes left out).
+btVector3 FreeInertia(const BodyRec& b) {
+  const btVector3& inv = b.invInertiaFree;
+  return btVector3(inv.x() > 0 ? 1 / inv.x() : 0, inv.y() > 0 ? 1 / inv.y() : 0, inv.z() > 0 ? 1 / inv.z() : 0);
+}
+}  // namespace
+
 void World::SyncJoints() {
   for (auto& [key, up] : joints) {
     JointRec& j = *up;
     Joint& jt = *j.joint;
     if (!jt.isActiveAndEnabled()) continue;
+    // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
+    // unwelds it first): only the joint's own settings need a look.
+    if (j.welded && j.builtVersion == jt.configVersion && j.builtConnected == jt.connectedBody.get() &&
+        Weldable(j))
+      continue;
     Rigidbody* ra = jt.GetComponent<Rigidbody>();
     auto ia = ra ? bodies.find(ra) : bodies.end();
     BodyRec* a = ia == bodies.end() ? nullptr : ia->second.get();
     bool connectedGone = j.hadConnected && !jt.connectedBody.get();
     if (j.builtVersion != jt.configVersion || j.builtConnected != jt.connectedBody.get() || connectedGone ||
         (a && a != j.a) || (!j.c && a)) {
+      if (j.welded) Unweld(j);
+      // A joint made on a welded body (either end) takes it back into the solver.
+      if (a && a->weldHost) Unweld(*a->weld);
+      if (Rigidbody* rb = jt.connectedBody.get())
+        if (BodyRec* b = rb->rec(); b && b->weldHost) Unweld(*b->weld);
       BuildJoint(j);
+    } else if (j.welded) {
+      if (Weldable(j)) continue;
+      Unweld(j);
+      ApplyJointLimits(j);
     } else {
       ApplyJointLimits(j);
     }
+    if (!j.welded && Weldable(j) && OnlyJointOf(j)) Weld(j);
   }
+  // Pushes on a welded body move its host, at the welded body's centre of mass.
+  for (JointRec* j : welds) {
+    BodyRec& a = *j->a;
+    BodyRec& h = *j->b;
+    const float ma = std::max(a.rb->mass(), 1e-7f);
+    const Vec3 f = a.force + a.accel * ma;
+    const Vec3 impulse = a.dv * ma;
+    const bool linear = glm::dot(f, f) + glm::dot(impulse, impulse) > 0;
+    const bool angular = glm::dot(a.torque, a.torque) + glm::dot(a.angAccel, a.angAccel) + glm::dot(a.dw, a.dw) +
+                             glm::dot(a.angImpulse, a.angImpulse) >
+                         0;
+    if (!linear && !angular) continue;
+    const btTransform pose = h.bt->getWorldTransform() * j->rest;
+    const Vec3 r = FromBt(pose.getOrigin() - h.bt->getWorldTransform().getOrigin());
+    // a's own inertia in the world frame, for its angular pushes.
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 ia = FreeInertia(a);
+    const btMatrix3x3 iw = basis.scaled(ia) * basis.transpose();
+    h.force += f;
+    h.torque += a.torque + glm::cross(r, f) + FromBt(iw * ToBt(a.angAccel));
+    h.dv += impulse * h.bt->getInvMass();
+    h.angImpulse += a.angImpulse + glm::cross(r, impulse) + FromBt(iw * ToBt(a.dw));
+    a.force = a.accel = a.dv = a.torque = a.angAccel = a.dw = a.angImpulse = Vec3(0);
+  }
+}
+
+bool World::Weldable(const JointRec& j) const {
+  if (!j.c || !j.a || !j.b) return false;
+  const Joint& jt = *j.joint;
+  if (jt.enableCollision || !(std::isinf(jt.breakForce) && jt.breakForce > 0) ||
+      !(std::isinf(jt.breakTorque) && jt.breakTorque > 0))
+    return false;
+  ConfigurableJointMotion m[6];
+  jt.Motions(m);
+  for (ConfigurableJointMotion x : m)
+    if (x != ConfigurableJointMotion::Locked) return false;
+  const BodyRec& a = *j.a;
+  const BodyRec& b = *j.b;
+  if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
+  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && a.wheels.empty();
+  // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
+  // or frozen axes stays a body of its own.
+  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
+}
+
+bool World::OnlyJointOf(const JointRec& j) const {
+  for (const auto& [key, other] : joints)
+    if (other.get() != &j && (other->a == j.a || other->b == j.a)) return false;
+  // Wheels ride on the body they sit under: such a body keeps its own simulation. (The step
+  // lists a body's wheels only after the joints are seen, so the first one has no list yet.)
+  for (WheelCollider* w : wheels)
+    if (w->isActiveAndEnabled() && w->GetComponentInParent<Rigidbody>() == j.a->rb) return false;
+  return true;
+}
+
+void World::Weld(JointRec& j) {
+  BodyRec& a = *j.a;
+  BodyRec& h = *j.b;
+  // Where the locked constraint holds a: its frame on a meets its frame on the host.
+  j.rest = j.c->getFrameOffsetB() * j.c->getFrameOffsetA().inverse();
+  dyn->removeConstraint(j.c.get());
+  dyn->removeRigidBody(a.bt.get());
+  a.inWorld = false;
+  if (h.welded.empty()) {
+    // What ApplyMassProps found from the host's own shapes (its compound is about to grow).
+    h.ownInertiaMass = std::max(h.rb->mass(), 1e-7f);
+    h.ownInertia = btVector3(0.4f, 0.4f, 0.4f) * h.ownInertiaMass;
+    if (h.compound->getNumChildShapes() > 0) h.compound->calculateLocalInertia(h.ownInertiaMass, h.ownInertia);
+  }
+  j.weldShapes.clear();
+  for (ColliderRec* r : a.solids) {
+    if (!r->shape || r->child < 0 || r->child >= a.compound->getNumChildShapes()) continue;
+    h.compound->addChildShape(j.rest * a.compound->getChildTransform(r->child), r->shape.get());
+    j.weldShapes.push_back(r->shape.get());
+  }
+  h.welded.push_back(&a);
+  a.weldHost = &h;
+  a.weld = &j;
+  j.welded = true;
+  welds.push_back(&j);
+  dyn->updateSingleAabb(h.bt.get());
+  // j.force and j.torque keep the solver's last values: the host feels them from the next step.
+  j.feedback = btJointFeedback();
+  // From here a rides on the host (its velocities read from the body's offline values).
+  const btTransform pose = h.bt->getWorldTransform() * j.rest;
+  a.bt->setWorldTransform(pose);
+  a.bt->setInterpolationWorldTransform(pose);
+  auto& off = a.rb->offline();
+  off.velocity = FromBt(a.bt->getLinearVelocity());
+  off.angularVelocity = FromBt(a.bt->getAngularVelocity());
+  off.sleeping = !h.bt->isActive();
+}
+
+void World::Unweld(JointRec& j) {
+  if (!j.welded) return;
+  BodyRec& a = *j.a;
+  BodyRec& h = *j.b;
+  // At engine teardown the shapes may already be gone (and the host with them next).
+  const bool tearingDown = Engine::TearingDown();
+  if (!tearingDown)
+    for (const btCollisionShape* shape : j.weldShapes) h.compound->removeChildShape(const_cast<btCollisionShape*>(shape));
+  j.weldShapes.clear();
+  std::erase(h.welded, &a);
+  std::erase(welds, &j);
+  if (h.inWorld && !tearingDown) dyn->updateSingleAabb(h.bt.get());
+  a.weldHost = nullptr;
+  a.weld = nullptr;
+  j.welded = false;
+  // Back to a body of its own: where game code put it since the last step (a teleport, as for
+  // any body), else where the host carried it, moving as that point of the host does.
+  Transform& t = a.rb->transform();
+  const btTransform carried = h.bt->getWorldTransform() * j.rest;
+  const btTransform pose = t.poseVersion() != a.writtenPose ? a.ComFrame(t.position(), t.rotation()) : carried;
+  a.writtenPose = t.poseVersion();
+  a.bt->setWorldTransform(pose);
+  a.bt->setInterpolationWorldTransform(pose);
+  const btVector3 w = h.bt->getAngularVelocity();
+  a.bt->setLinearVelocity(h.bt->getLinearVelocity() + w.cross(carried.getOrigin() - h.bt->getWorldTransform().getOrigin()));
+  a.bt->setAngularVelocity(w);
+  dyn->addRigidBody(a.bt.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  a.inWorld = true;
+  dyn->addConstraint(j.c.get(), !j.joint->enableCollision);
+  j.feedback = btJointFeedback();
+  a.bt->activate(true);
+  if (h.bt && !h.rb->isKinematic()) h.bt->activate(true);
+}
+
+void World::UnweldBody(BodyRec& b) {
+  if (b.weldHost) Unweld(*b.weld);
+  while (!b.welded.empty()) Unweld(*b.welded.back()->weld);
+}
+
+void World::WeldedPreStep() {
+  for (JointRec* j : welds) {
+    BodyRec& a = *j->a;
+    BodyRec& h = *j->b;
+    const btTransform& hp = h.bt->getWorldTransform();
+    const btTransform pose = hp * j->rest;
+    const btVector3 r = pose.getOrigin() - hp.getOrigin();
+    const btVector3 w = h.bt->getAngularVelocity();
+    a.preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
+    a.preAngVel = FromBt(w);
+    if (!h.bt->isActive()) continue;
+    // The host keeps its own mass and feels what the joint applied to carry the welded body
+    // (its weight, and its inertia from the last step), at the anchor, as a solved joint does.
+    const btVector3 anchor = pose * j->c->getFrameOffsetA().getOrigin();
+    const btVector3 f = ToBt(-j->force);
+    h.bt->applyCentralForce(f);
+    h.bt->applyTorque((anchor - hp.getOrigin()).cross(f) - ToBt(j->torque));
+  }
+}
+
+void World::FollowHost(BodyRec& b) {
+  BodyRec& h = *b.weldHost;
+  JointRec& j = *b.weld;
+  Transform& t = b.rb->transform();
+  auto& off = b.rb->offline();
+  off.sleeping = !h.bt->isActive();
+  if (off.sleeping && t.poseVersion() == b.writtenPose) return;
+  const btTransform& hp = h.bt->getWorldTransform();
+  const btTransform pose = hp * j.rest;
+  const btVector3 hw = h.bt->getAngularVelocity();
+  const btVector3 v = h.bt->getLinearVelocity() + hw.cross(pose.getOrigin() - hp.getOrigin());
+  // What the joint would have had to apply to carry it (its weight included).
+  if (lastDt > 0) {
+    const float ma = std::max(b.rb->mass(), 1e-7f);
+    const Vec3 ga = b.rb->useGravity() ? gravity : Vec3(0);
+    const Vec3 f = ma * ((FromBt(v) - off.velocity) / lastDt - ga);
+    const btVector3 ia = FreeInertia(b);
+    const btMatrix3x3 iw = pose.getBasis().scaled(ia) * pose.getBasis().transpose();
+    const Vec3 tq = FromBt(iw * ToBt((FromBt(hw) - off.angularVelocity) / lastDt));
+    const Vec3 arm = FromBt(pose * j.c->getFrameOffsetA().getOrigin() - pose.getOrigin());
+    j.force = f;
+    j.torque = tq - glm::cross(arm, f);
+  }
+  b.bt->setWorldTransform(pose);
+  b.bt->setInterpolationWorldTransform(pose);
+  b.bt->setLinearVelocity(v);
+  b.bt->setAngularVelocity(hw);
+  off.velocity = FromBt(v);
+  off.angularVelocity = FromBt(hw);
+  WritePose(b);
 }
 
 void World::CheckJointBreaks(float dt) {
@@ -1840,7 +2091,7 @@ void World::CheckJointBreaks(float dt) {
   std::vector<std::pair<Joint*, float>> broken;
   for (auto& [key, up] : joints) {
     JointRec& j = *up;
-    if (!j.c || !j.a) continue;
+    if (!j.c || !j.a || j.welded) continue;
     Vec3 f = FromBt(j.feedback.m_appliedForceBodyA);
     Vec3 tq = FromBt(j.feedback.m_appliedTorqueBodyA);
     Vec3 anchorW = FromBt(j.a->bt->getWorldTransform() * j.c->getFrameOffsetA().getOrigin());
@@ -1886,9 +2137,15 @@ PhysicsWorld& PhysicsWorld::Get() { return Engine::Get().GetSystem<PhysicsWorld>
 void PhysicsWorld::PhysicsStep(float dt) { w_->Step(dt); }
 
 void PhysicsWorld::LateFrame(float) {
-  auto list = w_->constraints;
+  // Constraints that left the list during the pass are skipped; while none left, the look-up
+  // is not needed.
+  auto& list = w_->constraintsPass;
+  list = w_->constraints;
+  const uint64_t removed = w_->constraintsRemoved;
   for (ParentConstraint* c : list) {
-    if (std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end()) continue;
+    if (w_->constraintsRemoved != removed &&
+        std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
+      continue;
     if (c->isActiveAndEnabled() && !c->destroyRequested()) c->Apply();
   }
 }

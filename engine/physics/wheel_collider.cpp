@@ -62,7 +62,18 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   return true;
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  // An inactive wheel's look-up skips inactive ancestors, whose switching moves no version.
+  if (!gameObject().activeInHierarchy()) return GetComponentInParent<Rigidbody>();
+  State& st = const_cast<State&>(*state_);
+  const uint64_t hierarchy = Transform::hierarchyVersion(), components = GameObject::componentVersion();
+  if (st.bodyHierarchy != hierarchy || st.bodyComponents != components) {
+    st.body = GetComponentInParent<Rigidbody>();
+    st.bodyHierarchy = hierarchy;
+    st.bodyComponents = components;
+  }
+  return st.body;
+}
 
 float WheelCollider::sprungMass() const {
   if (state_->sprungMassOverride >= 0) return state_->sprungMassOverride;
@@ -71,10 +82,11 @@ float WheelCollider::sprungMass() const {
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& t = transform();
-  Vec3 up = t.rotation() * vec3::up;
+  const Quat tr = t.rotation();
+  Vec3 up = tr * vec3::up;
   float extension = std::max(suspensionDistance, 0.0f) - state_->compression;
   position = t.TransformPoint(center) - up * extension;
-  rotation = t.rotation() * AngleAxis(steerAngle, vec3::up) * AngleAxis(state_->spinAngle, vec3::right);
+  rotation = tr * AngleAxis(steerAngle, vec3::up) * AngleAxis(state_->spinAngle, vec3::right);
 }
 
 Bounds WheelCollider::bounds() const {
@@ -117,6 +129,11 @@ struct WheelWork {
   Vec3 f, s;        // tyre axes in the ground plane
   float N, sx, sy;
   Vec3 reaction;    // impulse given to the ground body
+  // Fixed over the sub-steps (the contact, the ground's motion and the wheel's settings).
+  Vec3 r, rApp, groundVel;
+  float invF, invS, weight;
+  JointSpring sp;
+  WheelFrictionCurve fc, sc;
 };
 
 // Shares of the body's weight per wheel: the smallest-norm masses that balance about the centre of
@@ -127,7 +144,12 @@ void SprungMasses(const std::vector<WheelWork>& ww, const Quat& bodyRot, const V
   out.assign(n, n ? mass / n : 0);
   if (n < 2) return;
   Quat inv = glm::inverse(bodyRot);
-  std::vector<float> xs(n), zs(n);
+  // Scratch kept across calls: this runs for every body with wheels every step.
+  static thread_local std::vector<float> ones, xs, zs;
+  static thread_local std::vector<double> m;
+  ones.assign(n, 1.0f);
+  xs.resize(n);
+  zs.resize(n);
   for (size_t i = 0; i < n; ++i) {
     Vec3 l = inv * (ww[i].top - com);
     xs[i] = l.x;
@@ -135,10 +157,10 @@ void SprungMasses(const std::vector<WheelWork>& ww, const Quat& bodyRot, const V
   }
   // Rows: 1, x, z. Solve (A A^T) y = b, m = A^T y, dropping rows that make it singular.
   auto solve = [&](bool useX, bool useZ) -> bool {
-    std::vector<std::vector<float>> rows{std::vector<float>(n, 1.0f)};
-    if (useX) rows.push_back(xs);
-    if (useZ) rows.push_back(zs);
-    size_t k = rows.size();
+    const float* rows[3] = {ones.data(), nullptr, nullptr};
+    size_t k = 1;
+    if (useX) rows[k++] = xs.data();
+    if (useZ) rows[k++] = zs.data();
     double A[3][3] = {}, bvec[3] = {mass, 0, 0};
     for (size_t i = 0; i < k; ++i)
       for (size_t j = 0; j < k; ++j)
@@ -161,7 +183,7 @@ void SprungMasses(const std::vector<WheelWork>& ww, const Quat& bodyRot, const V
         for (size_t j = c; j < 4; ++j) M[r][j] -= f * M[c][j];
       }
     }
-    std::vector<double> m(n, 0.0);
+    m.assign(n, 0.0);
     for (size_t i = 0; i < k; ++i) {
       double yi = M[i][3] / M[i][i];
       for (size_t q = 0; q < n; ++q) m[q] += rows[i][q] * yi;
@@ -257,6 +279,25 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   steps = std::clamp(steps, 1, 64);
   const float h = dt / steps;
 
+  for (WheelWork& p : work) {
+    if (!p.grounded) continue;
+    WheelCollider& w = *p.w;
+    p.r = p.point - com;
+    p.groundVel = Vec3(0);
+    if (p.ground) {
+      Vec3 gc = FromBt(p.ground->bt->getCenterOfMassPosition());
+      p.groundVel = FromBt(p.ground->bt->getLinearVelocity()) +
+                    glm::cross(FromBt(p.ground->bt->getAngularVelocity()), p.point - gc);
+    }
+    p.sp = w.suspensionSpring();
+    p.weight = w.sprungMass() * std::max(0.0f, -glm::dot(g, p.up));
+    p.fc = w.forwardFriction();
+    p.sc = w.sidewaysFriction();
+    p.rApp = p.r + p.up * w.forceAppPointDistance;
+    p.invF = InvMassAlong(invM, invI, p.rApp, p.f);
+    p.invS = InvMassAlong(invM, invI, p.rApp, p.s);
+  }
+
   for (int step = 0; step < steps; ++step) {
     if (moving) v += g * h * lf;
     for (size_t i = 0; i < work.size(); ++i) {
@@ -266,25 +307,19 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
         SpinFree(p, h);
         continue;
       }
-      Vec3 r = p.point - com;
-      Vec3 groundVel(0);
-      if (p.ground) {
-        Vec3 gc = FromBt(p.ground->bt->getCenterOfMassPosition());
-        groundVel = FromBt(p.ground->bt->getLinearVelocity()) +
-                    glm::cross(FromBt(p.ground->bt->getAngularVelocity()), p.point - gc);
-      }
-      Vec3 vp = v + glm::cross(om, r) - groundVel;
+      Vec3 vp = v + glm::cross(om, p.r) - p.groundVel;
 
       // Suspension: weight share plus spring about the target, damper on the compression rate.
-      JointSpring sp = w.suspensionSpring();
+      const JointSpring& sp = p.sp;
       float cdot = -glm::dot(vp, p.up);
-      float weight = w.sprungMass() * std::max(0.0f, -glm::dot(g, p.up));
+      float weight = p.weight;
       float N = weight + sp.spring * (p.c - Clamp01(sp.targetPosition) * p.d) + sp.damper * cdot;
       N += p.bump * std::max(sp.spring, 1000.0f) * 10;
       N = std::max(N, 0.0f);
 
       // Tyre.
-      WheelFrictionCurve fc = w.forwardFriction(), sc = w.sidewaysFriction();
+      const WheelFrictionCurve& fc = p.fc;
+      const WheelFrictionCurve& sc = p.sc;
       float vLong = glm::dot(vp, p.f), vLat = glm::dot(vp, p.s);
       float denom = std::max(std::fabs(vLong), kMinSlipSpeed);
       float& spin = w.state().spin;
@@ -299,9 +334,8 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
       } else {
         om1 -= std::copysign(brakeDw, om1);
       }
-      Vec3 rApp = r + p.up * w.forceAppPointDistance;
-      float invF = InvMassAlong(invM, invI, rApp, p.f);
-      float invS = InvMassAlong(invM, invI, rApp, p.s);
+      const Vec3& rApp = p.rApp;
+      const float invF = p.invF, invS = p.invS;
       float u = om1 * p.R - vLong;
       float sx = u / denom;
       float fxCurve = N * std::max(fc.stiffness, 0.0f) * fc.Evaluate(sx);
@@ -323,12 +357,15 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
         }
       }
       // Reported slips: on the rising part of the curve, the slip that gives the force used.
-      float fxFactor = N > 0 && fc.stiffness > 0 ? std::fabs(Fx) / (N * fc.stiffness) : 0;
-      float fyFactor = N > 0 && sc.stiffness > 0 ? std::fabs(Fy) / (N * sc.stiffness) : 0;
-      p.sx = std::fabs(sx) > fc.extremumSlip ? sx : std::copysign(SlipForFactor(fc, fxFactor), u);
-      p.sy = std::fabs(sy) > sc.extremumSlip ? sy : std::copysign(SlipForFactor(sc, fyFactor), vLat);
-      if (std::fabs(u) < 1e-6f) p.sx = 0;
-      if (std::fabs(vLat) < 1e-6f) p.sy = 0;
+      // Only the last sub-step's are reported.
+      if (step == steps - 1) {
+        float fxFactor = N > 0 && fc.stiffness > 0 ? std::fabs(Fx) / (N * fc.stiffness) : 0;
+        float fyFactor = N > 0 && sc.stiffness > 0 ? std::fabs(Fy) / (N * sc.stiffness) : 0;
+        p.sx = std::fabs(sx) > fc.extremumSlip ? sx : std::copysign(SlipForFactor(fc, fxFactor), u);
+        p.sy = std::fabs(sy) > sc.extremumSlip ? sy : std::copysign(SlipForFactor(sc, fyFactor), vLat);
+        if (std::fabs(u) < 1e-6f) p.sx = 0;
+        if (std::fabs(vLat) < 1e-6f) p.sy = 0;
+      }
       // Spin: the tyre's reaction, held by a locked brake up to its torque.
       if (locked) {
         float tyre = Fx * p.R;

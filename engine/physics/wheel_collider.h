@@ -117,6 +117,10 @@ class WheelCollider final : public Component {
     bool grounded = false;
     WheelHit hit;
     bool registered = false;
+    // The body last found above the wheel, valid while no object changed place and no
+    // component came or went (the look-up runs every step).
+    Rigidbody* body = nullptr;
+    uint64_t bodyHierarchy = 0, bodyComponents = 0;
   };
   State& state() { return *state_; }
   const State& state() const { return *state_; }

@@ -29,6 +29,7 @@ inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToB
 
 struct BodyRec;
 struct ColliderRec;
+struct JointRec;
 
 inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
   return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
@@ -86,6 +87,11 @@ struct BodyRec {
   bool dirty = true;
   bool inWorld = false;
   uint64_t writtenPose = 0;
+  // The pose the step last wrote to the transform and the transform's version right after: while
+  // both still hold, writing again would change nothing.
+  uint64_t stepWrittenPose = ~0ull;
+  Vec3 stepPos{0};
+  Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
   int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
@@ -97,6 +103,14 @@ struct BodyRec {
   int subBelow = 5, subAbove = 3;
   bool sprungDirty = true;
   float sprungForMass = -1;
+  // Welding (see World::Weld): a welded body is out of the Bullet world and follows its host;
+  // a host carries the welded bodies' colliders.
+  BodyRec* weldHost = nullptr;
+  JointRec* weld = nullptr;      // the joint that welds this body
+  std::vector<BodyRec*> welded;  // bodies welded to this one
+  // The host's own inertia, taken before the welded shapes joined its compound, for its mass.
+  btVector3 ownInertia{0, 0, 0};
+  float ownInertiaMass = 0;
 
   // Bullet transform (centre of mass frame) for an object pose.
   btTransform ComFrame(const Vec3& p, const Quat& q) const { return MakeBt(p + q * com, q); }
@@ -120,6 +134,11 @@ struct JointRec {
   bool hadConnected = false;
   Vec3 force{0}, torque{0};
   int rotOrder = -1;
+  // Welded: the constraint is out of the world and a rides on b at rest (a's centre-of-mass
+  // frame in b's); weldShapes are a's shapes added to b's compound.
+  bool welded = false;
+  btTransform rest = btTransform::getIdentity();
+  std::vector<const btCollisionShape*> weldShapes;
 };
 
 class Dispatcher;
@@ -165,9 +184,16 @@ struct World {
   // looks at them.
   std::vector<ColliderRec*> watched;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+  // Every body with its depth below the scene root, parents first (in the map's order between
+  // equals), kept until a body comes or goes or the hierarchy changes.
+  std::vector<std::pair<int, BodyRec*>> writeOrder;
+  bool writeOrderDirty = true;
+  uint64_t writeOrderHierarchy = 0;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<WheelCollider*> wheels;
   std::vector<ParentConstraint*> constraints;
+  uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
+  std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
   std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
@@ -215,12 +241,24 @@ struct World {
   void SyncJoints();
   void BuildJoint(JointRec& j);
   void ApplyJointLimits(JointRec& j);
+  // A joint locked in all six motions between two dynamic bodies, unbreakable and without
+  // collision between them, holds its body rigidly: rather than being solved, the body is
+  // welded (folded into the connected body) until any of that stops being true.
+  bool Weldable(const JointRec& j) const;
+  bool OnlyJointOf(const JointRec& j) const;  // and no wheel rides on its body
+  void Weld(JointRec& j);
+  void Unweld(JointRec& j);
+  void UnweldBody(BodyRec& b);  // every weld b takes part in, as welded body or host
+  void WeldedPreStep();         // after the gathered forces: gravity and velocities of welded bodies
+  void FollowHost(BodyRec& b);  // after the step: a welded body takes its pose from its host
+  std::vector<JointRec*> welds;
 
   // --- step ---
   void Step(float dt);
   void ApplyGathered(BodyRec& b, float dt);
   void RunWheels(BodyRec& b, float dt);
   void WriteBack();
+  void WritePose(BodyRec& b);  // a dynamic body's pose to its transform (and its triggers)
   void CheckJointBreaks(float dt);
   void DeliverContacts();
   void DeliverExitsOf(const Collider* c);

@@ -2,6 +2,16 @@
 
 namespace eng {
 
+namespace {
+// Values are set every frame by effects: an existing property is written in place, with no
+// key string built for the look-up.
+template <class Map, class V>
+void Assign(Map& map, std::string_view n, const V& v) {
+  if (auto it = map.find(n); it != map.end()) it->second = v;
+  else map.emplace(std::string(n), v);
+}
+}  // namespace
+
 Texture::Texture(std::string name, int width, int height) : width_(width), height_(height) {
   SetName(std::move(name));
 }
@@ -37,7 +47,7 @@ Color Material::GetColor(std::string_view n) const {
 }
 void Material::SetColor(std::string_view n, const Color& c) {
   if (auto it = vectors_.find(n); it != vectors_.end()) vectors_.erase(it);
-  colors_.insert_or_assign(std::string(n), c);
+  Assign(colors_, n, c);
 }
 
 float Material::GetFloat(std::string_view n) const {
@@ -47,7 +57,7 @@ float Material::GetFloat(std::string_view n) const {
 }
 void Material::SetFloat(std::string_view n, float v) {
   if (auto it = ints_.find(n); it != ints_.end()) ints_.erase(it);
-  floats_.insert_or_assign(std::string(n), v);
+  Assign(floats_, n, v);
 }
 
 int Material::GetInt(std::string_view n) const {
@@ -57,7 +67,7 @@ int Material::GetInt(std::string_view n) const {
 }
 void Material::SetInt(std::string_view n, int v) {
   if (auto it = floats_.find(n); it != floats_.end()) floats_.erase(it);
-  ints_.insert_or_assign(std::string(n), v);
+  Assign(ints_, n, v);
 }
 
 Vec4 Material::GetVector(std::string_view n) const {
@@ -67,7 +77,7 @@ Vec4 Material::GetVector(std::string_view n) const {
 }
 void Material::SetVector(std::string_view n, const Vec4& v) {
   if (auto it = colors_.find(n); it != colors_.end()) colors_.erase(it);
-  vectors_.insert_or_assign(std::string(n), v);
+  Assign(vectors_, n, v);
 }
 
 Texture* Material::GetTexture(std::string_view n) const {
@@ -98,7 +108,9 @@ void Material::SetTextureScale(std::string_view n, const Vec2& s) {
   it->second.scale = s;
 }
 
-void Material::EnableKeyword(std::string_view k) { keywords_.emplace(k); }
+void Material::EnableKeyword(std::string_view k) {
+  if (!keywords_.count(k)) keywords_.emplace(k);
+}
 void Material::DisableKeyword(std::string_view k) {
   if (auto it = keywords_.find(k); it != keywords_.end()) keywords_.erase(it);
 }

@@ -13,6 +13,43 @@ Mesh::Mesh(std::string name) : Mesh() { SetName(std::move(name)); }
 
 Mesh& Mesh::Create(std::string name) { return Engine::Get().NewAsset<Mesh>(std::move(name)); }
 
+namespace {
+
+// Per component, as glm::min/max compare (a NaN never replaces what is there).
+Bounds BoundsOf(const std::vector<Vec3>& vertices) {
+  if (vertices.empty()) return Bounds();
+  float mnx = vertices[0].x, mny = vertices[0].y, mnz = vertices[0].z;
+  float mxx = mnx, mxy = mny, mxz = mnz;
+  for (const Vec3& v : vertices) {
+    mnx = v.x < mnx ? v.x : mnx;
+    mny = v.y < mny ? v.y : mny;
+    mnz = v.z < mnz ? v.z : mnz;
+    mxx = mxx < v.x ? v.x : mxx;
+    mxy = mxy < v.y ? v.y : mxy;
+    mxz = mxz < v.z ? v.z : mxz;
+  }
+  Bounds b;
+  b.SetMinMax(Vec3(mnx, mny, mnz), Vec3(mxx, mxy, mxz));
+  return b;
+}
+
+bool TrianglesFit(const std::vector<int>& tris, int vertexCount) {
+  if (tris.size() % 3 != 0) return false;
+  if (tris.empty()) return true;
+  // As unsigned, a negative index is too large as well; the largest decides, found in four
+  // independent runs (and without an early exit) so several indices go at a time.
+  unsigned largest[4] = {0, 0, 0, 0};
+  const size_t n = tris.size();
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (size_t j = 0; j < 4; ++j) largest[j] = std::max(largest[j], static_cast<unsigned>(tris[k + j]));
+  for (; k < n; ++k) largest[0] = std::max(largest[0], static_cast<unsigned>(tris[k]));
+  return std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3])) <
+         static_cast<unsigned>(vertexCount);
+}
+
+}  // namespace
+
 bool Mesh::CheckLength(size_t n, const char* what) const {
   if (n == 0 || n == vertices_.size()) return true;
   Log::Errorf("Mesh.{} is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array. ({})",
@@ -197,23 +234,8 @@ void Mesh::SetSubMeshCount(int n) {
 }
 
 void Mesh::RecalculateBounds() {
-  if (vertices_.empty()) {
-    bounds_ = Bounds();
-    return;
-  }
-  // Per component, as glm::min/max compare (a NaN never replaces what is there).
-  float mnx = vertices_[0].x, mny = vertices_[0].y, mnz = vertices_[0].z;
-  float mxx = mnx, mxy = mny, mxz = mnz;
-  for (const Vec3& v : vertices_) {
-    mnx = v.x < mnx ? v.x : mnx;
-    mny = v.y < mny ? v.y : mny;
-    mnz = v.z < mnz ? v.z : mnz;
-    mxx = mxx < v.x ? v.x : mxx;
-    mxy = mxy < v.y ? v.y : mxy;
-    mxz = mxz < v.z ? v.z : mxz;
-  }
-  bounds_.SetMinMax(Vec3(mnx, mny, mnz), Vec3(mxx, mxy, mxz));
-  Touch();
+  bounds_ = BoundsOf(vertices_);
+  if (!vertices_.empty()) Touch();
 }
 
 void Mesh::RecalculateNormals() {
@@ -245,6 +267,45 @@ void Mesh::Clear() {
   submeshes_.resize(1);
   submeshes_[0].clear();
   bounds_ = Bounds();
+  Touch();
+}
+
+void Mesh::Buffers::Prepare() {
+  const size_t n = vertices.size();
+  auto fits = [n](size_t len) { return len == 0 || len == n; };
+  valid_ = fits(normals.size()) && fits(tangents.size()) && fits(colors.size()) && fits(uv0.size()) &&
+           TrianglesFit(triangles, static_cast<int>(n));
+  // A refused triangle list leaves a cleared mesh's zero bounds.
+  bounds_ = valid_ ? BoundsOf(vertices) : Bounds();
+  prepared_ = true;
+}
+
+void Mesh::SetBuffers(Buffers& b) {
+  if (!b.prepared_) b.Prepare();
+  b.prepared_ = false;  // what comes back is the old storage
+  if (!b.valid_) {
+    Clear();
+    SetVertices(std::move(b.vertices));
+    SetNormals(std::move(b.normals));
+    SetTangents(std::move(b.tangents));
+    SetTriangles(std::move(b.triangles));
+    SetColors(std::move(b.colors));
+    SetUVsImpl(0, b.uv0, b.uvDimension);
+    return;
+  }
+  vertices_.swap(b.vertices);
+  normals_.swap(b.normals);
+  tangents_.swap(b.tangents);
+  colors_.swap(b.colors);
+  uvs_[0].data.swap(b.uv0);
+  uvs_[0].dim = uvs_[0].data.empty() ? 0 : b.uvDimension;
+  for (int ch = 1; ch < kUvChannels; ++ch) {
+    uvs_[ch].data.clear();
+    uvs_[ch].dim = 0;
+  }
+  submeshes_.resize(1);
+  submeshes_[0].swap(b.triangles);
+  bounds_ = b.bounds_;
   Touch();
 }
 

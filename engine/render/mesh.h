@@ -92,6 +92,33 @@ class Mesh final : public Asset {
   // Drops every array and sub-mesh (one empty sub-mesh is left) and zeroes the bounds.
   void Clear();
 
+  // A whole mesh of one sub-mesh, filled off the main thread. Prepare (any thread) checks it
+  // against the rules above and computes its bounds, so SetBuffers on the main thread only
+  // swaps storage: a mesh rebuilt every frame by a background task costs the main thread
+  // nothing per vertex. Call Prepare after the last write.
+  struct Buffers {
+    std::vector<Vec3> vertices, normals;
+    std::vector<Vec4> tangents;
+    std::vector<Color> colors;
+    std::vector<Vec4> uv0;  // texture channel 0, uvDimension components of each in use
+    int uvDimension = 2;
+    std::vector<int> triangles;
+
+    void Prepare();
+    bool prepared() const { return prepared_; }
+
+   private:
+    friend class Mesh;
+    bool prepared_ = false;
+    bool valid_ = false;
+    Bounds bounds_;
+  };
+  // The mesh Clear() and the setters would make from b's arrays (vertices, normals, tangents,
+  // triangles, colors, uv0); b gets the mesh's previous storage back, unprepared. Buffers not
+  // prepared are prepared here; arrays breaking a rule go through the setters, which refuse
+  // them with their usual error lines.
+  void SetBuffers(Buffers& b);
+
   // Bumped on every change, for caches that depend on the mesh.
   uint64_t version() const { return version_; }
 

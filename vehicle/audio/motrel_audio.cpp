@@ -291,7 +291,7 @@ void Motrel_Audio::Exhaust() {
   }
 
   Motrel_Exhausts* holder = hub->Exhausts();
-  Motrel_Exhaust* first = holder && !holder->Exhaust().empty() ? holder->Exhaust().front() : nullptr;
+  Motrel_Exhaust* first = holder ? holder->FirstExhaust() : nullptr;
   if (!first || !AnyClip(exhaustFlameSound.audioClips)) return;
   if (!*exhaustFlameSound.audioSource) {
     Looping(exhaustFlameSound.audioSource, RandomClip(exhaustFlameSound.audioClips), exhaustFlameSound.localPosition,

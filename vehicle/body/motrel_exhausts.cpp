@@ -22,6 +22,12 @@ std::vector<Motrel_Exhaust*> Motrel_Exhausts::Exhaust() {
   return out;
 }
 
+Motrel_Exhaust* Motrel_Exhausts::FirstExhaust() const {
+  for (const eng::Ref<Motrel_Exhaust>& e : *_exhausts)
+    if (e) return e.get();
+  return nullptr;
+}
+
 // --- Motrel_Exhaust ---
 
 void Motrel_Exhaust::Start() {

@@ -55,6 +55,8 @@ class Motrel_Exhausts : public Motrel_Component {
   eng::Transient<std::vector<eng::Ref<Motrel_Exhaust>>> _exhausts;
   // The exhausts that still exist, in order.
   std::vector<Motrel_Exhaust*> Exhaust();
+  // The first of them, or null: asked every frame, so no list is built.
+  Motrel_Exhaust* FirstExhaust() const;
 
   void Awake() override;
 };

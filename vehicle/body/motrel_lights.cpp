@@ -142,7 +142,8 @@ void Motrel_Light::Flare(eng::Light& light) {
 }
 
 void Motrel_Light::Update() {
-  *camRefresh_ -= eng::Time::deltaTime();
+  const float dt = eng::Time::deltaTime();
+  *camRefresh_ -= dt;
   if (*camRefresh_ <= 0) {
     *mainCam = eng::Camera::main();
     *camRefresh_ = kCamRefresh;
@@ -150,7 +151,7 @@ void Motrel_Light::Update() {
   const float target = broken ? 0 : TargetIntensity();
   eng::Light* light = LightSource();
   if (!light) return;
-  const float k = eng::Clamp01(eng::Time::deltaTime() * smoothness * 100);
+  const float k = eng::Clamp01(dt * smoothness * 100);
   light->intensity += (target - light->intensity) * k;
   Glow(light->intensity);
   light->renderMode = lightRendererMode;

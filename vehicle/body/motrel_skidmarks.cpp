@@ -1,6 +1,7 @@
 #include "vehicle/body/motrel_skidmarks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -15,10 +16,23 @@ using eng::Vec4;
 
 namespace {
 
-bool IsZero(const Vec3& v) { return eng::SqrMagnitude(v) < 1e-10f; }
+// SqrMagnitude and Distance as the engine computes them, inlined: the rebuild asks them for
+// every quad.
+inline float SqrLength(const Vec3& v) { return glm::dot(v, v); }
+inline bool IsZero(const Vec3& v) { return SqrLength(v) < 1e-10f; }
 
 // Segments longer than this are a wheel that jumped, not a ribbon.
 constexpr float kMaxSegment = 10.0f;
+
+// The least squared length whose square root reaches d: as sqrt is monotonic,
+// sqrt(x) >= d exactly when x >= it, so the per-quad test needs no square root.
+float SqrThreshold(float d) {
+  float t = d * d;
+  while (std::sqrt(std::nextafter(t, 0.0f)) >= d) t = std::nextafter(t, 0.0f);
+  while (std::sqrt(t) < d) t = std::nextafter(t, INFINITY);
+  return t;
+}
+const float kMaxSegmentSqr = SqrThreshold(kMaxSegment);
 
 }  // namespace
 
@@ -141,7 +155,7 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
     const MarkSection& prev = ring[cur.lastIndex % ringSize];
     const int b = 4 * q, t = 6 * q;
     ++q;
-    if (IsZero(prev.pos) || IsZero(prev.normal) || eng::Distance(cur.pos, prev.pos) >= kMaxSegment) {
+    if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
       // A jump keeps its place in the mesh as a zero block.
       std::fill_n(vert + b, 4, Vec3(0));
       std::fill_n(norm + b, 4, Vec3(0));
@@ -155,12 +169,21 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
     vert[b + 1] = prev.posr;
     vert[b + 2] = cur.posl;
     vert[b + 3] = cur.posr;
-    norm[b] = norm[b + 1] = prev.normal;
-    norm[b + 2] = norm[b + 3] = cur.normal;
-    tang[b] = tang[b + 1] = prev.tangent;
-    tang[b + 2] = tang[b + 3] = cur.tangent;
-    col[b] = col[b + 1] = eng::Color(0, 0, 0, prev.intensity);
-    col[b + 2] = col[b + 3] = eng::Color(0, 0, 0, cur.intensity);
+    // Each value is written from a local, never read back from the array just written: a
+    // chained assignment reloads a colour still in flight from its partial stores and stalls.
+    const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
+    norm[b] = prev.normal;
+    norm[b + 1] = prev.normal;
+    norm[b + 2] = cur.normal;
+    norm[b + 3] = cur.normal;
+    tang[b] = prev.tangent;
+    tang[b + 1] = prev.tangent;
+    tang[b + 2] = cur.tangent;
+    tang[b + 3] = cur.tangent;
+    col[b] = prevColor;
+    col[b + 1] = prevColor;
+    col[b + 2] = curColor;
+    col[b + 3] = curColor;
     uv[b] = {0, 0};
     uv[b + 1] = {1, 0};
     uv[b + 2] = {0, 1};
@@ -183,16 +206,23 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
   }
 }
 
-void Motrel_Skidmarks::ApplyMesh(MeshArrays& a) {
-  eng::Mesh* m = mesh->get();
-  if (!m) return;
-  m->Clear();
-  m->SetVertices(std::move(a.vertices));
-  m->SetNormals(std::move(a.normals));
-  m->SetTangents(std::move(a.tangents));
-  m->SetTriangles(std::move(a.triangles));
-  m->SetColors(std::move(a.colors));
-  m->SetUVs(0, a.uvs);
+void Motrel_Skidmarks::PrepareBuffers(BuildScratch& scratch) {
+  MeshArrays& a = scratch.arrays;
+  eng::Mesh::Buffers& b = scratch.buffers;
+  // Swapped, not copied: the arrays take the buffers' older storage for the next build.
+  b.vertices.swap(a.vertices);
+  b.normals.swap(a.normals);
+  b.tangents.swap(a.tangents);
+  b.colors.swap(a.colors);
+  b.triangles.swap(a.triangles);
+  b.uv0.resize(a.uvs.size());
+  for (size_t i = 0; i < a.uvs.size(); ++i) b.uv0[i] = eng::Vec4(a.uvs[i].x, a.uvs[i].y, 0, 0);
+  b.uvDimension = 2;
+  b.Prepare();
+}
+
+void Motrel_Skidmarks::ApplyMesh(eng::Mesh::Buffers& b) {
+  if (eng::Mesh* m = mesh->get()) m->SetBuffers(b);
 }
 
 void Motrel_Skidmarks::MarkSlotChanged(int slot) {
@@ -241,12 +271,13 @@ void Motrel_Skidmarks::StartAsyncBuild() {
   eng::Tasks::Run<bool>(
       [raw, count, capacity, cancel] {
         BuildMeshInto(raw->ring, count, capacity, raw->arrays, cancel.get());
+        PrepareBuffers(*raw);
         return true;
       },
       [self, cancel, shared](bool) {
         Motrel_Skidmarks* s = self.get();
         if (!s || cancel->load()) return;
-        s->ApplyMesh(shared->arrays);
+        s->ApplyMesh(shared->buffers);
         s->asyncDrawing = false;
       });
 }
@@ -257,7 +288,8 @@ void Motrel_Skidmarks::LateUpdate() {
     updated = false;
     BuildScratch& scratch = Scratch();
     BuildMeshInto(skidmarks, numMarks, static_cast<int>(skidmarks.size()), scratch.arrays);
-    ApplyMesh(scratch.arrays);
+    PrepareBuffers(scratch);
+    ApplyMesh(scratch.buffers);
     return;
   }
   // A running build keeps the change pending, so the last marks of a skid still show.

@@ -77,13 +77,16 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
 
  private:
   // Storage a rebuild reuses from frame to frame: the copy of the ring a background build
-  // reads and the arrays it fills.
+  // reads, the arrays it fills and the mesh buffers it prepares from them.
   struct BuildScratch {
     std::vector<MarkSection> ring;
     MeshArrays arrays;
+    eng::Mesh::Buffers buffers;
   };
-  // Hands a's storage to the mesh and takes the mesh's old storage back for the next build.
-  void ApplyMesh(MeshArrays& a);
+  // Moves a freshly built scratch.arrays into scratch.buffers and prepares them (any thread).
+  static void PrepareBuffers(BuildScratch& scratch);
+  // Hands the prepared buffers' storage to the mesh and takes the mesh's old storage back.
+  void ApplyMesh(eng::Mesh::Buffers& b);
   void StartAsyncBuild();
   // fresh: the storage is new, its copy of the ring empty.
   BuildScratch& Scratch(bool* fresh = nullptr);

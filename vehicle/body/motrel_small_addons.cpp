@@ -30,8 +30,11 @@ void Motrel_Caliper::LateUpdate() {
   if (!wheel || !pivot || !wheel->wheelModel) return;
   eng::WheelCollider* wc = wheel->WheelCollider();
   if (!wc) return;
-  pivot->SetPosition(wheel->wheelModel->position());
-  pivot->SetLocalPosition(pivot->localPosition() + eng::Vec3(0, 1, 0) * wc->suspensionDistance * 0.5f);
+  // Where setting the wheel's world position and then lifting it would put the pivot, in one write.
+  const eng::Transform* parent = pivot->parent();
+  const eng::Vec3 at = wheel->wheelModel->position();
+  pivot->SetLocalPosition((parent ? parent->InverseTransformPoint(at) : at) +
+                          eng::Vec3(0, 1, 0) * wc->suspensionDistance * 0.5f);
   const float s = wheel->transform().localPosition().x < 0 ? -1.0f : 1.0f;
   pivot->SetLocalRotation(defLocalRotation * eng::FromEuler(s * wheel->caster, wc->steerAngle, s * wheel->camber));
 }

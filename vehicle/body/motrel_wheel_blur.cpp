@@ -37,13 +37,31 @@ void Motrel_WheelBlur::Place(Wheel& w) {
   if (!wheel || !r || !car) return;
   eng::WheelCollider* wc = wheel->WheelCollider();
   eng::Transform& holder = r->transform();
-  if (wheel->wheelModel) holder.SetPosition(wheel->wheelModel->position());
+  // Placed, turned, pushed out to the side and tilted by the camber: the arithmetic of setting
+  // each in turn on the holder, done on its local pose with the parent's pose read once (the
+  // holder never moves its parents), then written in one go.
+  eng::Transform* parent = holder.parent();
+  const eng::Quat parentRotation = parent ? parent->rotation() : eng::QuatIdentity();
+  const eng::Quat parentInverse = glm::inverse(parentRotation);
+  auto localPoint = [parent](const eng::Vec3& p) { return parent ? parent->InverseTransformPoint(p) : p; };
+  auto localRotation = [parent, &parentInverse](const eng::Quat& q) { return parent ? parentInverse * q : q; };
+
+  const eng::Quat carRotation = car->transform().rotation();
+  eng::Vec3 position = holder.localPosition();
+  if (wheel->wheelModel) position = localPoint(wheel->wheelModel->position());
   const float steer = wc ? wc->steerAngle : 0;
-  holder.SetRotation(car->transform().rotation() * eng::FromEuler(w.wheelRPM * rotationSpeed, steer, 0));
-  const bool left = holder.localPosition().x <= 0;
-  holder.SetLocalPosition(holder.localPosition() + (left ? -offset : offset));
-  holder.RotateAround(holder.position(), car->transform().forward(), left ? -wheel->camber : wheel->camber);
-  holder.SetLocalScale(eng::Vec3(scale));
+  eng::Quat rotation = glm::normalize(localRotation(carRotation * eng::FromEuler(w.wheelRPM * rotationSpeed, steer, 0)));
+  const bool left = position.x <= 0;
+  position = position + (left ? -offset : offset);
+
+  const eng::Quat tilt = eng::AngleAxis(left ? -wheel->camber : wheel->camber, carRotation * eng::vec3::forward);
+  const eng::Vec3 pivot = parent ? parent->TransformPoint(position) : position;
+  position = localPoint(pivot + tilt * (pivot - pivot));
+  rotation = localRotation(tilt * (parent ? parentRotation * rotation : rotation));
+  holder.SetLocalPosition(position);
+  holder.SetLocalRotation(rotation);
+  // Set only when it differs: every scale write tells the engine world scales may have moved.
+  if (holder.localScale() != eng::Vec3(scale)) holder.SetLocalScale(eng::Vec3(scale));
 }
 
 void Motrel_WheelBlur::LateUpdate() {

@@ -25,10 +25,20 @@
 
 namespace {
 
-float AverageOver(const std::vector<Motrel_Axle*>& axles, float Motrel_Axle::*field) {
+const std::vector<eng::Ref<Motrel_Axle>> kNoAxles;
+
+// Mean of one axle input over the axles with the given role, read from the manager's list in
+// place (no list is built per step).
+float AverageOver(Motrel_Axles* manager, bool Motrel_Axle::*role, float Motrel_Axle::*field) {
   float sum = 0;
-  for (Motrel_Axle* a : axles) sum += a->*field;
-  return sum / static_cast<float>(std::clamp(static_cast<int>(axles.size()), 1, 20));
+  int n = 0;
+  if (manager)
+    for (const eng::Ref<Motrel_Axle>& a : manager->Axles())
+      if ((*a).*role) {
+        sum += (*a).*field;
+        ++n;
+      }
+  return sum / static_cast<float>(std::clamp(n, 1, 20));
 }
 
 }  // namespace
@@ -36,7 +46,7 @@ float AverageOver(const std::vector<Motrel_Axle*>& axles, float Motrel_Axle::*fi
 bool Motrel_CarController::IsGrounded() {
   Motrel_Axles* manager = AxleManager();
   if (!manager) return false;
-  for (Motrel_Axle* a : manager->AxleList())
+  for (const eng::Ref<Motrel_Axle>& a : manager->Axles())
     if (a->isGrounded) return true;
   return false;
 }
@@ -189,10 +199,11 @@ void Motrel_CarController::Inputs_Vehicle() {
   clutchInput_V = gearInput_V = nosInput_V = 0;
 
   if (Motrel_Engine* e = Engine()) fuelInput_V = e->fuelInput;
-  throttleInput_V = AverageOver(PoweredAxles(), &Motrel_Axle::throttleInput);
-  brakeInput_V = AverageOver(BrakedAxles(), &Motrel_Axle::brakeInput);
-  steerInput_V = AverageOver(SteeredAxles(), &Motrel_Axle::steerInput);
-  handbrakeInput_V = AverageOver(HandbrakedAxles(), &Motrel_Axle::handbrakeInput);
+  Motrel_Axles* manager = AxleManager();
+  throttleInput_V = AverageOver(manager, &Motrel_Axle::isPower, &Motrel_Axle::throttleInput);
+  brakeInput_V = AverageOver(manager, &Motrel_Axle::isBrake, &Motrel_Axle::brakeInput);
+  steerInput_V = AverageOver(manager, &Motrel_Axle::isSteer, &Motrel_Axle::steerInput);
+  handbrakeInput_V = AverageOver(manager, &Motrel_Axle::isHandbrake, &Motrel_Axle::handbrakeInput);
   if (Motrel_Clutch* c = Clutch()) clutchInput_V = c->clutchInput;
   if (Motrel_Gearbox* g = Gearbox()) gearInput_V = g->gearInput;
   if (Motrel_OtherAddons* hub = OtherAddonsManager())
@@ -229,9 +240,12 @@ void Motrel_CarController::Drivetrain() {
   }
   if (Motrel_Differential* d = Differential()) differentialRatio = d->finalDriveRatio;
 
-  const std::vector<Motrel_Axle*> powered = PoweredAxles();
   float rpmSum = 0, radiusSum = 0, slipSum = 0;
-  for (Motrel_Axle* axle : powered) {
+  int powered = 0;
+  Motrel_Axles* manager = AxleManager();
+  for (const eng::Ref<Motrel_Axle>& axle : manager ? manager->Axles() : kNoAxles) {
+    if (!axle->isPower) continue;
+    ++powered;
     for (Motrel_WheelCollider* w : {axle->leftWheelCollider.get(), axle->rightWheelCollider.get()}) {
       if (!w) continue;
       eng::WheelCollider* physics = w->WheelCollider();
@@ -241,7 +255,7 @@ void Motrel_CarController::Drivetrain() {
       slipSum += w->wheelSlipAmountForward;
     }
   }
-  const float count = static_cast<float>(std::clamp(static_cast<int>(powered.size()) * 2, 1, 40));
+  const float count = static_cast<float>(std::clamp(powered * 2, 1, 40));
   const float R = rpmSum > 0.1f ? rpmSum / count : 0.0f;
   const float r = radiusSum >= 0.1f ? radiusSum / count : 0.0f;
   const float s = slipSum >= 0.1f ? slipSum / count : 0.0f;

@@ -88,11 +88,10 @@ Motrel_SceneManager* Motrel_Component::MotrelSceneManager() {
 void Motrel_Component::SetCarController(Motrel_CarController* c) { *_carController = c; }
 
 Motrel_CarController* Motrel_Component::CarController() {
-  if (!*_carController) {
-    if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
-      *_carController = found;
-      Register(found, *this);
-    }
+  if (Motrel_CarController* known = _carController->get()) return known;
+  if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
+    *_carController = found;
+    Register(found, *this);
   }
   return _carController->get();
 }

@@ -1,5 +1,7 @@
 #include "vehicle/core/motrel_main_component.h"
 
+#include <algorithm>
+
 #include "engine/render/renderer.h"
 #include "vehicle/camera/motrel_get_bounds.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -28,10 +30,10 @@ namespace {
 // A part that is missing is looked for again only once the objects or components changed.
 template <class T>
 T* ChildPart(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing, const eng::Transform& root) {
-  if (!*slot && !missing.Holds()) {
-    *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
-    if (!*slot) missing.Remember();
-  }
+  if (T* known = slot->get()) return known;
+  if (missing.Holds()) return nullptr;
+  *slot = Motrel_TryGetComponentInChildren::Get<T>(root);
+  if (!*slot) missing.Remember();
   return slot->get();
 }
 
@@ -60,11 +62,13 @@ Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
 }
 
 Motrel_CarController* Motrel_MainComponent::CarController() {
-  if (!*_carController) *_carController = GetComponent<Motrel_CarController>();
+  if (Motrel_CarController* known = _carController->get()) return known;
+  *_carController = GetComponent<Motrel_CarController>();
   return _carController->get();
 }
 eng::Rigidbody* Motrel_MainComponent::Rigid() {
-  if (!*_rigid) *_rigid = GetComponent<eng::Rigidbody>();
+  if (eng::Rigidbody* known = _rigid->get()) return known;
+  *_rigid = GetComponent<eng::Rigidbody>();
   return _rigid->get();
 }
 
@@ -121,26 +125,31 @@ void Motrel_MainComponent::ComputeAxles() {
   *_axleRear = nullptr;
   Motrel_Axles* manager = AxleManager();
   if (!manager) return;
-  std::vector<Motrel_Axle*> axles = manager->AxleList();
+  // The manager's own list (pruned of gone axles) serves without a copy per access.
+  const std::vector<eng::Ref<Motrel_Axle>>& axles = manager->Axles();
   if (axles.size() < 2) return;
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
-  for (Motrel_Axle* axle : axles) {
+  Motrel_Axle *front = nullptr, *rear = nullptr;
+  for (const eng::Ref<Motrel_Axle>& ref : axles) {
+    Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
                                                           : axle->rightWheelCollider.get();
     if (!wheel) continue;  // an axle without wheels has no place along the vehicle
     float z = root.InverseTransformPoint(wheel->transform().position()).z;
     if (!any || z >= frontZ) {
       frontZ = z;
-      *_axleFront = axle;
+      front = axle;
     }
     if (!any || z <= rearZ) {
       rearZ = z;
-      *_axleRear = axle;
+      rear = axle;
     }
     any = true;
   }
+  *_axleFront = front;
+  *_axleRear = rear;
 }
 
 void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }
@@ -158,8 +167,8 @@ Motrel_Axle* Motrel_MainComponent::RearAxle() {
 std::vector<Motrel_Axle*> Motrel_MainComponent::AxlesWhere(bool (*pick)(const Motrel_Axle&)) {
   std::vector<Motrel_Axle*> out;
   if (Motrel_Axles* manager = AxleManager())
-    for (Motrel_Axle* a : manager->AxleList())
-      if (pick(*a)) out.push_back(a);
+    for (const eng::Ref<Motrel_Axle>& a : manager->Axles())
+      if (pick(*a)) out.push_back(a.get());
   return out;
 }
 std::vector<Motrel_Axle*> Motrel_MainComponent::PoweredAxles() {
@@ -176,9 +185,13 @@ std::vector<Motrel_Axle*> Motrel_MainComponent::HandbrakedAxles() {
 }
 
 int Motrel_MainComponent::ActiveDifferentials() {
+  // Counted on the kept list in place; only a list with none left is searched again.
+  if (std::none_of(_differentials->begin(), _differentials->end(), [](auto& r) { return bool(r); }))
+    Differentials();
   int n = 0;
-  for (Motrel_Differential* d : Differentials())
-    if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
+  for (const eng::Ref<Motrel_Differential>& r : *_differentials)
+    if (Motrel_Differential* d = r.get())
+      if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
   return n;
 }
 

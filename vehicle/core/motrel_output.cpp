@@ -5,6 +5,10 @@
 
 #include "engine/core/ops.h"
 
+namespace {
+constexpr std::string_view kReceiveOutput = "ReceiveOutput";
+}  // namespace
+
 void Motrel_Event_Output::AddPersistentListener(eng::Component& target, std::string operation) {
   persistentListeners.push_back(Listener{eng::Ref<eng::Component>(&target), std::move(operation)});
 }
@@ -27,11 +31,46 @@ int Motrel_Event_Output::listenerCount() const {
   return n + static_cast<int>(runtime_->size());
 }
 
+IMotrel_OutputReceiver* Motrel_Event_Output::Receiver(size_t index, eng::Component& target) {
+  // Keyed by the object's id, which no later object reuses (an address may be).
+  std::vector<KnownReceiver>& known = *receivers_;
+  if (known.size() <= index) known.resize(index + 1);
+  KnownReceiver& k = known[index];
+  if (k.target != target.instanceId()) {
+    k.target = target.instanceId();
+    k.receiver = dynamic_cast<IMotrel_OutputReceiver*>(&target);
+  }
+  return k.receiver;
+}
+
 void Motrel_Event_Output::Invoke(Motrel_Output output) {
-  // Copies: a listener may change the lists while it runs.
-  auto persistent = persistentListeners;
-  for (auto& l : persistent)
-    if (eng::Component* c = l.target.get()) eng::Ops::Call(*c, l.operation, std::any(output));
+  // Listeners run from copies: a listener may change the lists while it runs. The outermost
+  // call copies into storage kept between calls, so a step does not allocate; a nested call
+  // (a listener invoking this output again) takes its own copy.
+  const bool outermost = !*invoking_;
+  *invoking_ = true;
+  struct Done {
+    bool& flag;
+    bool outermost;
+    ~Done() {
+      if (outermost) flag = false;
+    }
+  } done{*invoking_, outermost};
+  std::vector<Listener> nested;
+  std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
+  persistent = persistentListeners;
+  for (size_t i = 0; i < persistent.size(); ++i) {
+    const Listener& l = persistent[i];
+    eng::Component* c = l.target.get();
+    if (!c) continue;
+    if (l.operation == kReceiveOutput)
+      if (IMotrel_OutputReceiver* receiver = Receiver(i, *c)) {
+        receiver->ReceiveOutput(output);
+        continue;
+      }
+    eng::Ops::Call(*c, l.operation, std::any(output));
+  }
+  if (runtime_->empty()) return;
   auto runtime = *runtime_;
   for (auto& r : runtime)
     if (r.cb) r.cb(output);

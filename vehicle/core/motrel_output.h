@@ -16,6 +16,15 @@ struct Motrel_Output {
   float NM = 0;  // newton-metres
 };
 
+// A part that takes the torque of the part before it through its "ReceiveOutput" operation. A
+// persistent listener naming that operation on such a part is called directly, without the
+// look-up of the operation by name on every call.
+class IMotrel_OutputReceiver {
+ public:
+  virtual ~IMotrel_OutputReceiver() = default;
+  virtual void ReceiveOutput(Motrel_Output o) = 0;
+};
+
 class Motrel_Event_Output {
  public:
   using Callback = std::function<void(Motrel_Output)>;
@@ -43,4 +52,14 @@ class Motrel_Event_Output {
   };
   eng::Transient<std::vector<Runtime>> runtime_;
   eng::Transient<int> nextId_;
+  // Per listed position: the receiver interface of the target last seen there (null when it
+  // has none), so the cast is not repeated on every call.
+  struct KnownReceiver {
+    uint64_t target = 0;
+    IMotrel_OutputReceiver* receiver = nullptr;
+  };
+  IMotrel_OutputReceiver* Receiver(size_t index, eng::Component& target);
+  eng::Transient<std::vector<KnownReceiver>> receivers_;
+  eng::Transient<bool> invoking_;
+  eng::Transient<std::vector<Listener>> persistentCopy_;
 };

@@ -205,3 +205,29 @@ TEST_F(EngineTest, InLockstepABoundedResultArrivesTheNextFrameAndOpenEndedWorkIs
   eng::Tasks::WaitIdle();
 }
 }  // namespace
+
+namespace {
+// The frame's wait runs a task no worker has taken yet itself, rather than sleeping until a
+// worker wakes for it. Here every worker is held until that task runs: only the waiting
+// thread can run it (the workers give up after 5 s, so a regression fails rather than hangs).
+TEST_F(EngineTest, TheFramesWaitRunsAQueuedTaskNoWorkerHasTaken) {
+  const int workers = eng::Tasks::WorkerCount();
+  std::atomic<int> holding{0};
+  std::atomic<bool> released{false};
+  for (int i = 0; i < workers; ++i)
+    eng::Tasks::Run([&] {
+      ++holding;
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!released && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    });
+  while (holding < workers) std::this_thread::yield();
+  std::thread::id ranOn;
+  eng::Tasks::Run([&] {
+    ranOn = std::this_thread::get_id();
+    released = true;
+  });
+  eng::Tasks::WaitWork();
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_TRUE(released);
+}
+}  // namespace

@@ -242,6 +242,96 @@ TEST_F(RendererTest, ArraysHandedOverSwapStorageUnderTheSameRules) {
   EXPECT_TRUE(eng::Log::Contains("Mesh.normals is out of bounds"));
 }
 
+// Buffers prepared off the main thread give the mesh the setters would make; what comes back
+// is unprepared, so reused storage never carries the bounds of an earlier build.
+TEST_F(RendererTest, PreparedBuffersMatchTheSettersAndNeverGoStale) {
+  Mesh& viaSetters = Mesh::Create("setters");
+  Mesh& viaBuffers = Mesh::Create("buffers");
+  viaBuffers.SetUVs(2, std::vector<eng::Vec2>(3, eng::Vec2(1)));  // dropped as Clear drops it
+  const std::vector<Vec3> verts{{-1, 0, 0}, {2, 0, 0}, {0, 4, 3}, {2, -5, 3}};
+  const std::vector<Vec3> normals(4, Vec3(0, 1, 0));
+  const std::vector<eng::Vec4> tangents(4, eng::Vec4(1, 0, 0, 1));
+  const std::vector<eng::Color> colors(4, eng::Color(0, 0, 0, 0.5f));
+  const std::vector<eng::Vec2> uvs{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const std::vector<int> tris{0, 2, 1, 2, 3, 1};
+  auto fill = [&](Mesh::Buffers& b, float scale) {
+    b.vertices = verts;
+    for (Vec3& v : b.vertices) v *= scale;
+    b.normals = normals;
+    b.tangents = tangents;
+    b.colors = colors;
+    b.uv0.clear();
+    for (const eng::Vec2& uv : uvs) b.uv0.emplace_back(uv.x, uv.y, 0, 0);
+    b.uvDimension = 2;
+    b.triangles = tris;
+  };
+
+  viaSetters.Clear();
+  viaSetters.SetVertices(verts);
+  viaSetters.SetNormals(normals);
+  viaSetters.SetTangents(tangents);
+  viaSetters.SetTriangles(tris);
+  viaSetters.SetColors(colors);
+  viaSetters.SetUVs(0, uvs);
+
+  Mesh::Buffers b;
+  fill(b, 1);
+  b.Prepare();
+  EXPECT_TRUE(b.prepared());
+  const uint64_t version = viaBuffers.version();
+  viaBuffers.SetBuffers(b);
+  EXPECT_GT(viaBuffers.version(), version);
+  EXPECT_FALSE(b.prepared()) << "the old storage comes back unprepared";
+  EXPECT_EQ(viaBuffers.vertices(), viaSetters.vertices());
+  EXPECT_EQ(viaBuffers.normals(), viaSetters.normals());
+  EXPECT_EQ(viaBuffers.tangents(), viaSetters.tangents());
+  EXPECT_EQ(viaBuffers.colors(), viaSetters.colors());
+  EXPECT_EQ(viaBuffers.triangles(), viaSetters.triangles());
+  EXPECT_EQ(viaBuffers.uv(0), viaSetters.uv(0));
+  EXPECT_EQ(viaBuffers.uvDimension(0), 2);
+  EXPECT_EQ(viaBuffers.uvDimension(2), 0);
+  EXPECT_EQ(viaBuffers.bounds().center, viaSetters.bounds().center);
+  EXPECT_EQ(viaBuffers.bounds().extents, viaSetters.bounds().extents);
+
+  // Refilled and handed over without Prepare: the bounds are of the new vertices.
+  fill(b, 2);
+  viaBuffers.SetBuffers(b);
+  ExpectNear(viaBuffers.bounds().size(), 2.0f * viaSetters.bounds().size());
+
+  // Arrays breaking the rules are refused as the setters refuse them.
+  eng::Log::ClearCapture();
+  fill(b, 1);
+  b.normals.pop_back();
+  b.triangles.push_back(0);
+  b.Prepare();
+  viaBuffers.SetBuffers(b);
+  EXPECT_TRUE(eng::Log::Contains("Mesh.normals is out of bounds"));
+  EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 1);
+  EXPECT_EQ(viaBuffers.vertices(), verts);
+  EXPECT_TRUE(viaBuffers.normals().empty());
+  EXPECT_TRUE(viaBuffers.triangles().empty());
+  EXPECT_EQ(viaBuffers.bounds().size(), Vec3(0)) << "no triangles set, no bounds computed";
+  EXPECT_EQ(viaBuffers.colors(), colors);
+
+  // An index past the last vertex, or below zero, is caught wherever it sits in the list.
+  const std::vector<int> nine{0, 2, 1, 2, 3, 1, 0, 1, 3};
+  for (int bad : {4, -1}) {
+    for (size_t at = 0; at < nine.size(); ++at) {
+      eng::Log::ClearCapture();
+      fill(b, 1);
+      b.triangles = nine;
+      b.triangles[at] = bad;
+      viaBuffers.SetBuffers(b);
+      EXPECT_TRUE(viaBuffers.triangles().empty()) << bad << " at " << at;
+      EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 1) << bad << " at " << at;
+    }
+  }
+  fill(b, 1);
+  b.triangles = nine;
+  viaBuffers.SetBuffers(b);
+  EXPECT_EQ(viaBuffers.triangles(), nine);
+}
+
 TEST_F(RendererTest, SubMeshesAndUvChannels) {
   Mesh& m = eng::CreatePrimitiveMesh(eng::PrimitiveType::Quad);
   EXPECT_EQ(m.subMeshCount(), 1);

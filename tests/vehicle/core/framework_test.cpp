@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "content/vehicle/vehicle_content.h"
+#include "content/vehicle/vehicle_input_actions.h"
 #include "engine/core/log.h"
+#include "engine/core/ops.h"
 #include "engine/core/resources.h"
 #include "tests/vehicle/core/vehicle_fixture.h"
 #include "vehicle/core/motrel_events.h"
@@ -27,6 +29,25 @@ class VehicleFramework : public patrol::test::EngineTest {
 struct TestLight : Motrel_Light {
   ENG_COMPONENT(TestLight)
 };
+
+// Hears an output; above 100 N·m it lists `next` twice in place of the event's persistent
+// listeners and passes the rest on through the same event, from inside the event's own call.
+struct Relay : eng::Component {
+  ENG_COMPONENT(Relay)
+  Motrel_Event_Output* event = nullptr;
+  Relay* next = nullptr;
+  std::vector<float> heard;
+  void ReceiveOutput(Motrel_Output o) {
+    heard.push_back(o.NM);
+    if (event && next && o.NM > 100) {
+      event->persistentListeners.clear();
+      event->AddPersistentListener(*next);
+      event->AddPersistentListener(*next);
+      event->Invoke({o.NM - 100});
+    }
+  }
+};
+ENG_OP(Relay, ReceiveOutput);
 
 TEST_F(VehicleFramework, PartOutsideAnyControllerLogsOneErrorAndDisablesItself) {
   eng::GameObject& loose = eng::GameObject::Create("LooseAxle");
@@ -202,6 +223,103 @@ TEST_F(VehicleFramework, OutputEventReachesPersistentAndRuntimeListeners) {
   Frame();
   ev.Invoke({9});  // the gone target is skipped
   EXPECT_EQ(heard, std::vector<float>({120}));
+}
+
+// Every listener listed when a call starts hears that call, even when one of them replaces the
+// list and calls the same event again in the middle; the inner call hears the new list.
+TEST_F(VehicleFramework, OutputEventCalledAgainByAListenerKeepsTheOuterListeners) {
+  Motrel_Event_Output ev;
+  Relay& first = eng::GameObject::Create("First").AddComponent<Relay>();
+  Relay& second = eng::GameObject::Create("Second").AddComponent<Relay>();
+  Relay& third = eng::GameObject::Create("Third").AddComponent<Relay>();
+  first.event = &ev;
+  first.next = &third;
+  ev.AddPersistentListener(first);
+  ev.AddPersistentListener(second);
+  ev.Invoke({150});
+  EXPECT_EQ(first.heard, std::vector<float>({150}));
+  EXPECT_EQ(third.heard, std::vector<float>({50, 50}));  // the inner call, on the new list
+  EXPECT_EQ(second.heard, std::vector<float>({150}));    // the outer call, on the old one
+  ev.Invoke({20});
+  EXPECT_EQ(third.heard, std::vector<float>({50, 50, 20, 20}));
+  EXPECT_EQ(second.heard, std::vector<float>({150}));
+}
+
+// A drivetrain part listed under another operation's name is not handed the torque.
+TEST_F(VehicleFramework, OutputEventCallsOnlyTheNamedOperation) {
+  Motrel_Event_Output ev;
+  TestGearbox& gearbox = eng::GameObject::Create("Gearbox").AddComponent<TestGearbox>();
+  ev.AddPersistentListener(gearbox, "ShiftUp");
+  ev.Invoke({80});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 0);
+  ev.AddPersistentListener(gearbox);
+  ev.Invoke({80});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 80);
+
+  // Another part listed in the same places is the one handed the torque.
+  TestGearbox& other = eng::GameObject::Create("Other").AddComponent<TestGearbox>();
+  ev.persistentListeners.clear();
+  ev.AddPersistentListener(other);
+  ev.AddPersistentListener(other);
+  ev.Invoke({30});
+  EXPECT_FLOAT_EQ(other.receivedTorqueAsNM, 30);
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 80);
+}
+
+// The wheel's body is kept between steps; each change that can alter which body lies above the
+// wheel makes it look again.
+TEST_F(VehicleFramework, WheelBodyFollowsTheObjectsAboveTheWheel) {
+  Car car = MakeCar({});
+  TestWheel& wheel = *car.wheels[0];
+  eng::WheelCollider& physics = *wheel.WheelCollider();
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+
+  // A body added nearer the wheel.
+  eng::GameObject& axleObject = car.axles[0]->gameObject();
+  eng::Rigidbody& nearer = axleObject.AddComponent<eng::Rigidbody>();
+  EXPECT_EQ(wheel.AttachedRigidbody(), &nearer);
+  // That body gone.
+  eng::Destroy(&nearer);
+  Frame();
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+
+  // The wheel moved onto another body, and back.
+  eng::GameObject& trailer = eng::GameObject::Create("Trailer");
+  eng::Rigidbody& trailerBody = trailer.AddComponent<eng::Rigidbody>();
+  wheel.transform().SetParent(&trailer.transform());
+  EXPECT_EQ(wheel.AttachedRigidbody(), &trailerBody);
+  wheel.transform().SetParent(&axleObject.transform());
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+
+  // Inactive: inactive objects are passed over, as the physics wheel's own look-up does.
+  axleObject.SetActive(false);
+  EXPECT_EQ(wheel.AttachedRigidbody(), physics.attachedRigidbody());
+  axleObject.SetActive(true);
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+}
+
+// A script's input record is handed each frame to the input part of the controller the object
+// carries now: none while the controller is gone, the new one's once it is replaced.
+TEST_F(VehicleFramework, ScriptInputsFollowTheControllerOnTheObject) {
+  Car car = MakeCar({.input = true});
+  Motrel_Input& input = *car.cc->Inputs();
+  Motrel_Inputs* record = content::ExternalInputs(*car.cc);
+  ASSERT_NE(record, nullptr);
+  Frame();
+  EXPECT_EQ(input.inputs.get(), record);
+
+  eng::GameObject& root = car.cc->gameObject();
+  eng::Destroy(car.cc);
+  Frame();
+  input.inputs = std::make_shared<Motrel_Inputs>();
+  Frame();
+  EXPECT_NE(input.inputs.get(), record);
+
+  Motrel_CarController& again = root.AddComponent<Motrel_CarController>();
+  ASSERT_EQ(again.Inputs(), &input);
+  Frame();
+  EXPECT_EQ(input.inputs.get(), record);
 }
 
 // A part missing at the first look-up is remembered as missing, but only until the vehicle's

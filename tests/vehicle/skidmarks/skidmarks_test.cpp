@@ -127,6 +127,24 @@ TEST_F(SkidmarksTest, GapsStartNewStripsAndJumpsAreNotDrawn) {
     }
 }
 
+// A jump is a segment of 10 m or more, to the last bit of the length.
+TEST_F(SkidmarksTest, JumpsStartAtTenMetres) {
+  Motrel_Skidmarks& m = Marks();
+  struct Row {
+    float to;
+    bool drawn;
+  };
+  const Row rows[] = {{11, false}, {std::nextafter(11.0f, 0.0f), true}, {10.5f, true}, {40, false}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const float z = 2.0f * static_cast<float>(i);
+    m.AddSkidMark({rows[i].to, 0, z}, kUp, 0.5f, kWidth, m.AddSkidMark({1, 0, z}, kUp, 0.5f, kWidth, -1));
+  }
+  Frame();
+  const std::vector<Vec3> v = MeshOf(m).vertices();
+  ASSERT_EQ(v.size(), 4 * std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(v[4 * i] != Vec3(0), rows[i].drawn) << rows[i].to;
+}
+
 TEST_F(SkidmarksTest, TheRingOverwritesItsOldestMark) {
   Motrel_Skidmarks& m = Marks();
   ASSERT_EQ(m.skidmarks.size(), 1024u);

@@ -59,8 +59,9 @@ void Motrel_AeroDynamics::FixedUpdate() {
     const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
     if (!wheels.empty()) {
       const float share = z * z * downForce * 0.15f / static_cast<float>(wheels.size());
+      const Vec3 force = -t.up() * share;
       for (Motrel_WheelCollider* w : wheels)
-        if (w) rb->AddForceAtPosition(-t.up() * share, w->transform().position());
+        if (w) rb->AddForceAtPosition(force, w->transform().position());
     }
   }
 

@@ -52,7 +52,7 @@ void Motrel_Axle::AntiRoll() {
   eng::WheelHit hl, hr;
   bool gl = pl->GetGroundHit(hl), gr = pr->GetGroundHit(hr);
   if (!hl.collider || !hr.collider || hl.point == eng::vec3::zero || hr.point == eng::vec3::zero) return;
-  eng::Rigidbody* rb = pl->attachedRigidbody();
+  eng::Rigidbody* rb = l->AttachedRigidbody();
   if (!rb) return;
   // 0 = fully compressed, 1 = fully extended.
   auto travel = [](eng::WheelCollider* p, bool grounded, const eng::WheelHit& h) {

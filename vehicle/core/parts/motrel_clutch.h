@@ -6,7 +6,7 @@
 #include "vehicle/core/motrel_component.h"
 #include "vehicle/core/motrel_output.h"
 
-class Motrel_Clutch : public Motrel_Component {
+class Motrel_Clutch : public Motrel_Component, public IMotrel_OutputReceiver {
   ENG_COMPONENT(Motrel_Clutch)
  public:
   Motrel_Clutch() = default;
@@ -27,7 +27,7 @@ class Motrel_Clutch : public Motrel_Component {
   float velocity = 0;  // smoothing state
 
   // Listener of the engine's output event.
-  void ReceiveOutput(Motrel_Output o) {
+  void ReceiveOutput(Motrel_Output o) override {
     if (!overrideClutch) receivedTorqueAsNM = o.NM;
   }
   void OverrideInput(float v) { clutchInput = clutchInputRaw = v; }

@@ -8,7 +8,7 @@
 
 class Motrel_Axle;
 
-class Motrel_Differential : public Motrel_Component {
+class Motrel_Differential : public Motrel_Component, public IMotrel_OutputReceiver {
   ENG_COMPONENT(Motrel_Differential)
  public:
   Motrel_Differential() = default;
@@ -28,7 +28,7 @@ class Motrel_Differential : public Motrel_Component {
   eng::Ref<Motrel_Axle> connectedAxle;
 
   // Listener of the gearbox's output event.
-  void ReceiveOutput(Motrel_Output o) {
+  void ReceiveOutput(Motrel_Output o) override {
     if (!overrideDifferential) receivedTorqueAsNM = o.NM;
   }
   // An outside writer's outputs, handed to the axle at once.

@@ -12,7 +12,7 @@
 #include "vehicle/core/motrel_component.h"
 #include "vehicle/core/motrel_output.h"
 
-class Motrel_Gearbox : public Motrel_Component {
+class Motrel_Gearbox : public Motrel_Component, public IMotrel_OutputReceiver {
   ENG_COMPONENT(Motrel_Gearbox)
  public:
   Motrel_Gearbox() = default;
@@ -49,7 +49,7 @@ class Motrel_Gearbox : public Motrel_Component {
   Motrel_Output output;
 
   // Listener of the clutch's output event.
-  void ReceiveOutput(Motrel_Output o) { receivedTorqueAsNM = o.NM; }
+  void ReceiveOutput(Motrel_Output o) override { receivedTorqueAsNM = o.NM; }
 
   virtual void ShiftUp();
   virtual void ShiftDown();

@@ -142,8 +142,9 @@ void Motrel_Stability::SteerHelper() {
   const Vec3 v = t.InverseTransformDirection(rb->velocity());
   const float vx = (1 - h) * v.x;
   rb->SetVelocity(eng::Lerp(rb->velocity(), t.TransformDirection(Vec3(vx, v.y, v.z)), Clamp01(g)));
-  rb->AddForce(-t.right() * vx * h * 0.25f * g, eng::ForceMode::VelocityChange);
-  rb->AddForce(t.right() * h * steer * Clamp01((speed - 10) / 50) * g, eng::ForceMode::VelocityChange);
+  const Vec3 right = t.right();
+  rb->AddForce(-right * vx * h * 0.25f * g, eng::ForceMode::VelocityChange);
+  rb->AddForce(right * h * steer * Clamp01((speed - 10) / 50) * g, eng::ForceMode::VelocityChange);
 
   const float s = v.z < 0 ? -1.0f : 1.0f;
   const Vec3 w = rb->angularVelocity();

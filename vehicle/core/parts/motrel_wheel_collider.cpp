@@ -105,6 +105,20 @@ eng::Rigidbody* Motrel_WheelCollider::Body() {
   return p ? p->attachedRigidbody() : nullptr;
 }
 
+eng::Rigidbody* Motrel_WheelCollider::AttachedRigidbody() {
+  eng::WheelCollider* p = WheelCollider();
+  if (!p) return nullptr;
+  // The look-up skips inactive objects; all parents of an active object are active, so only
+  // then does the answer rest on the hierarchy and the components alone.
+  if (!p->gameObject().activeInHierarchy()) return p->attachedRigidbody();
+  if (!bodyKept_.Holds() || bodyOf_->get() != p) {
+    *body_ = p->attachedRigidbody();
+    *bodyOf_ = p;
+    bodyKept_.Remember();
+  }
+  return body_->get();
+}
+
 // Position in the vehicle's own frame decides the side and the end of the car.
 float Motrel_WheelCollider::LocalX() {
   Motrel_CarController* car = CarController();
@@ -265,8 +279,10 @@ void Motrel_WheelCollider::Update() {
   eng::Quat rot;
   p->GetWorldPose(pos, rot);
   wheelRotation = eng::Repeat(wheelRotation + p->rpm() * 6.0f * eng::Time::deltaTime(), 360.0f);
-  model->SetPosition(pos);
-  model->SetRotation(transform().rotation() * eng::FromEuler(wheelRotation, p->steerAngle, 0));
+  // One placement: moving the model changes no rotation read here.
+  model->SetPositionAndRotation(pos, transform().rotation() * eng::FromEuler(wheelRotation, p->steerAngle, 0));
+  if (offset == 0 && camber == 0 && caster == 0) return;
+  // The side of the car decides the direction of the offsets.
   const float s = LocalX() >= 0 ? 1.0f : -1.0f;
   if (offset != 0) model->SetPosition(model->position() - transform().right() * (s * offset));
   if (camber != 0) model->RotateAround(model->position(), transform().forward(), s * camber);

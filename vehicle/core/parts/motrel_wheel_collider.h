@@ -32,9 +32,15 @@ class Motrel_WheelCollider : public Motrel_Component {
 
   // The physics wheel on the same object, cached on first use.
   eng::WheelCollider* WheelCollider() {
-    if (!*_wheelCollider) *_wheelCollider = GetComponent<eng::WheelCollider>();
+    if (eng::WheelCollider* known = _wheelCollider->get()) return known;
+    *_wheelCollider = GetComponent<eng::WheelCollider>();
     return _wheelCollider->get();
   }
+
+  // The physics wheel's body (as its attachedRigidbody), kept while no object changes place,
+  // gains or loses a component: a search up the parents per step is not needed for an answer
+  // that only those changes alter. Null without a physics wheel.
+  eng::Rigidbody* AttachedRigidbody();
 
   eng::Ref<Motrel_Axle> connectedAxle;  // set by the axle each step
   eng::WheelHit wheelHit;               // last ground contact
@@ -111,6 +117,11 @@ class Motrel_WheelCollider : public Motrel_Component {
  protected:
   static eng::WheelFrictionCurve MakeCurve(float es, float ev, float as, float av);
   eng::Transient<eng::Ref<eng::WheelCollider>> _wheelCollider;
+
+ private:
+  eng::Transient<eng::Ref<eng::WheelCollider>> bodyOf_;  // the physics wheel the body was found for
+  eng::Transient<eng::Ref<eng::Rigidbody>> body_;
+  eng::NotFoundMemo bodyKept_;
 
  private:
   bool PhysicsOn();
