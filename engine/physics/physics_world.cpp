@@ -1443,9 +1443,33 @@ bool PrimitiveCast(const ColliderRec& r, const Vec3& o, const Vec3& d, float len
                    Vec3& point) {
   const Collider& c = *r.col;
   Vec3 pos;
-  Quat rot;
-  ShapeFrame(r, pos, rot);
-  Quat inv = glm::inverse(rot);
+  Quat rot, inv;
+  if (r.obj && r.inWorld) {
+    // A shape of its own (grounds, props): its frame is a function of the object's pose and the
+    // height offset alone, and the wheels of a car cast at the same ground one after another.
+    struct Frame {
+      btTransform world, offset;
+      Vec3 pos;
+      Quat rot, inv;
+      bool valid = false;
+    };
+    static thread_local Frame last;
+    const btTransform& world = r.obj->getWorldTransform();
+    if (!last.valid || std::memcmp(&last.world, &world, sizeof world) != 0 ||
+        std::memcmp(&last.offset, &r.heightOffset, sizeof world) != 0) {
+      ShapeFrame(r, last.pos, last.rot);
+      last.inv = glm::inverse(last.rot);
+      last.world = world;
+      last.offset = r.heightOffset;
+      last.valid = true;
+    }
+    pos = last.pos;
+    rot = last.rot;
+    inv = last.inv;
+  } else {
+    ShapeFrame(r, pos, rot);
+    inv = glm::inverse(rot);
+  }
   Vec3 lo = inv * (o - pos), ld = inv * d;
   const Vec3& s = r.sig.scale;
   Vec3 ln, lp;
