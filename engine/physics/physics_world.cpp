@@ -1443,9 +1443,33 @@ bool PrimitiveCast(const ColliderRec& r, const Vec3& o, const Vec3& d, float len
                    Vec3& point) {
   const Collider& c = *r.col;
   Vec3 pos;
-  Quat rot;
-  ShapeFrame(r, pos, rot);
-  Quat inv = glm::inverse(rot);
+  Quat rot, inv;
+  if (r.obj && r.inWorld) {
+    // A shape of its own (grounds, props): its frame is a function of the object's pose and the
+    // height offset alone, and the wheels of a car cast at the same ground one after another.
+    struct Frame {
+      btTransform world, offset;
+      Vec3 pos;
+      Quat rot, inv;
+      bool valid = false;
+    };
+    static thread_local Frame last;
+    const btTransform& world = r.obj->getWorldTransform();
+    if (!last.valid || std::memcmp(&last.world, &world, sizeof world) != 0 ||
+        std::memcmp(&last.offset, &r.heightOffset, sizeof world) != 0) {
+      ShapeFrame(r, last.pos, last.rot);
+      last.inv = glm::inverse(last.rot);
+      last.world = world;
+      last.offset = r.heightOffset;
+      last.valid = true;
+    }
+    pos = last.pos;
+    rot = last.rot;
+    inv = last.inv;
+  } else {
+    ShapeFrame(r, pos, rot);
+    inv = glm::inverse(rot);
+  }
   Vec3 lo = inv * (o - pos), ld = inv * d;
   const Vec3& s = r.sig.scale;
   Vec3 ln, lp;
@@ -1498,7 +1522,20 @@ struct CastCb {
   Vec3 origin, dir;
   float len = 0, radius = 0;
   mutable std::vector<HitRec> hits;
+  // Closest-only casts keep the nearest hit found so far instead of a list to sort; the first of
+  // equally near hits stays, as the list's stable order kept it.
+  bool nearest = false;
+  mutable HitRec best{};
+  mutable bool hasBest = false;
 
+  void Keep(const HitRec& h) const {
+    if (!nearest) {
+      hits.push_back(h);
+    } else if (!hasBest || h.fraction < best.fraction) {
+      best = h;
+      hasBest = true;
+    }
+  }
   bool Wants(const ColliderRec& c) const {
     if (!w->QueryAccepts(c, mask, q)) return false;
     if (wheelLayer >= 0) {
@@ -1512,7 +1549,7 @@ struct CastCb {
     float t;
     Vec3 n, p;
     if (PrimitiveCast(c, origin, dir, len, radius, t, n, p))
-      hits.push_back({len > 0 ? t / len : 0, n, p, const_cast<ColliderRec*>(&c)});
+      Keep({len > 0 ? t / len : 0, n, p, const_cast<ColliderRec*>(&c)});
   }
   // Broadphase candidate: true when Bullet must test it (non-primitive shapes).
   bool Candidate(const btCollisionObject* o) const {
@@ -1543,7 +1580,12 @@ struct CastCb {
     if (!c || IsPrimitive(*c) || !Wants(*c)) return;
     if (radius <= 0 && PointInside(*c, origin)) return;
     if (radius > 0 && fraction <= 1e-5f) return;  // overlapping at the start
-    hits.push_back({fraction, FromBt(n.length2() > 0 ? n.normalized() : n), point, c});
+    Keep({fraction, FromBt(n.length2() > 0 ? n.normalized() : n), point, c});
+  }
+  // Bullet's cut-off for a closest-only cast: hits no nearer than the best are not worth testing
+  // (it takes only strictly nearer ones, so the first of equal hits stays).
+  void Narrow(btScalar& closestFraction) const {
+    if (nearest && hasBest && best.fraction < closestFraction) closestFraction = best.fraction;
   }
 };
 
@@ -1551,7 +1593,9 @@ struct RayCb : btCollisionWorld::RayResultCallback {
   CastCb cast;
   btVector3 from, to;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return cast.Candidate(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    bool bullet = cast.Candidate(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    cast.Narrow(const_cast<RayCb*>(this)->m_closestHitFraction);
+    return bullet;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1559,6 +1603,7 @@ struct RayCb : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     cast.FromBullet(c, r.m_hitFraction, n, FromBt(from.lerp(to, r.m_hitFraction)));
+    cast.Narrow(m_closestHitFraction);
     return m_closestHitFraction;
   }
 };
@@ -1620,19 +1665,21 @@ struct ContactCb : btCollisionWorld::ContactResultCallback {
   }
 };
 
+RaycastHit ToHit(const HitRec& h, float length) {
+  RaycastHit r;
+  r.point = h.point;
+  r.normal = h.normal;
+  r.distance = h.fraction * length;
+  r.collider = h.rec->col;
+  r.rigidbody = h.rec->col->attachedRigidbody();
+  r.transform = &h.rec->col->transform();
+  return r;
+}
+
 void ToHits(std::vector<HitRec>& hits, float length, std::vector<RaycastHit>& out, bool closestOnly) {
   std::sort(hits.begin(), hits.end(), [](const HitRec& a, const HitRec& b) { return a.fraction < b.fraction; });
   if (closestOnly && hits.size() > 1) hits.erase(hits.begin() + 1, hits.end());
-  for (const HitRec& h : hits) {
-    RaycastHit r;
-    r.point = h.point;
-    r.normal = h.normal;
-    r.distance = h.fraction * length;
-    r.collider = h.rec->col;
-    r.rigidbody = h.rec->col->attachedRigidbody();
-    r.transform = &h.rec->col->transform();
-    out.push_back(r);
-  }
+  for (const HitRec& h : hits) out.push_back(ToHit(h, length));
 }
 
 constexpr float kMaxQueryDistance = 1e5f;
@@ -1645,14 +1692,23 @@ void World::RayAll(const Vec3& from, const Vec3& dir, float maxDist, LayerMask m
   if (glm::dot(d, d) == 0 || !(maxDist > 0)) return;
   float len = std::min(maxDist, kMaxQueryDistance);
   RayCb cb;
-  // The hit list keeps its storage between rays (every wheel casts one each step).
-  static thread_local std::vector<HitRec> scratch;
-  scratch.clear();
-  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, std::move(scratch)};
+  cb.cast = CastCb{this, mask, q, skipBody, wheelLayer, closestOnly, from, d, len, 0, {}};
   cb.from = ToBt(from);
   cb.to = ToBt(from + d * len);
+  if (closestOnly) {
+    // Only the nearest hit is wanted (every wheel casts one each step): no list, and Bullet skips
+    // shapes and triangles beyond the nearest found so far.
+    cb.cast.nearest = true;
+    dyn->rayTest(cb.from, cb.to, cb);
+    if (cb.cast.hasBest) out.push_back(ToHit(cb.cast.best, len));
+    return;
+  }
+  // The hit list keeps its storage between rays.
+  static thread_local std::vector<HitRec> scratch;
+  scratch.clear();
+  cb.cast.hits = std::move(scratch);
   dyn->rayTest(cb.from, cb.to, cb);
-  ToHits(cb.cast.hits, len, out, closestOnly);
+  ToHits(cb.cast.hits, len, out, false);
   scratch = std::move(cb.cast.hits);
 }
 

@@ -134,6 +134,11 @@ struct WheelWork {
   float invF, invS, weight;
   JointSpring sp;
   WheelFrictionCurve fc, sc;
+  // Per sub-step terms that stay fixed over the step, worked out once per wheel.
+  float motorDw, brakeDw, damping;  // spin changes from the motor and brake, damping divisor
+  float target, bumpN;              // spring's rest compression, bump stop's push
+  float fcK, scK, fcPeak, scPeak;   // stiffness (never negative) and extremum factors
+  float stopF[2], stopS;            // impulse denominators: free and locked wheel, sideways
 };
 
 // Shares of the body's weight per wheel: the smallest-norm masses that balance about the centre of
@@ -205,14 +210,13 @@ float InvMassAlong(float invM, const btMatrix3x3& invI, const Vec3& r, const Vec
   return invM + glm::dot(rc, FromBt(invI * ToBt(rc)));
 }
 
-void SpinFree(WheelWork& p, float h) {
+void SpinFree(WheelWork& p) {
   WheelCollider& w = *p.w;
   float& om = w.state().spin;
-  om += h * w.motorTorque / p.Iw;
-  float brakeDw = h * std::max(w.brakeTorque, 0.0f) / p.Iw;
-  if (w.brakeTorque > 0 && std::fabs(om) <= brakeDw) om = 0;
-  else om -= std::copysign(brakeDw, om);
-  om /= 1 + h * std::max(w.wheelDampingRate, 0.0f) / p.Iw;
+  om += p.motorDw;
+  if (w.brakeTorque > 0 && std::fabs(om) <= p.brakeDw) om = 0;
+  else om -= std::copysign(p.brakeDw, om);
+  om /= p.damping;
 }
 
 }  // namespace
@@ -280,6 +284,13 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   const float h = dt / steps;
 
   for (WheelWork& p : work) {
+    const WheelCollider& w = *p.w;
+    p.motorDw = h * w.motorTorque / p.Iw;
+    p.brakeDw = h * std::max(w.brakeTorque, 0.0f) / p.Iw;
+    p.damping = 1 + h * std::max(w.wheelDampingRate, 0.0f) / p.Iw;
+  }
+
+  for (WheelWork& p : work) {
     if (!p.grounded) continue;
     WheelCollider& w = *p.w;
     p.r = p.point - com;
@@ -296,6 +307,15 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
     p.rApp = p.r + p.up * w.forceAppPointDistance;
     p.invF = InvMassAlong(invM, invI, p.rApp, p.f);
     p.invS = InvMassAlong(invM, invI, p.rApp, p.s);
+    p.target = Clamp01(p.sp.targetPosition) * p.d;
+    p.bumpN = p.bump * std::max(p.sp.spring, 1000.0f) * 10;
+    p.fcK = std::max(p.fc.stiffness, 0.0f);
+    p.scK = std::max(p.sc.stiffness, 0.0f);
+    p.fcPeak = std::max(p.fc.extremumValue, 1e-6f);
+    p.scPeak = std::max(p.sc.extremumValue, 1e-6f);
+    p.stopF[0] = h * (p.invF + p.R * p.R / p.Iw);
+    p.stopF[1] = h * (p.invF + 0.0f);
+    p.stopS = h * p.invS;
   }
 
   for (int step = 0; step < steps; ++step) {
@@ -304,7 +324,7 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
       WheelWork& p = work[i];
       WheelCollider& w = *p.w;
       if (!p.grounded) {
-        SpinFree(p, h);
+        SpinFree(p);
         continue;
       }
       Vec3 vp = v + glm::cross(om, p.r) - p.groundVel;
@@ -313,8 +333,8 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
       const JointSpring& sp = p.sp;
       float cdot = -glm::dot(vp, p.up);
       float weight = p.weight;
-      float N = weight + sp.spring * (p.c - Clamp01(sp.targetPosition) * p.d) + sp.damper * cdot;
-      N += p.bump * std::max(sp.spring, 1000.0f) * 10;
+      float N = weight + sp.spring * (p.c - p.target) + sp.damper * cdot;
+      N += p.bumpN;
       N = std::max(N, 0.0f);
 
       // Tyre.
@@ -323,8 +343,8 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
       float vLong = glm::dot(vp, p.f), vLat = glm::dot(vp, p.s);
       float denom = std::max(std::fabs(vLong), kMinSlipSpeed);
       float& spin = w.state().spin;
-      float om1 = spin + h * w.motorTorque / p.Iw;
-      float brakeDw = h * std::max(w.brakeTorque, 0.0f) / p.Iw;
+      float om1 = spin + p.motorDw;
+      const float brakeDw = p.brakeDw;
       bool locked = false;
       float residual = 0;  // brake torque left to hold a locked wheel
       if (w.brakeTorque > 0 && std::fabs(om1) <= brakeDw) {
@@ -335,19 +355,18 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
         om1 -= std::copysign(brakeDw, om1);
       }
       const Vec3& rApp = p.rApp;
-      const float invF = p.invF, invS = p.invS;
       float u = om1 * p.R - vLong;
       float sx = u / denom;
-      float fxCurve = N * std::max(fc.stiffness, 0.0f) * fc.Evaluate(sx);
-      float fxStop = std::fabs(u) / (h * (invF + (locked ? 0.0f : p.R * p.R / p.Iw)));
+      float fxCurve = N * p.fcK * fc.Evaluate(sx);
+      float fxStop = std::fabs(u) / p.stopF[locked ? 1 : 0];
       float Fx = std::copysign(std::min(fxCurve, fxStop), u);
       float sy = vLat / denom;
-      float fyCurve = N * std::max(sc.stiffness, 0.0f) * sc.Evaluate(sy);
-      float fyStop = std::fabs(vLat) / (h * invS);
+      float fyCurve = N * p.scK * sc.Evaluate(sy);
+      float fyStop = std::fabs(vLat) / p.stopS;
       float Fy = -std::copysign(std::min(fyCurve, fyStop), vLat);
       // Friction ellipse of the two extremum forces.
-      float fxMax = N * std::max(fc.stiffness, 0.0f) * std::max(fc.extremumValue, 1e-6f);
-      float fyMax = N * std::max(sc.stiffness, 0.0f) * std::max(sc.extremumValue, 1e-6f);
+      float fxMax = N * p.fcK * p.fcPeak;
+      float fyMax = N * p.scK * p.scPeak;
       if (fxMax > 0 && fyMax > 0) {
         float e = (Fx / fxMax) * (Fx / fxMax) + (Fy / fyMax) * (Fy / fyMax);
         if (e > 1) {
@@ -373,7 +392,7 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
       } else {
         om1 -= h * Fx * p.R / p.Iw;
       }
-      om1 /= 1 + h * std::max(w.wheelDampingRate, 0.0f) / p.Iw;
+      om1 /= p.damping;
       spin = om1;
 
       Vec3 J = (p.up * N + p.f * Fx + p.s * Fy) * h;

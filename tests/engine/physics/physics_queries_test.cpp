@@ -213,4 +213,28 @@ TEST_F(QueryTest, TerrainHeightsSplatsAndRays) {
   EXPECT_TRUE(Terrain::activeTerrains().empty());
 }
 
+// Rays at a collider that turned, and at two colliders in turn, see each one's own current pose.
+TEST_F(QueryTest, RaysFollowTurnsAndAlternatingColliders) {
+  Collider& bar = Box("Bar", Vec3(3, 0, 5), Vec3(4, 1, 1));
+  RaycastHit hit;
+  const Vec3 down(0, -1, 0);
+  ASSERT_TRUE(Physics::Raycast(Vec3(3, 5, 5), down, hit));
+  ASSERT_TRUE(Physics::Raycast(Vec3(3, 5, 6.5f), down, hit) == false) << "the bar runs along x";
+  bar.transform().SetRotation(AngleAxis(90, vec3::up));
+  bar.transform().SetPosition(Vec3(3, -1, 5));
+  Physics::SyncTransforms();
+  ASSERT_TRUE(Physics::Raycast(Vec3(3, 5, 6.5f), down, hit)) << "turned, it runs along z";
+  EXPECT_EQ(hit.collider, &bar);
+  EXPECT_NEAR(hit.point.y, -0.5f, 1e-4f);
+  Collider& low = Box("Low", Vec3(-3, -2, 5), Vec3(1));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Physics::Raycast(Vec3(-3, 5, 5), down, hit));
+    EXPECT_EQ(hit.collider, &low);
+    EXPECT_NEAR(hit.point.y, -1.5f, 1e-4f);
+    ASSERT_TRUE(Physics::Raycast(Vec3(3, 5, 5), down, hit));
+    EXPECT_EQ(hit.collider, &bar);
+    EXPECT_NEAR(hit.point.y, -0.5f, 1e-4f);
+  }
+}
+
 }  // namespace

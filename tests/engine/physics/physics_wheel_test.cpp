@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/test_scenes/physics_test_car.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
@@ -151,6 +152,70 @@ TEST_F(WheelTest, SceneLogsTheSpeedOnceASecond) {
   Seconds(6.05, kDt);
   EXPECT_EQ(Log::Count("km/h"), 6);
   EXPECT_TRUE(Log::Contains("speed "));
+}
+
+// The ground ray takes the nearest collider a wheel may stand on: past its own body, triggers,
+// layers the matrix or the collider's excludeLayers keep apart, and with a hull (tested by
+// Bullet) and boxes (tested exactly) both in line.
+TEST_F(WheelTest, GroundIsTheNearestColliderTheWheelMayStandOn) {
+  Layers::Define(23, "WheelGroundIgnored");
+  Layers::Define(24, "WheelGroundWheel");
+  const int ignored = Layers::NameToLayer("WheelGroundIgnored"), wheelLayer = Layers::NameToLayer("WheelGroundWheel");
+  Physics::IgnoreLayerCollision(ignored, wheelLayer);
+  auto box = [](const char* name, float y, int layer = 0) -> BoxCollider& {
+    auto& g = GameObject::Create(name);
+    g.transform().SetPosition(Vec3(0, y, 0));
+    g.SetLayer(layer);
+    return g.AddComponentWith<BoxCollider>([](BoxCollider& b) { b.size = Vec3(2, 0.1f, 2); });
+  };
+  // The ray runs down from y = 3 to y = 1.5.
+  auto& car = GameObject::Create("Body");
+  car.transform().SetPosition(Vec3(0, 3, 0));
+  auto& rb = car.AddComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  rb.SetConstraints(RigidbodyConstraints::FreezeAll);  // the springs must not lift it off
+  auto& own = GameObject::Create("Own");
+  own.transform().SetParent(&car.transform(), false);
+  own.transform().SetLocalPosition(Vec3(0, -0.2f, 0));
+  own.AddComponentWith<BoxCollider>([](BoxCollider& b) { b.size = Vec3(3, 0.1f, 3); });
+  auto& wo = GameObject::Create("Wheel");
+  wo.SetLayer(wheelLayer);
+  wo.transform().SetParent(&car.transform(), false);
+  auto& wheel = wo.AddComponentWith<WheelCollider>([](WheelCollider& w) {
+    w.radius = 0.5f;
+    w.suspensionDistance = 1;
+  });
+  box("Trigger", 2.8f).isTrigger = true;
+  box("Excluding", 2.7f).excludeLayers = LayerMask::FromLayer(wheelLayer);
+  box("IgnoredLayer", 2.6f, ignored);
+  auto& hull = GameObject::Create("Hull");
+  hull.transform().SetPosition(Vec3(0, 2.3f, 0));
+  hull.AddComponentWith<MeshCollider>([](MeshCollider& m) {
+    for (int i = 0; i < 8; ++i)
+      m.vertices.emplace_back((i & 1) ? 1 : -1, (i & 2) ? 0.05f : -0.05f, (i & 4) ? 1 : -1);
+  });
+  box("Near", 2.0f);
+  box("Far", 1.7f);
+  struct Row {
+    const char* off;  // taken away before this row
+    const char* ground;
+    float top;
+  };
+  const Row rows[] = {{nullptr, "Hull", 2.35f}, {"Hull", "Near", 2.05f}, {"Near", "Far", 1.75f}, {"Far", nullptr, 0}};
+  for (const Row& r : rows) {
+    if (r.off) GameObject::Find(r.off)->SetActive(false);
+    Steps(1);
+    WheelHit hit;
+    if (!r.ground) {
+      EXPECT_FALSE(wheel.isGrounded()) << "nothing left in reach";
+      EXPECT_FALSE(wheel.GetGroundHit(hit));
+      continue;
+    }
+    ASSERT_TRUE(wheel.GetGroundHit(hit)) << r.ground;
+    EXPECT_EQ(hit.collider->gameObject().name(), r.ground);
+    EXPECT_NEAR(hit.point.y, r.top, 0.02f) << r.ground;  // Bullet keeps a margin round hulls
+    EXPECT_NEAR(hit.normal.y, 1, 1e-3f) << r.ground;
+  }
 }
 
 }  // namespace
