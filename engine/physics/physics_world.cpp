@@ -1443,33 +1443,9 @@ bool PrimitiveCast(const ColliderRec& r, const Vec3& o, const Vec3& d, float len
                    Vec3& point) {
   const Collider& c = *r.col;
   Vec3 pos;
-  Quat rot, inv;
-  if (r.obj && r.inWorld) {
-    // A shape of its own (grounds, props): its frame is a function of the object's pose and the
-    // height offset alone, and the wheels of a car cast at the same ground one after another.
-    struct Frame {
-      btTransform world, offset;
-      Vec3 pos;
-      Quat rot, inv;
-      bool valid = false;
-    };
-    static thread_local Frame last;
-    const btTransform& world = r.obj->getWorldTransform();
-    if (!last.valid || std::memcmp(&last.world, &world, sizeof world) != 0 ||
-        std::memcmp(&last.offset, &r.heightOffset, sizeof world) != 0) {
-      ShapeFrame(r, last.pos, last.rot);
-      last.inv = glm::inverse(last.rot);
-      last.world = world;
-      last.offset = r.heightOffset;
-      last.valid = true;
-    }
-    pos = last.pos;
-    rot = last.rot;
-    inv = last.inv;
-  } else {
-    ShapeFrame(r, pos, rot);
-    inv = glm::inverse(rot);
-  }
+  Quat rot;
+  ShapeFrame(r, pos, rot);
+  Quat inv = glm::inverse(rot);
   Vec3 lo = inv * (o - pos), ld = inv * d;
   const Vec3& s = r.sig.scale;
   Vec3 ln, lp;
@@ -2009,7 +1985,7 @@ bool World::OnlyJointOf(const JointRec& j) const {
   // Wheels ride on the body they sit under: such a body keeps its own simulation. (The step
   // lists a body's wheels only after the joints are seen, so the first one has no list yet.)
   for (WheelCollider* w : wheels)
-    if (w->isActiveAndEnabled() && w->GetComponentInParent<Rigidbody>() == j.a->rb) return false;
+    if (w->isActiveAndEnabled() && w->attachedRigidbody() == j.a->rb) return false;
   return true;
 }
 
