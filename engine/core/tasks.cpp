@@ -1,6 +1,7 @@
 #include "engine/core/tasks.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,13 +26,19 @@ Queue& Q() {
 
 class Pool {
  public:
-  explicit Pool(int n) {
+  // spin: how long a worker that ran out of jobs keeps polling for the next one before it
+  // sleeps. Waking a sleeping thread costs the caller a system call and often an interrupt
+  // to another core (several microseconds, more under a hypervisor); frame work arrives in
+  // bursts a few microseconds apart, so one worker stays awake briefly to take it. Zero for
+  // work that waits on the outside world, where a wake is cheap beside the work.
+  Pool(int n, std::chrono::microseconds spin) : spin_(spin) {
     for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
   }
   ~Pool() {
     {
       std::lock_guard l(mu_);
       stop_ = true;
+      stop_flag_.store(true, std::memory_order_relaxed);
     }
     cv_.notify_all();
     for (auto& t : threads_) t.join();
@@ -39,12 +46,16 @@ class Pool {
   std::shared_future<void> Push(std::function<void()> fn) {
     auto task = std::make_shared<std::packaged_task<void()>>(std::move(fn));
     std::shared_future<void> f = task->get_future().share();
+    bool wake;
     {
       std::lock_guard l(mu_);
       jobs_.push_back([task] { (*task)(); });
-      ++busy_;
+      queued_.store(jobs_.size(), std::memory_order_release);
+      busyNow_.store(++busy_, std::memory_order_relaxed);
+      // A spinning worker takes one job; a sleeper is woken for any other.
+      wake = sleepers_ > 0 && (spinning_.load(std::memory_order_acquire) == 0 || jobs_.size() > 1);
     }
-    cv_.notify_one();
+    if (wake) cv_.notify_one();
     return f;
   }
   void WaitIdle() {
@@ -52,18 +63,32 @@ class Pool {
     idle_.wait(l, [&] { return busy_ == 0; });
   }
   // Waits like WaitIdle, but runs jobs no worker has taken yet on the calling thread: the
-  // caller would only sleep until a worker woke up for them.
+  // caller would only sleep until a worker woke up for them. Work still running elsewhere is
+  // polled for a while before sleeping: the frame waits on short jobs, and being woken costs
+  // it more than the job's remaining microseconds.
   void HelpUntilIdle() {
     std::unique_lock l(mu_);
-    while (!jobs_.empty()) {
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
+    for (;;) {
+      while (!jobs_.empty()) {
+        std::function<void()> job = Pop();
+        l.unlock();
+        Run(job);
+        l.lock();
+        Finished();
+      }
+      if (busy_ == 0) return;
       l.unlock();
-      Run(job);
+      const auto end = std::chrono::steady_clock::now() + spin_;
+      for (int i = 0; busyNow_.load(std::memory_order_acquire) != 0 && queued_.load(std::memory_order_acquire) == 0;
+           ++i) {
+        CpuRelax();
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) break;
+      }
       l.lock();
-      if (--busy_ == 0) idle_.notify_all();
+      if (!jobs_.empty()) continue;
+      idle_.wait(l, [&] { return busy_ == 0 || !jobs_.empty(); });
+      if (busy_ == 0) return;
     }
-    idle_.wait(l, [&] { return busy_ == 0; });
   }
   int Count() const { return static_cast<int>(threads_.size()); }
 
@@ -75,27 +100,75 @@ class Pool {
       // packaged_task stores exceptions in the future; nothing escapes a job.
     }
   }
+  // Under mu_: a job has finished.
+  void Finished() {
+    busyNow_.store(--busy_, std::memory_order_release);
+    if (busy_ == 0) idle_.notify_all();
+  }
+  // Under mu_, with a job queued.
+  std::function<void()> Pop() {
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    queued_.store(jobs_.size(), std::memory_order_relaxed);
+    return job;
+  }
+  // Polls for a job for up to spin_, as the only spinning worker.
+  void SpinForWork() {
+    int expected = 0;
+    if (spin_.count() <= 0 || !spinning_.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+      return;
+    const auto end = std::chrono::steady_clock::now() + spin_;
+    for (int i = 0;; ++i) {
+      if (queued_.load(std::memory_order_acquire) != 0 || stop_flag_.load(std::memory_order_relaxed)) break;
+      CpuRelax();
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) break;
+    }
+    // Cleared before the locked check below: a Push after that check sees no spinner and wakes.
+    spinning_.store(0, std::memory_order_release);
+  }
+  static void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
   void Loop() {
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock l(mu_);
-        cv_.wait(l, [&] { return stop_ || !jobs_.empty(); });
-        if (stop_ && jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        for (;;) {
+          if (!jobs_.empty()) break;
+          if (stop_) return;
+          // Woken for a job someone else took, or just finished one: poll a while first.
+          l.unlock();
+          SpinForWork();
+          l.lock();
+          if (!jobs_.empty() || stop_) continue;
+          ++sleepers_;
+          cv_.wait(l);
+          --sleepers_;
+        }
+        job = Pop();
       }
       Run(job);
       {
         std::lock_guard l(mu_);
-        if (--busy_ == 0) idle_.notify_all();
+        Finished();
       }
     }
   }
+  const std::chrono::microseconds spin_;
   std::mutex mu_;
   std::condition_variable cv_, idle_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> threads_;
+  std::atomic<size_t> queued_{0};   // jobs_.size(), readable without the lock
+  std::atomic<int> spinning_{0};    // 1 while a worker polls for work
+  std::atomic<bool> stop_flag_{false};
+  int sleepers_ = 0;                // workers waiting on cv_
+  std::atomic<int> busyNow_{0};     // busy_, readable without the lock
   int busy_ = 0;
   bool stop_ = false;
 };
@@ -105,12 +178,12 @@ int WorkThreads() {
 }
 // Work bounded by its own input (parsing, meshes, file reads).
 Pool& P() {
-  static Pool p(WorkThreads());
+  static Pool p(WorkThreads(), std::chrono::microseconds(100));
   return p;
 }
 // Work that waits on the outside world (network, child processes); never part of a frame.
 Pool& O() {
-  static Pool p(2);
+  static Pool p(2, std::chrono::microseconds(0));
   return p;
 }
 std::atomic<bool> gLockstep{true};

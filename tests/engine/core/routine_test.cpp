@@ -231,3 +231,44 @@ TEST_F(EngineTest, TheFramesWaitRunsAQueuedTaskNoWorkerHasTaken) {
   EXPECT_TRUE(released);
 }
 }  // namespace
+
+namespace {
+// Workers that ran out of jobs poll for a while before sleeping, and a push wakes a sleeper
+// only when no worker polls. Jobs pushed at every spacing around that window, from the main
+// thread and another thread at once, must all run: a lost wake-up leaves one queued forever
+// (caught here by the bounded wait rather than a hang).
+TEST_F(EngineTest, EveryTaskRunsWhateverTheSpacingBetweenPushes) {
+  std::atomic<int> ran{0};
+  auto pushAll = [&](int seed) {
+    std::vector<std::shared_future<void>> pending;
+    const int gapsUs[] = {0, 1, 20, 90, 110, 300, 2000};
+    for (int i = 0; i < 60; ++i) {
+      pending.push_back(eng::Tasks::Run([&] { ++ran; }));
+      std::this_thread::sleep_for(std::chrono::microseconds(gapsUs[(i * 7 + seed) % 7]));
+    }
+    for (auto& f : pending) ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  };
+  std::thread other([&] { pushAll(3); });
+  pushAll(0);
+  other.join();
+  eng::Tasks::WaitWork();
+  EXPECT_EQ(ran.load(), 120);
+}
+
+// The frame's wait returns only once work a worker is still running has finished, including
+// work that itself queues more.
+TEST_F(EngineTest, TheFramesWaitCoversRunningAndChainedWork) {
+  std::atomic<int> stage{0};
+  eng::Tasks::Run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    stage = 1;
+    eng::Tasks::Run([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      stage = 2;
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a worker has taken it
+  eng::Tasks::WaitWork();
+  EXPECT_EQ(stage.load(), 2);
+}
+}  // namespace
