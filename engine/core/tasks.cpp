@@ -46,17 +46,20 @@ class Pool {
   std::shared_future<void> Push(std::function<void()> fn) {
     auto task = std::make_shared<std::packaged_task<void()>>(std::move(fn));
     std::shared_future<void> f = task->get_future().share();
+    Enqueue([task] { (*task)(); });
+    return f;
+  }
+  void Enqueue(std::function<void()> job) {
     bool wake;
     {
       std::lock_guard l(mu_);
-      jobs_.push_back([task] { (*task)(); });
+      jobs_.push_back(std::move(job));
       queued_.store(jobs_.size(), std::memory_order_release);
       busyNow_.store(++busy_, std::memory_order_relaxed);
       // A spinning worker takes one job; a sleeper is woken for any other.
       wake = sleepers_ > 0 && (spinning_.load(std::memory_order_acquire) == 0 || jobs_.size() > 1);
     }
     if (wake) cv_.notify_one();
-    return f;
   }
   void WaitIdle() {
     std::unique_lock l(mu_);
@@ -97,7 +100,8 @@ class Pool {
     try {
       job();
     } catch (...) {
-      // packaged_task stores exceptions in the future; nothing escapes a job.
+      // A Run job's packaged_task keeps its exception for the future; a launched job's is
+      // dropped here. Nothing escapes a job.
     }
   }
   // Under mu_: a job has finished.
@@ -230,6 +234,7 @@ bool MainThread::IsMainThread() { return std::this_thread::get_id() == Q().mainI
 void MainThread::MarkMainThread() { Q().mainId = std::this_thread::get_id(); }
 
 std::shared_future<void> Tasks::Run(std::function<void()> fn) { return P().Push(std::move(fn)); }
+void Tasks::Launch(std::function<void()> fn) { P().Enqueue(std::move(fn)); }
 std::shared_future<void> Tasks::RunOpenEnded(std::function<void()> fn) { return O().Push(std::move(fn)); }
 int Tasks::WorkerCount() { return P().Count(); }
 void Tasks::WaitIdle() {

@@ -38,11 +38,14 @@ class Tasks {
   static void Run(std::function<R()> work, std::function<void(R)> done) {
     auto out = std::make_shared<R>();
     const uint64_t gen = MainThread::generation();
-    Run([work = std::move(work), done = std::move(done), out, gen]() mutable {
+    Launch([work = std::move(work), done = std::move(done), out, gen]() mutable {
       *out = work();
       MainThread::PostFor(gen, [done = std::move(done), out] { done(std::move(*out)); });
     });
   }
+  // Runs fn on the pool with no future, for work that reports its end itself (as Run with done
+  // does): it saves the future's shared state. An exception escaping fn is dropped.
+  static void Launch(std::function<void()> fn);
   // For work whose length depends on the outside world: its own threads, outside lockstep.
   static std::shared_future<void> RunOpenEnded(std::function<void()> fn);
   static int WorkerCount();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -270,5 +271,17 @@ TEST_F(EngineTest, TheFramesWaitCoversRunningAndChainedWork) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a worker has taken it
   eng::Tasks::WaitWork();
   EXPECT_EQ(stage.load(), 2);
+}
+}  // namespace
+
+namespace {
+// Background work with a result keeps its promise without a future: a failing job delivers
+// nothing and the pool goes on with the next one.
+TEST_F(EngineTest, ABackgroundResultWhoseWorkThrowsIsDroppedAndLaterWorkStillRuns) {
+  int delivered = 0;
+  eng::Tasks::Run<int>([]() -> int { throw std::runtime_error("bad input"); }, [&](int v) { delivered += v; });
+  eng::Tasks::Run<int>([] { return 4; }, [&](int v) { delivered += v; });
+  Frame();
+  EXPECT_EQ(delivered, 4);
 }
 }  // namespace
