@@ -206,23 +206,226 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
   }
 }
 
-void Motrel_Skidmarks::PrepareBuffers(BuildScratch& scratch) {
-  MeshArrays& a = scratch.arrays;
-  eng::Mesh::Buffers& b = scratch.buffers;
-  // Swapped, not copied: the arrays take the buffers' older storage for the next build.
-  b.vertices.swap(a.vertices);
-  b.normals.swap(a.normals);
-  b.tangents.swap(a.tangents);
-  b.colors.swap(a.colors);
-  b.triangles.swap(a.triangles);
-  b.uv0.resize(a.uvs.size());
-  for (size_t i = 0; i < a.uvs.size(); ++i) b.uv0[i] = eng::Vec4(a.uvs[i].x, a.uvs[i].y, 0, 0);
-  b.uvDimension = 2;
-  b.Prepare();
+// What a rebuild knows of the arrays in one set of mesh storage, so the next build into that
+// storage rewrites only the quads that differ: which ring slots were counted when it was
+// written (each counted slot owns the next block of 4 vertices) and each block's vertex range,
+// summed up per group of blocks for the bounds.
+namespace {
+
+constexpr int kGroupBlocks = 32;
+
+struct Layout {
+  int slots = 0;   // ring slots the arrays were built from; 0 when their contents are unknown
+  int blocks = 0;  // counted marks, blocks of 4 vertices
+  std::vector<uint8_t> counted;  // per slot below `slots`
+  std::vector<eng::Mesh::VertexRange> blockRanges, groupRanges;
+};
+
+// Block q of the arrays for the mark cur continuing prev, or a zero block when it is not drawn;
+// answers the range of its vertices.
+eng::Mesh::VertexRange WriteBlock(eng::Mesh::Buffers& buf, int q, const Motrel_Skidmarks::MarkSection& cur,
+                                  const Motrel_Skidmarks::MarkSection& prev) {
+  const int b = 4 * q, t = 6 * q;
+  Vec3* vert = buf.vertices.data() + b;
+  Vec3* norm = buf.normals.data() + b;
+  Vec4* tang = buf.tangents.data() + b;
+  eng::Color* col = buf.colors.data() + b;
+  Vec4* uv = buf.uv0.data() + b;
+  int* tri = buf.triangles.data() + t;
+  eng::Mesh::VertexRange range;
+  if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
+    // A jump keeps its place in the mesh as a zero block.
+    std::fill_n(vert, 4, Vec3(0));
+    std::fill_n(norm, 4, Vec3(0));
+    std::fill_n(tang, 4, Vec4(0));
+    std::fill_n(col, 4, eng::Color(0, 0, 0, 0));
+    std::fill_n(uv, 4, Vec4(0));
+    std::fill_n(tri, 6, 0);
+    range.Add(Vec3(0));
+    return range;
+  }
+  vert[0] = prev.posl;
+  vert[1] = prev.posr;
+  vert[2] = cur.posl;
+  vert[3] = cur.posr;
+  range.Add(prev.posl);
+  range.Add(prev.posr);
+  range.Add(cur.posl);
+  range.Add(cur.posr);
+  // Each value is written from a local, never read back from the array just written: a
+  // chained assignment reloads a colour still in flight from its partial stores and stalls.
+  const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
+  norm[0] = prev.normal;
+  norm[1] = prev.normal;
+  norm[2] = cur.normal;
+  norm[3] = cur.normal;
+  tang[0] = prev.tangent;
+  tang[1] = prev.tangent;
+  tang[2] = cur.tangent;
+  tang[3] = cur.tangent;
+  col[0] = prevColor;
+  col[1] = prevColor;
+  col[2] = curColor;
+  col[3] = curColor;
+  // Written as the mesh stores texture coordinates: two components in use, the rest zero.
+  uv[0] = Vec4(0, 0, 0, 0);
+  uv[1] = Vec4(1, 0, 0, 0);
+  uv[2] = Vec4(0, 1, 0, 0);
+  uv[3] = Vec4(1, 1, 0, 0);
+  tri[0] = b;
+  tri[1] = b + 2;
+  tri[2] = b + 1;
+  tri[3] = b + 2;
+  tri[4] = b + 3;
+  tri[5] = b + 1;
+  return range;
 }
 
-void Motrel_Skidmarks::ApplyMesh(eng::Mesh::Buffers& b) {
-  if (eng::Mesh* m = mesh->get()) m->SetBuffers(b);
+}  // namespace
+
+// The mesh storage goes round between these buffers and the mesh: the buffers are written,
+// swapped into the mesh, and get back the arrays the mesh held, i.e. the build before. A build
+// into them keeps every block whose mark, predecessor and place are as they were in that
+// build, so only the slots written since it and the blocks that moved are written again.
+struct Motrel_Skidmarks::BuildScratch {
+  std::vector<MarkSection> ring;
+  std::vector<int> lastIndexes;  // ring[i].lastIndex side by side: the layout pass reads only these
+  int count = 0;                 // numMarks of the copy
+  // Slots written since the build whose arrays are in the buffers: between it and the last
+  // build, and since the last build; flagged in `written` only while a build runs.
+  std::vector<int> writtenBefore, writtenSince;
+  std::vector<uint8_t> written;
+  std::vector<uint8_t> groupTouched;
+  eng::Mesh::Buffers buffers;
+  Layout layouts[2];  // [held]: the buffers' storage; the other: the mesh's
+  int held = 0;
+  const eng::Mesh* appliedTo = nullptr;
+  uint64_t appliedVersion = 0;  // the mesh's version right after the last hand-over
+
+  void Forget() { layouts[0].slots = layouts[1].slots = 0; }
+};
+
+void Motrel_Skidmarks::SyncCopy(BuildScratch& s, bool fresh) {
+  // The copy is the whole ring, kept up to date slot by slot: a build reads only the slots
+  // below numMarks, and marks chain only to those, so the result matches a copy of just them.
+  if (fresh || ringCopyStale_ || s.ring.size() != skidmarks.size()) {
+    s.ring = skidmarks;
+    s.lastIndexes.resize(skidmarks.size());
+    for (size_t i = 0; i < skidmarks.size(); ++i) s.lastIndexes[i] = skidmarks[i].lastIndex;
+    s.written.assign(skidmarks.size(), 0);
+    s.writtenBefore.clear();
+    s.writtenSince.clear();
+    s.Forget();  // which slots changed is not known: nothing is kept
+  } else {
+    for (int slot : changedSlots_) {
+      s.ring[slot] = skidmarks[slot];
+      s.lastIndexes[slot] = skidmarks[slot].lastIndex;
+      s.writtenSince.push_back(slot);
+    }
+  }
+  for (int slot : changedSlots_) slotChanged_[slot] = 0;
+  changedSlots_.clear();
+  slotChanged_.resize(skidmarks.size(), 0);
+  ringCopyStale_ = false;
+  s.count = numMarks;
+}
+
+// The rules of BuildMeshInto, written straight into the mesh buffers with their bounds.
+bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
+  const int ring = static_cast<int>(s.ring.size());
+  const int slots = std::max(0, std::min(s.count, ring));
+  const int oldest = s.count - ring;
+  Layout& held = s.layouts[s.held];
+  for (int i : s.writtenBefore) s.written[i] = 1;
+  for (int i : s.writtenSince) s.written[i] = 1;
+  const int* last = s.lastIndexes.data();
+  int n = 0;
+  for (int i = 0; i < slots; ++i) n += (last[i] != -1) & (last[i] > oldest);
+
+  eng::Mesh::Buffers& b = s.buffers;
+  b.vertices.resize(4 * n);
+  b.normals.resize(4 * n);
+  b.tangents.resize(4 * n);
+  b.colors.resize(4 * n);
+  b.uv0.resize(4 * n);
+  b.uvDimension = 2;
+  b.triangles.resize(6 * n);
+  const int groups = (n + kGroupBlocks - 1) / kGroupBlocks;
+  held.counted.resize(ring);
+  held.blockRanges.resize(n);
+  held.groupRanges.resize(groups);
+  s.groupTouched.assign(groups, 0);
+
+  // Old and new places run side by side: a block is kept when its slot was counted before,
+  // sits at the same place and neither its mark nor the one it continues was written.
+  const int oldSlots = held.slots;
+  held.slots = 0;  // unknown until the pass completes
+  // A counted mark continues one of the last maxMarks marks, oldest + 1 .. numMarks - 1: its
+  // slot is one step on from the oldest's, wrapped once, without a division per mark.
+  const int oldestSlot = ring == 0 ? 0 : (oldest % ring + ring) % ring;
+  uint8_t* counted = held.counted.data();
+  const uint8_t* written = s.written.data();
+  int q = 0, qOld = 0;
+  bool cancelled = false;
+  for (int i = 0; i < slots; ++i) {
+    if ((i & 63) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+      cancelled = true;
+      break;
+    }
+    const int li = last[i];
+    const bool now = (li != -1) & (li > oldest);
+    const bool was = i < oldSlots && counted[i];
+    counted[i] = now;
+    if (now) {
+      int p = oldestSlot + (li - oldest);
+      if (p >= ring) p -= ring;
+      if (p >= ring) p = li % ring;  // a mark never laid: not one of the last maxMarks
+      if (!was | (qOld != q) | written[i] | written[p]) {
+        held.blockRanges[q] = WriteBlock(b, q, s.ring[i], s.ring[p]);
+        s.groupTouched[q / kGroupBlocks] = 1;
+      }
+      ++q;
+    }
+    qOld += was;
+  }
+  for (int i : s.writtenBefore) s.written[i] = 0;
+  for (int i : s.writtenSince) s.written[i] = 0;
+  if (cancelled) return false;
+  s.writtenBefore.swap(s.writtenSince);
+  s.writtenSince.clear();
+
+  // The last group changes its extent with the block count.
+  if (n != held.blocks && n > 0) s.groupTouched[groups - 1] = 1;
+  held.blocks = n;
+  held.slots = slots;
+  eng::Mesh::VertexRange all;
+  for (int g = 0; g < groups; ++g) {
+    eng::Mesh::VertexRange& range = held.groupRanges[g];
+    if (s.groupTouched[g]) {
+      range = eng::Mesh::VertexRange();
+      const int end = std::min(n, (g + 1) * kGroupBlocks);
+      for (int k = g * kGroupBlocks; k < end; ++k) range.Add(held.blockRanges[k]);
+    }
+    all.Add(range);
+  }
+  // Block q's indices stay below 4q + 4.
+  b.Prepare(all, n > 0 ? static_cast<unsigned>(4 * n - 1) : 0u);
+  return true;
+}
+
+void Motrel_Skidmarks::ApplyMesh(BuildScratch& s) {
+  eng::Mesh* m = mesh->get();
+  if (!m) {
+    s.Forget();
+    return;
+  }
+  // The storage coming back holds the previous build only when nothing touched the mesh since.
+  const bool kept = s.appliedTo == m && m->version() == s.appliedVersion;
+  m->SetBuffers(s.buffers);
+  s.appliedTo = m;
+  s.appliedVersion = m->version();
+  s.held ^= 1;
+  if (!kept) s.layouts[s.held].slots = 0;
 }
 
 void Motrel_Skidmarks::MarkSlotChanged(int slot) {
@@ -248,48 +451,32 @@ Motrel_Skidmarks::BuildScratch& Motrel_Skidmarks::Scratch(bool* fresh) {
 void Motrel_Skidmarks::StartAsyncBuild() {
   asyncDrawing = true;
   // The task works on a copy: wheels keep adding marks on the main thread meanwhile.
-  // The copy is the whole ring, kept up to date slot by slot: a build reads only the slots
-  // below numMarks, and marks chain only to those, so the result matches a copy of just them.
   bool fresh = false;
-  BuildScratch& scratch = Scratch(&fresh);
-  if (fresh || ringCopyStale_ || scratch.ring.size() != skidmarks.size()) {
-    scratch.ring = skidmarks;
-  } else {
-    for (int slot : changedSlots_) scratch.ring[slot] = skidmarks[slot];
-  }
-  for (int slot : changedSlots_) slotChanged_[slot] = 0;
-  changedSlots_.clear();
-  slotChanged_.resize(skidmarks.size(), 0);
-  ringCopyStale_ = false;
+  SyncCopy(Scratch(&fresh), fresh);
   std::shared_ptr<BuildScratch> shared = *scratch_;
-  const int count = numMarks, capacity = static_cast<int>(skidmarks.size());
   std::shared_ptr<std::atomic<bool>> cancel = *cancellationTokenSource;
   eng::Ref<Motrel_Skidmarks> self(this);
   // The work holds the storage through done, which travels with it until the work has finished;
   // so once done has run the storage is ours again and the next build reuses it.
   BuildScratch* raw = shared.get();
-  eng::Tasks::Run<bool>(
-      [raw, count, capacity, cancel] {
-        BuildMeshInto(raw->ring, count, capacity, raw->arrays, cancel.get());
-        PrepareBuffers(*raw);
-        return true;
-      },
-      [self, cancel, shared](bool) {
-        Motrel_Skidmarks* s = self.get();
-        if (!s || cancel->load()) return;
-        s->ApplyMesh(shared->buffers);
-        s->asyncDrawing = false;
-      });
+  eng::Tasks::Run<bool>([raw, cancel] { return Build(*raw, cancel.get()); },
+                        [self, cancel, shared](bool built) {
+                          Motrel_Skidmarks* s = self.get();
+                          if (!s || cancel->load()) return;
+                          if (built) s->ApplyMesh(*shared);
+                          s->asyncDrawing = false;
+                        });
 }
 
 void Motrel_Skidmarks::LateUpdate() {
   if (!updated) return;
   if (!*Motrel_SceneManager::mutlithreadingSupported) {
     updated = false;
-    BuildScratch& scratch = Scratch();
-    BuildMeshInto(skidmarks, numMarks, static_cast<int>(skidmarks.size()), scratch.arrays);
-    PrepareBuffers(scratch);
-    ApplyMesh(scratch.buffers);
+    bool fresh = false;
+    BuildScratch& scratch = Scratch(&fresh);
+    SyncCopy(scratch, fresh);
+    Build(scratch, nullptr);
+    ApplyMesh(scratch);
     return;
   }
   // A running build keeps the change pending, so the last marks of a skid still show.

@@ -76,17 +76,16 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   void LateUpdate() override;
 
  private:
-  // Storage a rebuild reuses from frame to frame: the copy of the ring a background build
-  // reads, the arrays it fills and the mesh buffers it prepares from them.
-  struct BuildScratch {
-    std::vector<MarkSection> ring;
-    MeshArrays arrays;
-    eng::Mesh::Buffers buffers;
-  };
-  // Moves a freshly built scratch.arrays into scratch.buffers and prepares them (any thread).
-  static void PrepareBuffers(BuildScratch& scratch);
+  // Storage a rebuild reuses from frame to frame: the copy of the ring a build reads, the
+  // mesh buffers it writes and what it knows of their contents (see the source).
+  struct BuildScratch;
+  // Brings scratch's copy of the ring up to date with the slots written since the last build.
+  void SyncCopy(BuildScratch& scratch, bool fresh);
+  // Writes the mesh of scratch's copy into its buffers and prepares them (any thread); false
+  // when cancelled.
+  static bool Build(BuildScratch& scratch, const std::atomic<bool>* cancel);
   // Hands the prepared buffers' storage to the mesh and takes the mesh's old storage back.
-  void ApplyMesh(eng::Mesh::Buffers& b);
+  void ApplyMesh(BuildScratch& scratch);
   void StartAsyncBuild();
   // fresh: the storage is new, its copy of the ring empty.
   BuildScratch& Scratch(bool* fresh = nullptr);
