@@ -215,10 +215,21 @@ namespace {
 constexpr int kGroupBlocks = 32;
 
 struct Layout {
-  int slots = 0;   // ring slots the arrays were built from; 0 when their contents are unknown
+  int slots = 0;   // ring slots the arrays were built from
   int blocks = 0;  // counted marks, blocks of 4 vertices
-  std::vector<uint8_t> counted;  // per slot below `slots`
+  // Per ring slot, zero from `slots` on; all zero when the arrays' contents are unknown.
+  std::vector<uint8_t> counted;
   std::vector<eng::Mesh::VertexRange> blockRanges, groupRanges;
+
+  void Forget(size_t ringSize) {
+    counted.assign(ringSize, 0);
+    slots = 0;
+  }
+};
+
+// A block to write: its place, its mark's slot and the slot of the mark it continues.
+struct BlockJob {
+  int q, slot, prev;
 };
 
 // Block q of the arrays for the mark cur continuing prev, or a zero block when it is not drawn;
@@ -302,7 +313,11 @@ struct Motrel_Skidmarks::BuildScratch {
   const eng::Mesh* appliedTo = nullptr;
   uint64_t appliedVersion = 0;  // the mesh's version right after the last hand-over
 
-  void Forget() { layouts[0].slots = layouts[1].slots = 0; }
+  std::vector<BlockJob> jobs;
+
+  void Forget() {
+    for (Layout& l : layouts) l.Forget(ring.size());
+  }
 };
 
 void Motrel_Skidmarks::SyncCopy(BuildScratch& s, bool fresh) {
@@ -336,12 +351,54 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
   const int slots = std::max(0, std::min(s.count, ring));
   const int oldest = s.count - ring;
   Layout& held = s.layouts[s.held];
+  if (held.counted.size() != s.ring.size()) held.Forget(s.ring.size());
   for (int i : s.writtenBefore) s.written[i] = 1;
   for (int i : s.writtenSince) s.written[i] = 1;
-  const int* last = s.lastIndexes.data();
-  int n = 0;
-  for (int i = 0; i < slots; ++i) n += (last[i] != -1) & (last[i] > oldest);
 
+  // Old and new places run side by side: a block is kept when its slot was counted before,
+  // sits at the same place and neither its mark nor the one it continues was written.
+  // A counted mark continues one of the last maxMarks marks, oldest + 1 .. numMarks - 1: its
+  // slot is one step on from the oldest's, wrapped once, without a division per mark.
+  const int oldestSlot = ring == 0 ? 0 : (oldest % ring + ring) % ring;
+  const int* last = s.lastIndexes.data();
+  uint8_t* counted = held.counted.data();
+  const uint8_t* written = s.written.data();
+  s.jobs.clear();
+  int q = 0, qOld = 0;
+  bool cancelled = false;
+  constexpr int kCancelCheck = 64;
+  for (int start = 0; start < slots && !cancelled; start += kCancelCheck) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      cancelled = true;
+      break;
+    }
+    const int end = std::min(slots, start + kCancelCheck);
+    for (int i = start; i < end; ++i) {
+      const int li = last[i];
+      const bool now = (li != -1) & (li > oldest);
+      const bool was = counted[i];
+      counted[i] = now;
+      if (now) {
+        int p = oldestSlot + (li - oldest);
+        if (p >= ring) p -= ring;
+        if (p >= ring) p = li % ring;  // a mark never laid: not one of the last maxMarks
+        if (!was | (qOld != q) | written[i] | written[p]) s.jobs.push_back({q, i, p});
+      }
+      q += now;
+      qOld += was;
+    }
+  }
+  for (int i : s.writtenBefore) s.written[i] = 0;
+  for (int i : s.writtenSince) s.written[i] = 0;
+  if (cancelled) {
+    held.Forget(s.ring.size());
+    return false;
+  }
+  s.writtenBefore.swap(s.writtenSince);
+  s.writtenSince.clear();
+  if (held.slots > slots) std::fill(counted + slots, counted + held.slots, 0);
+
+  const int n = q;
   eng::Mesh::Buffers& b = s.buffers;
   b.vertices.resize(4 * n);
   b.normals.resize(4 * n);
@@ -351,49 +408,13 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
   b.uvDimension = 2;
   b.triangles.resize(6 * n);
   const int groups = (n + kGroupBlocks - 1) / kGroupBlocks;
-  held.counted.resize(ring);
   held.blockRanges.resize(n);
   held.groupRanges.resize(groups);
   s.groupTouched.assign(groups, 0);
-
-  // Old and new places run side by side: a block is kept when its slot was counted before,
-  // sits at the same place and neither its mark nor the one it continues was written.
-  const int oldSlots = held.slots;
-  held.slots = 0;  // unknown until the pass completes
-  // A counted mark continues one of the last maxMarks marks, oldest + 1 .. numMarks - 1: its
-  // slot is one step on from the oldest's, wrapped once, without a division per mark.
-  const int oldestSlot = ring == 0 ? 0 : (oldest % ring + ring) % ring;
-  uint8_t* counted = held.counted.data();
-  const uint8_t* written = s.written.data();
-  int q = 0, qOld = 0;
-  bool cancelled = false;
-  for (int i = 0; i < slots; ++i) {
-    if ((i & 63) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
-      cancelled = true;
-      break;
-    }
-    const int li = last[i];
-    const bool now = (li != -1) & (li > oldest);
-    const bool was = i < oldSlots && counted[i];
-    counted[i] = now;
-    if (now) {
-      int p = oldestSlot + (li - oldest);
-      if (p >= ring) p -= ring;
-      if (p >= ring) p = li % ring;  // a mark never laid: not one of the last maxMarks
-      if (!was | (qOld != q) | written[i] | written[p]) {
-        held.blockRanges[q] = WriteBlock(b, q, s.ring[i], s.ring[p]);
-        s.groupTouched[q / kGroupBlocks] = 1;
-      }
-      ++q;
-    }
-    qOld += was;
+  for (const BlockJob& job : s.jobs) {
+    held.blockRanges[job.q] = WriteBlock(b, job.q, s.ring[job.slot], s.ring[job.prev]);
+    s.groupTouched[job.q / kGroupBlocks] = 1;
   }
-  for (int i : s.writtenBefore) s.written[i] = 0;
-  for (int i : s.writtenSince) s.written[i] = 0;
-  if (cancelled) return false;
-  s.writtenBefore.swap(s.writtenSince);
-  s.writtenSince.clear();
-
   // The last group changes its extent with the block count.
   if (n != held.blocks && n > 0) s.groupTouched[groups - 1] = 1;
   held.blocks = n;
@@ -425,7 +446,7 @@ void Motrel_Skidmarks::ApplyMesh(BuildScratch& s) {
   s.appliedTo = m;
   s.appliedVersion = m->version();
   s.held ^= 1;
-  if (!kept) s.layouts[s.held].slots = 0;
+  if (!kept) s.layouts[s.held].Forget(s.ring.size());
 }
 
 void Motrel_Skidmarks::MarkSlotChanged(int slot) {
