@@ -1,6 +1,7 @@
 #include "vehicle/body/motrel_skidmarks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -45,6 +46,7 @@ void Motrel_Skidmarks::Awake() {
   skidmarks.assign(static_cast<size_t>(maxMarks), MarkSection{});
   numMarks = 0;
   changedSlots_.clear();
+  reshapedSlots_.clear();
   slotChanged_.assign(skidmarks.size(), 0);
   ringCopyStale_ = true;
   *cancellationTokenSource = std::make_shared<std::atomic<bool>>(false);
@@ -99,7 +101,7 @@ int Motrel_Skidmarks::AddSkidMark(const Vec3& pos, const Vec3& normal, float int
     cur.posr = cur.pos - dir * (width * 0.5f);
     // The strip's first mark has no direction of its own: it takes this one's edges.
     if (last.lastIndex == -1) {
-      MarkSlotChanged(lastIndex % ring);
+      MarkSlotChanged(lastIndex % ring, true);
       last.tangent = cur.tangent;
       last.posl = cur.posl;
       last.posr = cur.posr;
@@ -214,17 +216,21 @@ namespace {
 
 constexpr int kGroupBlocks = 32;
 
+using Bits = std::vector<uint64_t>;  // one bit per ring slot
+inline size_t Words(size_t slots) { return (slots + 63) / 64; }
+inline bool Bit(const Bits& b, int i) { return (b[i >> 6] >> (i & 63)) & 1; }
+inline void SetBits(Bits& b, const std::vector<int>& slots) {
+  for (int i : slots) b[i >> 6] |= uint64_t{1} << (i & 63);
+}
+
 struct Layout {
-  int slots = 0;   // ring slots the arrays were built from
   int blocks = 0;  // counted marks, blocks of 4 vertices
-  // Per ring slot, zero from `slots` on; all zero when the arrays' contents are unknown.
-  std::vector<uint8_t> counted;
+  // The slots counted then; all clear when the arrays' contents are unknown. Slots past the
+  // ones that build read keep older bits: every one of them has been written since.
+  Bits counted;
   std::vector<eng::Mesh::VertexRange> blockRanges, groupRanges;
 
-  void Forget(size_t ringSize) {
-    counted.assign(ringSize, 0);
-    slots = 0;
-  }
+  void Forget(size_t ringSize) { counted.assign(Words(ringSize), 0); }
 };
 
 // A block to write: its place, its mark's slot and the slot of the mark it continues.
@@ -305,7 +311,10 @@ struct Motrel_Skidmarks::BuildScratch {
   // Slots written since the build whose arrays are in the buffers: between it and the last
   // build, and since the last build; flagged in `written` only while a build runs.
   std::vector<int> writtenBefore, writtenSince;
-  std::vector<uint8_t> written;
+  // Of those, the slots that kept their mark but not its edges: a block continuing one of them
+  // changes although its own mark did not.
+  std::vector<int> reshapedBefore, reshapedSince;
+  Bits written, reshaped;
   std::vector<uint8_t> groupTouched;
   eng::Mesh::Buffers buffers;
   Layout layouts[2];  // [held]: the buffers' storage; the other: the mesh's
@@ -327,9 +336,12 @@ void Motrel_Skidmarks::SyncCopy(BuildScratch& s, bool fresh) {
     s.ring = skidmarks;
     s.lastIndexes.resize(skidmarks.size());
     for (size_t i = 0; i < skidmarks.size(); ++i) s.lastIndexes[i] = skidmarks[i].lastIndex;
-    s.written.assign(skidmarks.size(), 0);
+    s.written.assign(Words(skidmarks.size()), 0);
+    s.reshaped.assign(Words(skidmarks.size()), 0);
     s.writtenBefore.clear();
     s.writtenSince.clear();
+    s.reshapedBefore.clear();
+    s.reshapedSince.clear();
     s.Forget();  // which slots changed is not known: nothing is kept
   } else {
     for (int slot : changedSlots_) {
@@ -337,7 +349,9 @@ void Motrel_Skidmarks::SyncCopy(BuildScratch& s, bool fresh) {
       s.lastIndexes[slot] = skidmarks[slot].lastIndex;
       s.writtenSince.push_back(slot);
     }
+    s.reshapedSince.insert(s.reshapedSince.end(), reshapedSlots_.begin(), reshapedSlots_.end());
   }
+  reshapedSlots_.clear();
   for (int slot : changedSlots_) slotChanged_[slot] = 0;
   changedSlots_.clear();
   slotChanged_.resize(skidmarks.size(), 0);
@@ -351,52 +365,78 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
   const int slots = std::max(0, std::min(s.count, ring));
   const int oldest = s.count - ring;
   Layout& held = s.layouts[s.held];
-  if (held.counted.size() != s.ring.size()) held.Forget(s.ring.size());
-  for (int i : s.writtenBefore) s.written[i] = 1;
-  for (int i : s.writtenSince) s.written[i] = 1;
+  if (held.counted.size() != Words(s.ring.size())) held.Forget(s.ring.size());
+  SetBits(s.written, s.writtenBefore);
+  SetBits(s.written, s.writtenSince);
+  SetBits(s.reshaped, s.reshapedBefore);
+  SetBits(s.reshaped, s.reshapedSince);
+  const bool anyReshaped = !s.reshapedBefore.empty() || !s.reshapedSince.empty();
+  // Every flagged word holds a listed slot: clearing those words clears them all.
+  auto clearFlags = [&s] {
+    for (int i : s.writtenBefore) s.written[i >> 6] = 0;
+    for (int i : s.writtenSince) s.written[i >> 6] = 0;
+    for (int i : s.reshapedBefore) s.reshaped[i >> 6] = 0;
+    for (int i : s.reshapedSince) s.reshaped[i >> 6] = 0;
+  };
 
   // Old and new places run side by side: a block is kept when its slot was counted before,
-  // sits at the same place and neither its mark nor the one it continues was written.
+  // sits at the same place and neither its mark nor the one it continues changed. A mark that
+  // took a slot is continued only by marks laid after it, themselves written; so only a
+  // reshaped mark changes blocks of marks not written. The pass goes 64 slots at a time and
+  // steps over those where nothing changed and the places agree.
   // A counted mark continues one of the last maxMarks marks, oldest + 1 .. numMarks - 1: its
   // slot is one step on from the oldest's, wrapped once, without a division per mark.
   const int oldestSlot = ring == 0 ? 0 : (oldest % ring + ring) % ring;
+  auto prevSlot = [&](int li) {
+    int p = oldestSlot + (li - oldest);
+    if (p >= ring) p -= ring;
+    if (p >= ring) p = li % ring;  // a mark never laid: not one of the last maxMarks
+    return p;
+  };
   const int* last = s.lastIndexes.data();
-  uint8_t* counted = held.counted.data();
-  const uint8_t* written = s.written.data();
+  uint64_t* counted = held.counted.data();
   s.jobs.clear();
   int q = 0, qOld = 0;
-  bool cancelled = false;
-  constexpr int kCancelCheck = 64;
-  for (int start = 0; start < slots && !cancelled; start += kCancelCheck) {
+  const int words = static_cast<int>(Words(slots));
+  for (int w = 0; w < words; ++w) {
     if (cancel && cancel->load(std::memory_order_relaxed)) {
-      cancelled = true;
-      break;
+      clearFlags();
+      held.Forget(s.ring.size());
+      return false;
     }
-    const int end = std::min(slots, start + kCancelCheck);
-    for (int i = start; i < end; ++i) {
-      const int li = last[i];
-      const bool now = (li != -1) & (li > oldest);
-      const bool was = counted[i];
-      counted[i] = now;
-      if (now) {
-        int p = oldestSlot + (li - oldest);
-        if (p >= ring) p -= ring;
-        if (p >= ring) p = li % ring;  // a mark never laid: not one of the last maxMarks
-        if (!was | (qOld != q) | written[i] | written[p]) s.jobs.push_back({q, i, p});
+    const int base = 64 * w, len = std::min(64, slots - base);
+    const int* li = last + base;
+    uint64_t now = 0;
+    for (int j = 0; j < len; ++j) now |= uint64_t((li[j] != -1) & (li[j] > oldest)) << j;
+    const uint64_t was = counted[w] & (len == 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1);
+    counted[w] = now;
+    uint64_t changed = (now ^ was) | (now & s.written[w]);
+    if (anyReshaped)
+      for (uint64_t m = now & ~changed; m; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        if (Bit(s.reshaped, prevSlot(li[j]))) changed |= uint64_t{1} << j;
       }
-      q += now;
-      qOld += was;
+    if (changed == 0 && q == qOld) {
+      const int c = std::popcount(now);
+      q += c;
+      qOld += c;
+      continue;
+    }
+    for (uint64_t m = now | was; m; m &= m - 1) {
+      const int j = std::countr_zero(m);
+      const uint64_t bit = uint64_t{1} << j;
+      if (now & bit) {
+        if ((changed & bit) || qOld != q) s.jobs.push_back({q, base + j, prevSlot(li[j])});
+        ++q;
+      }
+      if (was & bit) ++qOld;
     }
   }
-  for (int i : s.writtenBefore) s.written[i] = 0;
-  for (int i : s.writtenSince) s.written[i] = 0;
-  if (cancelled) {
-    held.Forget(s.ring.size());
-    return false;
-  }
+  clearFlags();
   s.writtenBefore.swap(s.writtenSince);
   s.writtenSince.clear();
-  if (held.slots > slots) std::fill(counted + slots, counted + held.slots, 0);
+  s.reshapedBefore.swap(s.reshapedSince);
+  s.reshapedSince.clear();
 
   const int n = q;
   eng::Mesh::Buffers& b = s.buffers;
@@ -418,7 +458,6 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
   // The last group changes its extent with the block count.
   if (n != held.blocks && n > 0) s.groupTouched[groups - 1] = 1;
   held.blocks = n;
-  held.slots = slots;
   eng::Mesh::VertexRange all;
   for (int g = 0; g < groups; ++g) {
     eng::Mesh::VertexRange& range = held.groupRanges[g];
@@ -449,11 +488,12 @@ void Motrel_Skidmarks::ApplyMesh(BuildScratch& s) {
   if (!kept) s.layouts[s.held].Forget(s.ring.size());
 }
 
-void Motrel_Skidmarks::MarkSlotChanged(int slot) {
+void Motrel_Skidmarks::MarkSlotChanged(int slot, bool reshaped) {
   if (ringCopyStale_ || slotChanged_.size() != skidmarks.size()) {
     ringCopyStale_ = true;  // the next build copies the whole ring anyway
     return;
   }
+  if (reshaped) reshapedSlots_.push_back(slot);
   if (slotChanged_[slot]) return;
   slotChanged_[slot] = 1;
   changedSlots_.push_back(slot);

@@ -89,12 +89,14 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   void StartAsyncBuild();
   // fresh: the storage is new, its copy of the ring empty.
   BuildScratch& Scratch(bool* fresh = nullptr);
-  void MarkSlotChanged(int slot);
+  // reshaped: the slot keeps its mark, whose edges changed (a strip start taking its follower's).
+  void MarkSlotChanged(int slot, bool reshaped = false);
 
   eng::Transient<std::shared_ptr<BuildScratch>> scratch_;
   // Slots written since the ring was last copied for a build, so the next copy takes only them.
   std::vector<int> changedSlots_;
   std::vector<uint8_t> slotChanged_;
+  std::vector<int> reshapedSlots_;  // of those, the ones that kept their mark
   bool ringCopyStale_ = true;
 };
 

@@ -247,7 +247,8 @@ void ExpectMeshOfRing(const Motrel_Skidmarks& m, const eng::Mesh& mesh, const st
 // strips branching off one mark, cleans, ring wrap-arounds, outside changes to the mesh and
 // switches between main-thread and background builds, each mesh equals a rebuild from scratch.
 TEST_F(SkidmarksTest, RebuildsMatchAFullRebuildThroughAnyHistory) {
-  for (int ringSize : {1024, 40}) {
+  // Rare cleans for the full ring, so it fills and wraps; a ring of two words of 64 slots.
+  for (const auto [ringSize, cleanPerMille] : {std::pair{1024, 1}, std::pair{40, 20}, std::pair{100, 5}}) {
     eng::Engine::Reset();
     Motrel_Skidmarks& m = Marks(ringSize);
     std::mt19937 rng(7 + ringSize);
@@ -257,7 +258,7 @@ TEST_F(SkidmarksTest, RebuildsMatchAFullRebuildThroughAnyHistory) {
     int last[kWheels] = {-1, -1, -1, -1};
     Vec3 at[kWheels];
     for (int w = 0; w < kWheels; ++w) at[w] = {1.0f + w, 0, 1};
-    for (int frame = 0; frame < 600; ++frame) {
+    for (int frame = 0; frame < 900; ++frame) {
       const bool tasks = (frame / 50) % 2 == 1;
       *Motrel_SceneManager::mutlithreadingSupported = tasks;
       const int adds = chance(10) ? 0 : static_cast<int>(rng() % 10);
@@ -271,7 +272,7 @@ TEST_F(SkidmarksTest, RebuildsMatchAFullRebuildThroughAnyHistory) {
         const int from = chance(4) && m.numMarks > 0 ? static_cast<int>(rng() % m.numMarks) : last[w];  // a branch
         last[w] = m.AddSkidMark(at[w], normal, uniform(-0.05f, 1.2f), kWidth, from);
       }
-      if (chance(2)) m.Clean();
+      if (static_cast<int>(rng() % 1000) < cleanPerMille) m.Clean();
       if (chance(3)) {
         // Someone else writes the mesh: its storage no longer holds the last build.
         eng::Mesh& mesh = MeshOf(m);
