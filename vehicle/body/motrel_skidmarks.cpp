@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -228,9 +229,15 @@ struct Layout {
   // The slots counted then; all clear when the arrays' contents are unknown. Slots past the
   // ones that build read keep older bits: every one of them has been written since.
   Bits counted;
+  // Per word of slots, the smallest lastIndex among its counted ones: while it stays above the
+  // oldest, none of them dropped out. INT_MIN when unknown.
+  std::vector<int> leastCounted;
   std::vector<eng::Mesh::VertexRange> blockRanges, groupRanges;
 
-  void Forget(size_t ringSize) { counted.assign(Words(ringSize), 0); }
+  void Forget(size_t ringSize) {
+    counted.assign(Words(ringSize), 0);
+    leastCounted.assign(Words(ringSize), INT_MIN);
+  }
 };
 
 // A block to write: its place, its mark's slot and the slot of the mark it continues.
@@ -383,7 +390,9 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
   // sits at the same place and neither its mark nor the one it continues changed. A mark that
   // took a slot is continued only by marks laid after it, themselves written; so only a
   // reshaped mark changes blocks of marks not written. The pass goes 64 slots at a time and
-  // steps over those where nothing changed and the places agree.
+  // steps over those where nothing changed and the places agree. A word with no slot written
+  // since is counted as it was unless the oldest passed one of its marks' predecessors: the
+  // oldest only grows without a Clean, and after a Clean every slot read has been written.
   // A counted mark continues one of the last maxMarks marks, oldest + 1 .. numMarks - 1: its
   // slot is one step on from the oldest's, wrapped once, without a division per mark.
   const int oldestSlot = ring == 0 ? 0 : (oldest % ring + ring) % ring;
@@ -405,11 +414,23 @@ bool Motrel_Skidmarks::Build(BuildScratch& s, const std::atomic<bool>* cancel) {
       return false;
     }
     const int base = 64 * w, len = std::min(64, slots - base);
+    const uint64_t was = counted[w] & (len == 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1);
+    if (s.written[w] == 0 && !anyReshaped && q == qOld && held.leastCounted[w] > oldest) {
+      const int c = std::popcount(was);
+      q += c;
+      qOld += c;
+      continue;
+    }
     const int* li = last + base;
     uint64_t now = 0;
-    for (int j = 0; j < len; ++j) now |= uint64_t((li[j] != -1) & (li[j] > oldest)) << j;
-    const uint64_t was = counted[w] & (len == 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1);
+    int least = INT_MAX;
+    for (int j = 0; j < len; ++j) {
+      const bool c = (li[j] != -1) & (li[j] > oldest);
+      now |= uint64_t{c} << j;
+      least = std::min(least, c ? li[j] : INT_MAX);
+    }
     counted[w] = now;
+    held.leastCounted[w] = least;
     uint64_t changed = (now ^ was) | (now & s.written[w]);
     if (anyReshaped)
       for (uint64_t m = now & ~changed; m; m &= m - 1) {

@@ -317,6 +317,26 @@ TEST_F(SkidmarksTest, DroppingTheLastQuadShrinksTheBounds) {
   EXPECT_LT(MeshOf(m).bounds().max().x, 8);
 }
 
+// A second mark continuing a strip's first mark gives that mark new edges: the quad of the
+// first follower, far back in the ring and not written again, must follow.
+TEST_F(SkidmarksTest, AStripStartTakingNewEdgesRedrawsTheQuadsThatContinueIt) {
+  *Motrel_SceneManager::mutlithreadingSupported = false;
+  Motrel_Skidmarks& m = Marks();
+  Strip(m, 63, 1, 0.5f, -1, 0.5f, 5);  // slots 0 .. 62: 62 quads
+  // The start in slot 63, its strip from slot 64 on: a word of 64 slots apart.
+  const int start = m.AddSkidMark({1, 0, 0}, kUp, 0.5f, kWidth, -1);
+  ASSERT_EQ(start, 63);
+  Strip(m, 100, 1.5f, 0.5f, start);
+  Frame();
+  m.updated = true;
+  Frame();
+  const Vec3 before = MeshOf(m).vertices()[4 * 62];
+  m.AddSkidMark({1, 0, 1}, kUp, 0.5f, kWidth, start);  // branches off at a right angle
+  Frame();
+  ExpectMeshOfRing(m, MeshOf(m), "after the branch");
+  EXPECT_NE(MeshOf(m).vertices()[4 * 62], before);
+}
+
 // A build that outlived a disable keeps its storage; the one after it takes fresh storage and
 // the late result of the old one must not make the next rebuild keep quads it never had.
 TEST_F(SkidmarksTest, ALateBuildFromBeforeADisableLeavesNoStaleQuads) {
