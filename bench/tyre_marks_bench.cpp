@@ -33,7 +33,7 @@ BENCHMARK(BM_TyreMarksRebuildFullRing)->Unit(benchmark::kMicrosecond);
 
 // A car's steady state: four wheels on a circle lay state.range(0) marks between them per frame
 // into a ring that is already full, strips broken now and then; one frame = those marks plus
-// the rebuild.
+// the rebuild. 64 and 256 marks a frame: many cars skidding at once.
 void BM_TyreMarksSteadyFrame(benchmark::State& state) {
   eng::Engine::Reset();
   *Motrel_SceneManager::mutlithreadingSupported = false;
@@ -63,6 +63,6 @@ void BM_TyreMarksSteadyFrame(benchmark::State& state) {
   state.counters["vertices"] = marks.mesh->get()->vertexCount();
   eng::Engine::Reset();
 }
-BENCHMARK(BM_TyreMarksSteadyFrame)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TyreMarksSteadyFrame)->Arg(4)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

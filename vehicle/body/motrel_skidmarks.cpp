@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/component.h"
@@ -35,6 +36,60 @@ float SqrThreshold(float d) {
   return t;
 }
 const float kMaxSegmentSqr = SqrThreshold(kMaxSegment);
+
+// Texture coordinates as the arrays hold them: a Vec2, or a Vec4 as the mesh stores them.
+template <class Uv>
+Uv UvOf(float u, float v) {
+  if constexpr (std::is_same_v<Uv, eng::Vec2>) return Uv(u, v);
+  else return Uv(u, v, 0, 0);
+}
+
+// Block b of the arrays (4 vertices at vert .. uv, 6 indices at tri) for the mark cur
+// continuing prev, or a zero block when the quad is not drawn; answers whether it was drawn.
+template <class Uv>
+bool FillQuad(int b, Vec3* vert, Vec3* norm, Vec4* tang, eng::Color* col, Uv* uv, int* tri,
+              const Motrel_Skidmarks::MarkSection& cur, const Motrel_Skidmarks::MarkSection& prev) {
+  if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
+    // A jump keeps its place in the mesh as a zero block.
+    std::fill_n(vert, 4, Vec3(0));
+    std::fill_n(norm, 4, Vec3(0));
+    std::fill_n(tang, 4, Vec4(0));
+    std::fill_n(col, 4, eng::Color(0, 0, 0, 0));
+    std::fill_n(uv, 4, Uv(0));
+    std::fill_n(tri, 6, 0);
+    return false;
+  }
+  vert[0] = prev.posl;
+  vert[1] = prev.posr;
+  vert[2] = cur.posl;
+  vert[3] = cur.posr;
+  // Each value is written from a local, never read back from the array just written: a
+  // chained assignment reloads a colour still in flight from its partial stores and stalls.
+  const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
+  norm[0] = prev.normal;
+  norm[1] = prev.normal;
+  norm[2] = cur.normal;
+  norm[3] = cur.normal;
+  tang[0] = prev.tangent;
+  tang[1] = prev.tangent;
+  tang[2] = cur.tangent;
+  tang[3] = cur.tangent;
+  col[0] = prevColor;
+  col[1] = prevColor;
+  col[2] = curColor;
+  col[3] = curColor;
+  uv[0] = UvOf<Uv>(0, 0);
+  uv[1] = UvOf<Uv>(1, 0);
+  uv[2] = UvOf<Uv>(0, 1);
+  uv[3] = UvOf<Uv>(1, 1);
+  tri[0] = b;
+  tri[1] = b + 2;
+  tri[2] = b + 1;
+  tri[3] = b + 2;
+  tri[4] = b + 3;
+  tri[5] = b + 1;
+  return true;
+}
 
 }  // namespace
 
@@ -158,45 +213,7 @@ void Motrel_Skidmarks::BuildMeshInto(const std::vector<MarkSection>& ring, int n
     const MarkSection& prev = ring[cur.lastIndex % ringSize];
     const int b = 4 * q, t = 6 * q;
     ++q;
-    if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
-      // A jump keeps its place in the mesh as a zero block.
-      std::fill_n(vert + b, 4, Vec3(0));
-      std::fill_n(norm + b, 4, Vec3(0));
-      std::fill_n(tang + b, 4, Vec4(0));
-      std::fill_n(col + b, 4, eng::Color(0, 0, 0, 0));
-      std::fill_n(uv + b, 4, eng::Vec2(0));
-      std::fill_n(tri + t, 6, 0);
-      continue;
-    }
-    vert[b] = prev.posl;
-    vert[b + 1] = prev.posr;
-    vert[b + 2] = cur.posl;
-    vert[b + 3] = cur.posr;
-    // Each value is written from a local, never read back from the array just written: a
-    // chained assignment reloads a colour still in flight from its partial stores and stalls.
-    const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
-    norm[b] = prev.normal;
-    norm[b + 1] = prev.normal;
-    norm[b + 2] = cur.normal;
-    norm[b + 3] = cur.normal;
-    tang[b] = prev.tangent;
-    tang[b + 1] = prev.tangent;
-    tang[b + 2] = cur.tangent;
-    tang[b + 3] = cur.tangent;
-    col[b] = prevColor;
-    col[b + 1] = prevColor;
-    col[b + 2] = curColor;
-    col[b + 3] = curColor;
-    uv[b] = {0, 0};
-    uv[b + 1] = {1, 0};
-    uv[b + 2] = {0, 1};
-    uv[b + 3] = {1, 1};
-    tri[t] = b;
-    tri[t + 1] = b + 2;
-    tri[t + 2] = b + 1;
-    tri[t + 3] = b + 2;
-    tri[t + 4] = b + 3;
-    tri[t + 5] = b + 1;
+    FillQuad(b, vert + b, norm + b, tang + b, col + b, uv + b, tri + t, cur, prev);
   }
   if (q < n) {
     // Cancelled: what was not reached stays zero, as an interrupted build always left it.
@@ -257,51 +274,14 @@ eng::Mesh::VertexRange WriteBlock(eng::Mesh::Buffers& buf, int q, const Motrel_S
   Vec4* uv = buf.uv0.data() + b;
   int* tri = buf.triangles.data() + t;
   eng::Mesh::VertexRange range;
-  if (IsZero(prev.pos) || IsZero(prev.normal) || SqrLength(cur.pos - prev.pos) >= kMaxSegmentSqr) {
-    // A jump keeps its place in the mesh as a zero block.
-    std::fill_n(vert, 4, Vec3(0));
-    std::fill_n(norm, 4, Vec3(0));
-    std::fill_n(tang, 4, Vec4(0));
-    std::fill_n(col, 4, eng::Color(0, 0, 0, 0));
-    std::fill_n(uv, 4, Vec4(0));
-    std::fill_n(tri, 6, 0);
+  if (!FillQuad(b, vert, norm, tang, col, uv, tri, cur, prev)) {
     range.Add(Vec3(0));
     return range;
   }
-  vert[0] = prev.posl;
-  vert[1] = prev.posr;
-  vert[2] = cur.posl;
-  vert[3] = cur.posr;
   range.Add(prev.posl);
   range.Add(prev.posr);
   range.Add(cur.posl);
   range.Add(cur.posr);
-  // Each value is written from a local, never read back from the array just written: a
-  // chained assignment reloads a colour still in flight from its partial stores and stalls.
-  const eng::Color prevColor(0, 0, 0, prev.intensity), curColor(0, 0, 0, cur.intensity);
-  norm[0] = prev.normal;
-  norm[1] = prev.normal;
-  norm[2] = cur.normal;
-  norm[3] = cur.normal;
-  tang[0] = prev.tangent;
-  tang[1] = prev.tangent;
-  tang[2] = cur.tangent;
-  tang[3] = cur.tangent;
-  col[0] = prevColor;
-  col[1] = prevColor;
-  col[2] = curColor;
-  col[3] = curColor;
-  // Written as the mesh stores texture coordinates: two components in use, the rest zero.
-  uv[0] = Vec4(0, 0, 0, 0);
-  uv[1] = Vec4(1, 0, 0, 0);
-  uv[2] = Vec4(0, 1, 0, 0);
-  uv[3] = Vec4(1, 1, 0, 0);
-  tri[0] = b;
-  tri[1] = b + 2;
-  tri[2] = b + 1;
-  tri[3] = b + 2;
-  tri[4] = b + 3;
-  tri[5] = b + 1;
   return range;
 }
 
