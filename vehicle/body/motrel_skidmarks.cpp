@@ -288,9 +288,10 @@ eng::Mesh::VertexRange WriteBlock(eng::Mesh::Buffers& buf, int q, const Motrel_S
 }  // namespace
 
 // The mesh storage goes round between these buffers and the mesh: the buffers are written,
-// swapped into the mesh, and get back the arrays the mesh held, i.e. the build before. A build
-// into them keeps every block whose mark, predecessor and place are as they were in that
-// build, so only the slots written since it and the blocks that moved are written again.
+// swapped into the mesh, and get back the arrays the mesh held; so a build writes into the
+// arrays of the build before the last. It keeps every block whose mark, predecessor and place
+// are as they were in that build: only the slots written since and the blocks that moved are
+// written again. The ring changes only through AddSkidMark, which lists the slots it writes.
 struct Motrel_Skidmarks::BuildScratch {
   std::vector<MarkSection> ring;
   std::vector<int> lastIndexes;  // ring[i].lastIndex side by side: the layout pass reads only these

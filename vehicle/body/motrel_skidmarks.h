@@ -53,7 +53,7 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   float groundOffset = 0.02f;
   float minDistance = 0.04f;  // squared: marks closer than 0.2 m merge
   int numMarks = 0;
-  std::vector<MarkSection> skidmarks;
+  std::vector<MarkSection> skidmarks;  // written through AddSkidMark only: rebuilds keep the rest
   bool updated = false;
 
   // Answers the new mark's index, lastIndex when the mark merged into it, or -1 when refused
