@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
@@ -277,6 +278,23 @@ void Mesh::Buffers::Prepare() {
            TrianglesFit(triangles, static_cast<int>(n));
   // A refused triangle list leaves a cleared mesh's zero bounds.
   bounds_ = valid_ ? BoundsOf(vertices) : Bounds();
+  prepared_ = true;
+}
+
+void Mesh::Buffers::Prepare(const VertexRange& range, unsigned largestIndex) {
+  const size_t n = vertices.size();
+  auto fits = [n](size_t len) { return len == 0 || len == n; };
+  valid_ = fits(normals.size()) && fits(tangents.size()) && fits(colors.size()) && fits(uv0.size()) &&
+           triangles.size() % 3 == 0 && (triangles.empty() || largestIndex < n);
+  bounds_ = Bounds();
+  if (valid_ && n > 0) {
+    // The whole-array pass starts from the first vertex, so a NaN there sticks.
+    Vec3 mn = range.mn, mx = range.mx;
+    const Vec3& first = vertices[0];
+    for (int c = 0; c < 3; ++c)
+      if (std::isnan(first[c])) mn[c] = mx[c] = first[c];
+    bounds_.SetMinMax(mn, mx);
+  }
   prepared_ = true;
 }
 

@@ -15,6 +15,7 @@
 //  - writing vertices does not touch the bounds: call RecalculateBounds.
 // Front faces wind clockwise when seen from the front: the face normal of (a, b, c) is
 // normalize(cross(b - a, c - a)).
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,30 @@ class Mesh final : public Asset {
   // Drops every array and sub-mesh (one empty sub-mesh is left) and zeroes the bounds.
   void Clear();
 
+  // Vertex bounds gathered piece by piece while a builder writes the vertices, the same to the
+  // bit as Prepare's pass over the whole array: per component the first smallest and the first
+  // largest value in vertex order. Pieces gathered apart join in vertex order (Add(later)), so a
+  // builder that rewrites a few blocks keeps the ranges of the others.
+  struct VertexRange {
+    Vec3 mn{INFINITY}, mx{-INFINITY};
+    void Add(const Vec3& v) {
+      mn.x = v.x < mn.x ? v.x : mn.x;
+      mn.y = v.y < mn.y ? v.y : mn.y;
+      mn.z = v.z < mn.z ? v.z : mn.z;
+      mx.x = mx.x < v.x ? v.x : mx.x;
+      mx.y = mx.y < v.y ? v.y : mx.y;
+      mx.z = mx.z < v.z ? v.z : mx.z;
+    }
+    void Add(const VertexRange& later) {
+      mn.x = later.mn.x < mn.x ? later.mn.x : mn.x;
+      mn.y = later.mn.y < mn.y ? later.mn.y : mn.y;
+      mn.z = later.mn.z < mn.z ? later.mn.z : mn.z;
+      mx.x = mx.x < later.mx.x ? later.mx.x : mx.x;
+      mx.y = mx.y < later.mx.y ? later.mx.y : mx.y;
+      mx.z = mx.z < later.mx.z ? later.mx.z : mx.z;
+    }
+  };
+
   // A whole mesh of one sub-mesh, filled off the main thread. Prepare (any thread) checks it
   // against the rules above and computes its bounds, so SetBuffers on the main thread only
   // swaps storage: a mesh rebuilt every frame by a background task costs the main thread
@@ -105,6 +130,10 @@ class Mesh final : public Asset {
     std::vector<int> triangles;
 
     void Prepare();
+    // Prepare for a builder that followed its own writes: range holds every vertex, and no
+    // triangle index exceeds largestIndex (as unsigned, so a negative one is large). Only the
+    // lengths are checked here, without a pass over the arrays.
+    void Prepare(const VertexRange& range, unsigned largestIndex);
     bool prepared() const { return prepared_; }
 
    private:

@@ -53,7 +53,7 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   float groundOffset = 0.02f;
   float minDistance = 0.04f;  // squared: marks closer than 0.2 m merge
   int numMarks = 0;
-  std::vector<MarkSection> skidmarks;
+  std::vector<MarkSection> skidmarks;  // written through AddSkidMark only: rebuilds keep the rest
   bool updated = false;
 
   // Answers the new mark's index, lastIndex when the mark merged into it, or -1 when refused
@@ -76,26 +76,27 @@ class Motrel_Skidmarks : public Motrel_GenericComponent {
   void LateUpdate() override;
 
  private:
-  // Storage a rebuild reuses from frame to frame: the copy of the ring a background build
-  // reads, the arrays it fills and the mesh buffers it prepares from them.
-  struct BuildScratch {
-    std::vector<MarkSection> ring;
-    MeshArrays arrays;
-    eng::Mesh::Buffers buffers;
-  };
-  // Moves a freshly built scratch.arrays into scratch.buffers and prepares them (any thread).
-  static void PrepareBuffers(BuildScratch& scratch);
+  // Storage a rebuild reuses from frame to frame: the copy of the ring a build reads, the
+  // mesh buffers it writes and what it knows of their contents (see the source).
+  struct BuildScratch;
+  // Brings scratch's copy of the ring up to date with the slots written since the last build.
+  void SyncCopy(BuildScratch& scratch, bool fresh);
+  // Writes the mesh of scratch's copy into its buffers and prepares them (any thread); false
+  // when cancelled.
+  static bool Build(BuildScratch& scratch, const std::atomic<bool>* cancel);
   // Hands the prepared buffers' storage to the mesh and takes the mesh's old storage back.
-  void ApplyMesh(eng::Mesh::Buffers& b);
+  void ApplyMesh(BuildScratch& scratch);
   void StartAsyncBuild();
   // fresh: the storage is new, its copy of the ring empty.
   BuildScratch& Scratch(bool* fresh = nullptr);
-  void MarkSlotChanged(int slot);
+  // reshaped: the slot keeps its mark, whose edges changed (a strip start taking its follower's).
+  void MarkSlotChanged(int slot, bool reshaped = false);
 
   eng::Transient<std::shared_ptr<BuildScratch>> scratch_;
   // Slots written since the ring was last copied for a build, so the next copy takes only them.
   std::vector<int> changedSlots_;
   std::vector<uint8_t> slotChanged_;
+  std::vector<int> reshapedSlots_;  // of those, the ones that kept their mark
   bool ringCopyStale_ = true;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -330,6 +332,65 @@ TEST_F(RendererTest, PreparedBuffersMatchTheSettersAndNeverGoStale) {
   b.triangles = nine;
   viaBuffers.SetBuffers(b);
   EXPECT_EQ(viaBuffers.triangles(), nine);
+}
+
+// Bounds gathered in pieces while writing equal the whole-array pass to the bit, where the
+// order of equal values and NaNs decides: +0 against -0, a NaN first or later, infinities.
+TEST_F(RendererTest, BoundsGatheredInPiecesMatchTheWholePass) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = INFINITY;
+  const std::vector<std::vector<Vec3>> lists = {
+      {{1, 2, 3}, {-4, 5, 0}, {2, -1, 7}, {0, 0, 0}},
+      {{0, 0, 0}, {-0.0f, -0.0f, 1}, {-0.0f, 0, -0.0f}, {0, -0.0f, 0}},
+      {{-0.0f, -0.0f, -0.0f}, {0, 0, 0}, {1, 1, 1}, {-0.0f, 2, 0}},
+      {{nan, 1, 2}, {-3, 4, 5}, {6, nan, -7}, {8, 9, 10}},
+      {{1, 1, 1}, {nan, nan, nan}, {-2, 5, 0}, {nan, -9, 3}},
+      {{inf, -inf, 0}, {inf, -inf, nan}, {-inf, inf, 1}, {2, 3, 4}},
+  };
+  auto bitsOf = [](const eng::Bounds& b) {
+    std::vector<uint32_t> bits(6);
+    std::memcpy(bits.data(), &b, sizeof(float) * 6);
+    return bits;
+  };
+  for (size_t l = 0; l < lists.size(); ++l) {
+    Mesh::Buffers whole;
+    whole.vertices = lists[l];
+    whole.Prepare();
+    Mesh& a = Mesh::Create("whole");
+    a.SetBuffers(whole);
+    // Gathered as one piece per cut, joined in order.
+    for (size_t cut = 0; cut <= lists[l].size(); ++cut) {
+      Mesh::VertexRange first, second;
+      for (size_t i = 0; i < lists[l].size(); ++i) (i < cut ? first : second).Add(lists[l][i]);
+      first.Add(second);
+      Mesh::Buffers b;
+      b.vertices = lists[l];
+      b.triangles = {0, 1, 3};
+      b.Prepare(first, 3);
+      Mesh& m = Mesh::Create("gathered");
+      m.SetBuffers(b);
+      EXPECT_EQ(bitsOf(m.bounds()), bitsOf(a.bounds())) << "list " << l << ", cut " << cut;
+      EXPECT_EQ(m.triangles(), (std::vector<int>{0, 1, 3}));
+    }
+  }
+
+  // Lengths and the largest index are still checked: a refused list takes the setters' way.
+  eng::Log::ClearCapture();
+  Mesh::VertexRange range;
+  for (const Vec3& v : lists[0]) range.Add(v);
+  Mesh::Buffers b;
+  b.vertices = lists[0];
+  b.normals.assign(3, Vec3(0, 1, 0));
+  b.Prepare(range, 3);
+  Mesh& m = Mesh::Create("refused");
+  m.SetBuffers(b);
+  EXPECT_TRUE(eng::Log::Contains("Mesh.normals is out of bounds"));
+  b.vertices = lists[0];
+  b.normals.clear();
+  b.triangles = {0, 1, 4};
+  b.Prepare(range, 4);
+  m.SetBuffers(b);
+  EXPECT_EQ(eng::Log::Count("Failed setting triangles"), 1);
+  EXPECT_TRUE(m.triangles().empty());
 }
 
 TEST_F(RendererTest, SubMeshesAndUvChannels) {

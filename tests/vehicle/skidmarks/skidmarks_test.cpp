@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine/core/component.h"
 #include "engine/core/tasks.h"
@@ -209,6 +211,153 @@ TEST_F(SkidmarksTest, BackgroundBuildsMatchTheMainThreadAndKeepLateMarks) {
   eng::Destroy(&m.gameObject());
   eng::Tasks::WaitIdle();
   Frames(2);
+}
+
+// Every element to the bit: a stale kept quad, a block left at its old place or bounds
+// missing a rewritten block all show here.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The mesh a rebuild from scratch gives, through the mesh's own setters.
+void ExpectMeshOfRing(const Motrel_Skidmarks& m, const eng::Mesh& mesh, const std::string& when) {
+  const Motrel_Skidmarks::MeshArrays a =
+      Motrel_Skidmarks::BuildMesh(m.skidmarks, m.numMarks, static_cast<int>(m.skidmarks.size()));
+  eng::Mesh& ref = eng::Mesh::Create("reference");
+  ref.SetVertices(a.vertices);
+  ref.SetNormals(a.normals);
+  ref.SetTangents(a.tangents);
+  ref.SetTriangles(a.triangles);
+  ref.SetColors(a.colors);
+  ref.SetUVs(0, a.uvs);
+  ASSERT_TRUE(SameBits(mesh.vertices(), ref.vertices())) << when;
+  ASSERT_TRUE(SameBits(mesh.normals(), ref.normals())) << when;
+  ASSERT_TRUE(SameBits(mesh.tangents(), ref.tangents())) << when;
+  ASSERT_TRUE(SameBits(mesh.colors(), ref.colors())) << when;
+  ASSERT_TRUE(SameBits(mesh.uv(0), ref.uv(0))) << when;
+  ASSERT_EQ(mesh.triangles(), ref.triangles()) << when;
+  ASSERT_EQ(mesh.uvDimension(0), ref.uvDimension(0)) << when;
+  const eng::Bounds got = mesh.bounds(), want = ref.bounds();
+  ASSERT_TRUE(std::memcmp(&got, &want, sizeof got) == 0) << when;
+  eng::Destroy(&ref);
+}
+
+// Rebuilds keep what did not change from the build before; over random marks, merges, jumps,
+// strips branching off one mark, cleans, ring wrap-arounds, outside changes to the mesh and
+// switches between main-thread and background builds, each mesh equals a rebuild from scratch.
+TEST_F(SkidmarksTest, RebuildsMatchAFullRebuildThroughAnyHistory) {
+  // Rare cleans for the full ring, so it fills and wraps; a ring of two words of 64 slots.
+  for (const auto [ringSize, cleanPerMille] : {std::pair{1024, 1}, std::pair{40, 20}, std::pair{100, 5}}) {
+    eng::Engine::Reset();
+    Motrel_Skidmarks& m = Marks(ringSize);
+    std::mt19937 rng(7 + ringSize);
+    auto uniform = [&rng](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    auto chance = [&rng](int percent) { return static_cast<int>(rng() % 100) < percent; };
+    constexpr int kWheels = 4;
+    int last[kWheels] = {-1, -1, -1, -1};
+    Vec3 at[kWheels];
+    for (int w = 0; w < kWheels; ++w) at[w] = {1.0f + w, 0, 1};
+    for (int frame = 0; frame < 900; ++frame) {
+      const bool tasks = (frame / 50) % 2 == 1;
+      *Motrel_SceneManager::mutlithreadingSupported = tasks;
+      const int adds = chance(10) ? 0 : static_cast<int>(rng() % 10);
+      for (int k = 0; k < adds; ++k) {
+        const int w = static_cast<int>(rng() % kWheels);
+        if (chance(5)) last[w] = -1;  // the wheel stopped skidding
+        Vec3 step{uniform(0.05f, 0.6f), 0, uniform(-0.3f, 0.3f)};
+        if (chance(3)) step.x += 12;  // a jump
+        at[w] += step;
+        const Vec3 normal = chance(10) ? Vec3(0, 0.96f, 0.28f) : kUp;
+        const int from = chance(4) && m.numMarks > 0 ? static_cast<int>(rng() % m.numMarks) : last[w];  // a branch
+        last[w] = m.AddSkidMark(at[w], normal, uniform(-0.05f, 1.2f), kWidth, from);
+      }
+      if (static_cast<int>(rng() % 1000) < cleanPerMille) m.Clean();
+      if (chance(3)) {
+        // Someone else writes the mesh: its storage no longer holds the last build.
+        eng::Mesh& mesh = MeshOf(m);
+        if (chance(50)) mesh.Clear();
+        else mesh.SetVertices(std::vector<Vec3>(mesh.vertices().size(), Vec3(3)));
+        m.updated = true;
+      }
+      Frame();
+      if (tasks) {
+        eng::Tasks::WaitIdle();
+        eng::MainThread::Drain();
+        if (m.updated) {
+          // Marks came in after the build started: their build runs now.
+          Frame();
+          eng::Tasks::WaitIdle();
+          eng::MainThread::Drain();
+        }
+      }
+      ASSERT_FALSE(m.asyncDrawing);
+      ExpectMeshOfRing(m, MeshOf(m), "ring " + std::to_string(ringSize) + ", frame " + std::to_string(frame));
+    }
+  }
+}
+
+// The last quad goes when the ring moves past the mark it continues, while every quad before it
+// stays where it was: the bounds must shrink with it.
+TEST_F(SkidmarksTest, DroppingTheLastQuadShrinksTheBounds) {
+  *Motrel_SceneManager::mutlithreadingSupported = false;
+  Motrel_Skidmarks& m = Marks(8);
+  m.AddSkidMark({1, 0, 5}, kUp, 0.5f, kWidth, -1);               // 0
+  const int branch = m.AddSkidMark({1, 0, 0}, kUp, 0.5f, kWidth, -1);  // 1
+  Strip(m, 5, 1, 0.5f, -1, 0.5f, 2);                             // 2 .. 6
+  m.AddSkidMark({9, 0, 0}, kUp, 0.5f, kWidth, branch);           // 7: a long quad from mark 1
+  Frame();
+  m.updated = true;  // once more, so both sets of mesh storage hold this ring
+  Frame();
+  ExpectMeshOfRing(m, MeshOf(m), "before");
+  ASSERT_GT(MeshOf(m).bounds().max().x, 8);
+  m.AddSkidMark({1.2f, 0, 2.5f}, kUp, 0.5f, kWidth, -1);  // 8 takes slot 0; mark 1 leaves the ring
+  Frame();
+  ExpectMeshOfRing(m, MeshOf(m), "after");
+  EXPECT_LT(MeshOf(m).bounds().max().x, 8);
+}
+
+// A second mark continuing a strip's first mark gives that mark new edges: the quad of the
+// first follower, far back in the ring and not written again, must follow.
+TEST_F(SkidmarksTest, AStripStartTakingNewEdgesRedrawsTheQuadsThatContinueIt) {
+  *Motrel_SceneManager::mutlithreadingSupported = false;
+  Motrel_Skidmarks& m = Marks();
+  Strip(m, 63, 1, 0.5f, -1, 0.5f, 5);  // slots 0 .. 62: 62 quads
+  // The start in slot 63, its strip from slot 64 on: a word of 64 slots apart.
+  const int start = m.AddSkidMark({1, 0, 0}, kUp, 0.5f, kWidth, -1);
+  ASSERT_EQ(start, 63);
+  Strip(m, 100, 1.5f, 0.5f, start);
+  Frame();
+  m.updated = true;
+  Frame();
+  const Vec3 before = MeshOf(m).vertices()[4 * 62];
+  m.AddSkidMark({1, 0, 1}, kUp, 0.5f, kWidth, start);  // branches off at a right angle
+  Frame();
+  ExpectMeshOfRing(m, MeshOf(m), "after the branch");
+  EXPECT_NE(MeshOf(m).vertices()[4 * 62], before);
+}
+
+// A build that outlived a disable keeps its storage; the one after it takes fresh storage and
+// the late result of the old one must not make the next rebuild keep quads it never had.
+TEST_F(SkidmarksTest, ALateBuildFromBeforeADisableLeavesNoStaleQuads) {
+  *Motrel_SceneManager::mutlithreadingSupported = true;
+  Motrel_Skidmarks& m = Marks();
+  int last = Strip(m, 30, 1, 0.5f);
+  Frame();
+  ASSERT_TRUE(m.asyncDrawing);
+  m.SetEnabled(false);
+  m.SetEnabled(true);
+  last = Strip(m, 5, 16, 0.5f, last);
+  Frame();  // a second build while the first still runs
+  eng::Tasks::WaitIdle();
+  eng::MainThread::Drain();
+  for (int i = 0; i < 4; ++i) {
+    last = Strip(m, 3, 18.5f + 1.5f * i, 0.5f, last);
+    Frame();
+    eng::Tasks::WaitIdle();
+    eng::MainThread::Drain();
+    ExpectMeshOfRing(m, MeshOf(m), "round " + std::to_string(i));
+  }
 }
 
 class SkidmarksManagerTest : public dt::DrivetrainTest {};
