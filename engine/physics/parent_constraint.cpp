@@ -62,7 +62,9 @@ Vec3 ParentConstraint::GetRotationOffset(int i) const {
   return i >= 0 && i < sourceCount() ? sources_[i].rotationOffset : Vec3(0);
 }
 void ParentConstraint::SetRotationOffset(int i, const Vec3& e) {
-  if (i >= 0 && i < sourceCount()) sources_[i].rotationOffset = e;
+  if (i < 0 || i >= sourceCount()) return;
+  sources_[i].rotationOffset = e;
+  sources_[i].offsetRotation = FromEuler(e);
 }
 
 const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
@@ -93,7 +95,7 @@ void ParentConstraint::Apply() {
     if (!s || e.source.weight <= 0) continue;
     float w = e.source.weight;
     Vec3 sp = s->TransformPoint(e.translationOffset);
-    Quat sr = s->rotation() * e.offsetRotation.Of(e.rotationOffset);
+    Quat sr = s->rotation() * e.offsetRotation;
     total += w;
     pos += sp * w;
     if (first) {

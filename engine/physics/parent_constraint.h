@@ -62,11 +62,13 @@ class ParentConstraint final : public Component {
     bool valid = false;
     const Quat& Of(const Vec3& e);
   };
-  struct Entry {
+  // One cache line per source: Apply reads all of it every frame. The offset's quaternion is
+  // worked out whenever the offset is set (only SetRotationOffset sets it).
+  struct alignas(64) Entry {
     ConstraintSource source;
     Vec3 translationOffset{0};
     Vec3 rotationOffset{0};
-    EulerMemo offsetRotation;
+    Quat offsetRotation = FromEuler(Vec3(0));
   };
   std::vector<Entry> sources_;
   EulerMemo restRotation_;

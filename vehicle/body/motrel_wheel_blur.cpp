@@ -30,13 +30,9 @@ void Motrel_WheelBlur::Start() {
   }
 }
 
-void Motrel_WheelBlur::Place(Wheel& w) {
-  Motrel_WheelCollider* wheel = w.wheelCollider.get();
-  eng::Renderer* r = w.blurredWheel.get();
-  Motrel_CarController* car = CarController();
-  if (!wheel || !r || !car) return;
-  eng::WheelCollider* wc = wheel->WheelCollider();
-  eng::Transform& holder = r->transform();
+void Motrel_WheelBlur::Place(Wheel& w, Motrel_WheelCollider& wheel, eng::Renderer& r, const eng::Quat& carRotation) {
+  eng::WheelCollider* wc = wheel.WheelCollider();
+  eng::Transform& holder = r.transform();
   // Placed, turned, pushed out to the side and tilted by the camber: the arithmetic of setting
   // each in turn on the holder, done on its local pose with the parent's pose read once (the
   // holder never moves its parents), then written in one go.
@@ -46,15 +42,14 @@ void Motrel_WheelBlur::Place(Wheel& w) {
   auto localPoint = [parent](const eng::Vec3& p) { return parent ? parent->InverseTransformPoint(p) : p; };
   auto localRotation = [parent, &parentInverse](const eng::Quat& q) { return parent ? parentInverse * q : q; };
 
-  const eng::Quat carRotation = car->transform().rotation();
   eng::Vec3 position = holder.localPosition();
-  if (wheel->wheelModel) position = localPoint(wheel->wheelModel->position());
+  if (eng::Transform* model = wheel.wheelModel.get()) position = localPoint(model->position());
   const float steer = wc ? wc->steerAngle : 0;
   eng::Quat rotation = glm::normalize(localRotation(carRotation * eng::FromEuler(w.wheelRPM * rotationSpeed, steer, 0)));
   const bool left = position.x <= 0;
   position = position + (left ? -offset : offset);
 
-  const eng::Quat tilt = eng::AngleAxis(left ? -wheel->camber : wheel->camber, carRotation * eng::vec3::forward);
+  const eng::Quat tilt = eng::AngleAxis(left ? -wheel.camber : wheel.camber, carRotation * eng::vec3::forward);
   const eng::Vec3 pivot = parent ? parent->TransformPoint(position) : position;
   position = localPoint(pivot + tilt * (pivot - pivot));
   rotation = localRotation(tilt * (parent ? parentRotation * rotation : rotation));
@@ -65,7 +60,11 @@ void Motrel_WheelBlur::Place(Wheel& w) {
 }
 
 void Motrel_WheelBlur::LateUpdate() {
+  if (wheelBlurRenderers->empty()) return;
   const float dt = eng::Time::deltaTime();
+  Motrel_CarController* car = CarController();
+  // Read once for every wheel: placing a blur object moves no vehicle.
+  const eng::Quat carRotation = car ? car->transform().rotation() : eng::QuatIdentity();
   for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
     Wheel& w = (*wheelBlurRenderers)[i];
     Motrel_WheelCollider* wheel = w.wheelCollider.get();
@@ -77,16 +76,20 @@ void Motrel_WheelBlur::LateUpdate() {
     float& blur = (*blurIntensity)[i];
     blur += (std::abs(rpm / 2000) - blur) * eng::Clamp01(dt * smoothness);
     if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", blur);
-    Place(w);
+    if (car) Place(w, *wheel, *r, carRotation);
   }
 }
 
 void Motrel_WheelBlur::Toggle() {
+  if (wheelBlurRenderers->empty()) return;
+  Motrel_CarController* car = CarController();
   for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
     Wheel& w = (*wheelBlurRenderers)[i];
-    Place(w);
+    Motrel_WheelCollider* wheel = w.wheelCollider.get();
+    eng::Renderer* r = w.blurredWheel.get();
+    if (wheel && r && car) Place(w, *wheel, *r, car->transform().rotation());
     if (i < blurIntensity->size()) (*blurIntensity)[i] = 0;
-    if (eng::Renderer* r = w.blurredWheel.get())
+    if (r)
       if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", 0);
   }
 }

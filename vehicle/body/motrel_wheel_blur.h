@@ -37,5 +37,5 @@ class Motrel_WheelBlur : public Motrel_Component {
   void LateUpdate() override;
 
  private:
-  void Place(Wheel& w);
+  void Place(Wheel& w, Motrel_WheelCollider& wheel, eng::Renderer& r, const eng::Quat& carRotation);
 };

@@ -121,8 +121,15 @@ void Motrel_MainComponent::SetAllWheelColliders(const std::vector<Motrel_WheelCo
 }
 
 void Motrel_MainComponent::ComputeAxles() {
-  *_axleFront = nullptr;
-  *_axleRear = nullptr;
+  Motrel_Axle *front = nullptr, *rear = nullptr;
+  FindEndAxles(front, rear);
+  // Most accesses find the axles they found last time: a handle set to the target it already
+  // holds would still count a reference up and down on the shared token.
+  if (_axleFront->get() != front) *_axleFront = front;
+  if (_axleRear->get() != rear) *_axleRear = rear;
+}
+
+void Motrel_MainComponent::FindEndAxles(Motrel_Axle*& front, Motrel_Axle*& rear) {
   Motrel_Axles* manager = AxleManager();
   if (!manager) return;
   // The manager's own list (pruned of gone axles) serves without a copy per access.
@@ -131,7 +138,6 @@ void Motrel_MainComponent::ComputeAxles() {
   const eng::Transform& root = transform();
   bool any = false;
   float frontZ = 0, rearZ = 0;
-  Motrel_Axle *front = nullptr, *rear = nullptr;
   for (const eng::Ref<Motrel_Axle>& ref : axles) {
     Motrel_Axle* axle = ref.get();
     Motrel_WheelCollider* wheel = axle->leftWheelCollider ? axle->leftWheelCollider.get()
@@ -148,8 +154,6 @@ void Motrel_MainComponent::ComputeAxles() {
     }
     any = true;
   }
-  *_axleFront = front;
-  *_axleRear = rear;
 }
 
 void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }

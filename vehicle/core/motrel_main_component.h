@@ -141,6 +141,8 @@ class Motrel_MainComponent : public eng::Component {
  private:
   std::vector<Motrel_Axle*> AxlesWhere(bool (*pick)(const Motrel_Axle&));
   void ComputeAxles();
+  // The axles ComputeAxles keeps (both null when there are none to tell apart).
+  void FindEndAxles(Motrel_Axle*& front, Motrel_Axle*& rear);
   eng::Transient<std::vector<eng::Ref<Motrel_Component>>> components_;
   eng::Transient<std::vector<eng::Ref<Motrel_UpgradeComponent>>> upgradeComponents_;
   // Per child part (in the order of the look-ups above): a search that found nothing.

@@ -70,8 +70,10 @@ void Motrel_Axle::FixedUpdate() {
   if (!car) return;
   Motrel_WheelCollider* l = leftWheelCollider.get();
   Motrel_WheelCollider* r = rightWheelCollider.get();
-  if (l) l->connectedAxle = this;
-  if (r) r->connectedAxle = this;
+  // Handed over only when the wheel holds another axle: setting a handle to the one it holds
+  // would still count a reference up and down on the shared token, every step.
+  if (l && l->connectedAxle.get() != this) l->connectedAxle = this;
+  if (r && r->connectedAxle.get() != this) r->connectedAxle = this;
 
   float brake = brakeInput * maxBrakeTorque;
   float handbrake = maxBrakeTorque * handbrakeInput;

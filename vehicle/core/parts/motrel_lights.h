@@ -67,6 +67,13 @@ class Motrel_Light : public Motrel_Component {
   int breakPoint = 35;
   float orgStrength = 100;
   bool broken = false;
+
+ private:
+  // Counted down every frame: kept in the padding beside `broken`, which every frame reads
+  // too, rather than on a cache line of its own.
+  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
+
+ public:
   eng::Transient<eng::Ref<eng::Camera>> mainCam;
 
   eng::Light* LightSource();
@@ -85,8 +92,6 @@ class Motrel_Light : public Motrel_Component {
   float TargetIntensity();
   void Glow(float lit);
   void Flare(eng::Light& light);
-
-  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
 };
 
 class Motrel_Lights : public Motrel_Component {
