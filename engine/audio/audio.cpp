@@ -64,6 +64,10 @@ bool AudioSource::CanPlay() const {
   return true;
 }
 
+void AudioSource::Wake() {
+  if (wake_->stamp != 0 && !wake_->awake) AudioSystem::Get().Wake(*this);
+}
+
 void AudioSource::StartMain() {
   Playback& p = *play_;
   p.playing = true;
@@ -71,6 +75,7 @@ void AudioSource::StartMain() {
   p.paused = false;
   p.time = 0;
   p.startFrame = Time::frameCount();
+  Wake();
   AudioLog::Record(*this, *clip_, false);
 }
 
@@ -92,6 +97,7 @@ void AudioSource::PlayDelayed(float delay) {
   p.delay = delay;
   p.time = 0;
   p.startFrame = Time::frameCount();
+  Wake();
 }
 
 void AudioSource::Stop() {
@@ -104,11 +110,15 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() { play_->paused = true; }
-void AudioSource::UnPause() { play_->paused = false; }
+void AudioSource::UnPause() {
+  play_->paused = false;
+  Wake();
+}
 
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
   if (!CanPlay() || !c) return;
   play_->oneShots.push_back(OneShot{Ref<AudioClip>(c), volumeScale, c->length(), Time::frameCount()});
+  Wake();
   AudioLog::Record(*this, *c, true);
 }
 
@@ -189,22 +199,24 @@ void AudioLog::Record(const AudioSource& source, const AudioClip& clip, bool one
 
 // --- system ---
 
-void AudioSystem::Add(AudioSource& s) {
-  for (auto& r : sources_)
-    if (r.get() == &s) return;
-  sources_.emplace_back(&s);
-}
+void AudioSystem::Add(AudioSource& s) { sources_.Join(s, *s.wake_, s.HasWork()); }
+void AudioSystem::Remove(AudioSource& s) { sources_.Leave(s, *s.wake_); }
+void AudioSystem::Wake(AudioSource& s) { sources_.Wake(s, *s.wake_); }
 
-void AudioSystem::Remove(AudioSource& s) {
-  std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return !r || r.get() == &s; });
+void AudioSystem::ComponentDestroyed(Component& c) {
+  // A source destroyed without its OnDisable (during a silent teardown) must not stay listed.
+  if (auto* s = detail::ComponentCast<AudioSource>(&c); s && sources_.joined(*s->wake_)) Remove(*s);
 }
 
 void AudioSystem::FrameUpdate(float dt) {
-  std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
-  for (size_t i = 0; i < sources_.size(); ++i) {
-    AudioSource* s = sources_[i].get();
-    if (s && s->isActiveAndEnabled()) s->Advance(dt);
-  }
+  // Joined sources are exactly the enabled ones in active objects (OnEnable joins, OnDisable
+  // leaves), so no activity check is needed; a source that is not awake would not change.
+  sources_.Run(
+      [dt](AudioSource& s) {
+        s.Advance(dt);
+        return s.HasWork();
+      },
+      [](AudioSource& s) -> WakeSlot& { return *s.wake_; });
 }
 
 }  // namespace eng

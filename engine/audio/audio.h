@@ -24,6 +24,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/wake_list.h"
 
 namespace eng {
 
@@ -106,8 +107,14 @@ class AudioSource final : public Component {
   void OnDisable() override;
 
  private:
+  friend class AudioSystem;
   bool CanPlay() const;
   void StartMain();
+  // A step would change something: what isPlaying answers (not paused, and the main clip
+  // runs or waits for its delay, or a one-shot plays).
+  bool HasWork() const { return isPlaying(); }
+  // Tells the audio system to advance this source again once HasWork may have turned true.
+  void Wake();
   Ref<AudioClip> clip_;
   float volume_ = 1;
   float pitch_ = 1;
@@ -130,6 +137,7 @@ class AudioSource final : public Component {
     std::vector<OneShot> oneShots;
   };
   Transient<Playback> play_;
+  Transient<WakeSlot> wake_;
 };
 
 class AudioListener final : public Component {
@@ -171,16 +179,22 @@ class AudioLog {
   static void Record(const AudioSource& source, const AudioClip& clip, bool oneShot);
 };
 
-// The audio module's frame hook: advances every enabled source.
+// The audio module's frame hook: advances every enabled source that plays, in enable order
+// (a silent, stopped or paused source is skipped until its own state changes; see
+// wake_list.h).
 class AudioSystem final : public EngineSystem {
  public:
   static AudioSystem& Get() { return Engine::Get().GetSystem<AudioSystem>(); }
   void FrameUpdate(float dt) override;
+  void ComponentDestroyed(Component& c) override;
   void Add(AudioSource& s);
   void Remove(AudioSource& s);
+  void Wake(AudioSource& s);
+  // Enabled sources the frame update advances (for tests).
+  size_t advancedSources() const { return sources_.awakeCount(); }
 
  private:
-  std::vector<Ref<AudioSource>> sources_;
+  WakeList<AudioSource> sources_;
 };
 
 }  // namespace eng

@@ -96,6 +96,7 @@ void Engine::Register(Component& c) {
   c.internal().callbacks = c.FrameCallbacks();
   pendingBehaviours_.push_back(&c);
   needStart_.push_back(&c);
+  ++startEpoch_;
 }
 
 void Engine::Unlist(Component* c) {
@@ -125,6 +126,8 @@ void Engine::NotifyActivation(Component& c, bool on) {
 }
 
 void Engine::EnableComponent(Component& c) {
+  // The only way a component waiting for Start becomes startable (see RunStarts).
+  ++startEpoch_;
   c.internal().enableCalled = true;
   c.OnEnable();
   NotifyActivation(c, true);
@@ -584,6 +587,16 @@ void Engine::Dispatch(std::vector<Component*>& list, F&& f) {
   SortIfNeeded();
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    // Nearly every listed component runs, and each lives elsewhere on the heap: fetch the
+    // flags below (and the start of the component's own fields) a few components ahead, so
+    // the misses overlap instead of stalling one after another. Prefetching never faults, a
+    // null entry included.
+    if (i + kDispatchAhead < n) {
+      const char* next = reinterpret_cast<const char*>(list[i + kDispatchAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + 128);
+    }
     Component* c = list[i];
     // isActiveAndEnabled, from the component's own memory.
     if (!c || !c->enabled_ || !c->objectLive_ || !c->internal().started || c->destroyRequested()) continue;
@@ -592,6 +605,10 @@ void Engine::Dispatch(std::vector<Component*>& list, F&& f) {
 }
 
 void Engine::RunStarts() {
+  // Components kept waiting (disabled, or in inactive objects) can only become startable
+  // through EnableComponent, and new ones come through Register; both bump startEpoch_. If
+  // neither happened since a pass found nothing to start, this one would find nothing either.
+  if (needStart_.empty() || startsSettledAt_ == startEpoch_) return;
   for (int pass = 0; pass < 8 && !needStart_.empty(); ++pass) {
     std::vector<Component*> list;
     list.swap(needStart_);
@@ -618,7 +635,11 @@ void Engine::RunStarts() {
       if (!alive) continue;
     }
     needStart_.insert(needStart_.begin(), keep.begin(), keep.end());
-    if (!ran) break;
+    if (!ran) {
+      // No Start ran in this pass, so nothing changed while it looked.
+      startsSettledAt_ = startEpoch_;
+      break;
+    }
   }
 }
 

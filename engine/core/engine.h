@@ -175,6 +175,11 @@ class Engine {
   std::vector<Component*> pendingBehaviours_;
   bool behavioursDirty_ = false;
   std::vector<Component*> needStart_;
+  // Bumped when a component may have become startable; RunStarts skips while the waiting
+  // list was found settled at the current value.
+  uint64_t startEpoch_ = 1;
+  uint64_t startsSettledAt_ = 0;
+  static constexpr size_t kDispatchAhead = 4;
   struct PendingDestroy {
     RefBase target;
     double due;

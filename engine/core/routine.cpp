@@ -1,6 +1,7 @@
 #include "engine/core/routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -35,8 +36,9 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   h_.promise().parent = parent;
   if (s) {
     s->stack.push_back(h_);
-    s->wait = WaitCondition{};
-    s->wait.kind = WaitKind::Child;
+    WaitCondition w;
+    w.kind = WaitKind::Child;
+    s->scheduler->SetWait(*s, std::move(w));
   }
   return h_;  // run the child now, up to its first wait
 }
@@ -44,8 +46,8 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
 void WaitAwaiter::await_suspend(Routine::Handle h) {
   RoutineState* s = h.promise().state;
   if (!s) return;
-  s->wait = std::move(cond);
-  s->wait.frame = s->wait.kind == WaitKind::PhysicsStep ? Time::physicsStepCount() : Time::frameCount();
+  cond.frame = cond.kind == WaitKind::PhysicsStep ? Time::physicsStepCount() : Time::frameCount();
+  s->scheduler->SetWait(*s, std::move(cond));
 }
 
 WaitAwaiter Wait(float seconds) {
@@ -97,6 +99,8 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine r) {
   auto st = std::make_unique<RoutineState>();
   st->id = ++nextId_;
   st->owner = owner;
+  st->scheduler = this;
+  ++waiting_[static_cast<int>(WaitKind::None)];
   auto h = r.release();
   h.promise().state = st.get();
   st->root = h;
@@ -131,10 +135,31 @@ void RoutineScheduler::Resume(RoutineState& s) {
   if (s.stopped || s.finished || s.stack.empty()) return;
   s.running = true;
   ++resuming_;
-  s.wait = WaitCondition{};
+  SetWait(s, WaitCondition{});
   s.stack.back().resume();
   --resuming_;
   s.running = false;
+  sweepPending_ = true;  // it may have ended
+}
+
+void RoutineScheduler::SetWait(RoutineState& s, WaitCondition w) {
+  --waiting_[static_cast<int>(s.wait.kind)];
+  ++waiting_[static_cast<int>(w.kind)];
+  if (w.kind == WaitKind::Seconds) secondsBound_ = std::min(secondsBound_, w.until);
+  if (w.kind == WaitKind::Realtime) realtimeBound_ = std::min(realtimeBound_, w.until);
+  s.wait = std::move(w);
+}
+
+bool RoutineScheduler::MayBeDue(WaitKind phase) const {
+  auto count = [&](WaitKind k) { return waiting_[static_cast<int>(k)]; };
+  switch (phase) {
+    case WaitKind::PhysicsStep: return count(WaitKind::PhysicsStep) > 0;
+    case WaitKind::EndOfFrame: return count(WaitKind::EndOfFrame) > 0;
+    default:
+      return count(WaitKind::NextFrame) > 0 || count(WaitKind::Until) > 0 || count(WaitKind::While) > 0 ||
+             (count(WaitKind::Seconds) > 0 && Time::time() >= secondsBound_) ||
+             (count(WaitKind::Realtime) > 0 && Time::realtimeSinceStartup() >= realtimeBound_);
+  }
 }
 
 bool RoutineScheduler::Due(RoutineState& s, WaitKind phase) const {
@@ -161,11 +186,25 @@ bool RoutineScheduler::Due(RoutineState& s, WaitKind phase) const {
 }
 
 void RoutineScheduler::ResumePhase(WaitKind phase) {
+  if (!MayBeDue(phase)) {
+    if (sweepPending_) Sweep();
+    return;
+  }
+  const bool framePhase = phase != WaitKind::PhysicsStep && phase != WaitKind::EndOfFrame;
+  if (framePhase) {
+    // Read again below from every waiting routine, and lowered by waits set meanwhile.
+    secondsBound_ = realtimeBound_ = std::numeric_limits<double>::infinity();
+  }
   // Only routines that exist now; ones started meanwhile wait for the next turn.
   const size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
     RoutineState& s = *routines_[i];
-    if (Due(s, phase)) Resume(s);
+    if (Due(s, phase)) {
+      Resume(s);
+    } else if (framePhase) {
+      if (s.wait.kind == WaitKind::Seconds) secondsBound_ = std::min(secondsBound_, s.wait.until);
+      if (s.wait.kind == WaitKind::Realtime) realtimeBound_ = std::min(realtimeBound_, s.wait.until);
+    }
   }
   Sweep();
 }
@@ -174,10 +213,16 @@ void RoutineScheduler::ResumePhysicsPhase() { ResumePhase(WaitKind::PhysicsStep)
 void RoutineScheduler::ResumeEndOfFrame() { ResumePhase(WaitKind::EndOfFrame); }
 
 void RoutineScheduler::Sweep() {
-  if (resuming_ > 0) return;
+  if (resuming_ > 0) {
+    sweepPending_ = true;
+    return;
+  }
+  sweepPending_ = false;
   auto dead = [](const std::unique_ptr<RoutineState>& s) { return s->stopped || s->finished; };
   for (auto& s : routines_) {
     if (!dead(s)) continue;
+    --waiting_[static_cast<int>(s->wait.kind)];
+    s->wait.kind = WaitKind::None;
     // Awaited routines live in their parent's frame, so destroying the root frees them all.
     s->stack.clear();
     if (s->root) s->root.destroy();

@@ -105,9 +105,12 @@ class RoutineHandle {
   uint64_t id_ = 0;
 };
 
+class RoutineScheduler;
+
 struct RoutineState {
   uint64_t id = 0;
   Component* owner = nullptr;
+  RoutineScheduler* scheduler = nullptr;
   Routine::Handle root;                // owns the frames awaited below it
   std::vector<Routine::Handle> stack;  // innermost last
   WaitCondition wait;
@@ -132,13 +135,27 @@ class RoutineScheduler {
   void Clear();
 
  private:
+  friend struct Routine::promise_type;
+  friend class Routine;
+  friend struct WaitAwaiter;
   bool Due(RoutineState& s, WaitKind phase) const;
   void ResumePhase(WaitKind phase);
+  // False when no routine can be due in the phase: a phase then reads no routine.
+  bool MayBeDue(WaitKind phase) const;
   void Resume(RoutineState& s);
   void Sweep();
+  // Every change of a routine's wait goes through here, so the counts and bounds below hold.
+  void SetWait(RoutineState& s, WaitCondition w);
   std::vector<std::unique_ptr<RoutineState>> routines_;
   uint64_t nextId_ = 0;
   int resuming_ = 0;
+  // Routines per wait kind (stopped and finished ones included until swept).
+  int waiting_[static_cast<int>(WaitKind::Child) + 1] = {};
+  // No Seconds (Realtime) wait ends before these: the smallest end among the waits set since
+  // the last frame phase that read them all (a lower bound, so never late).
+  double secondsBound_ = 0, realtimeBound_ = 0;
+  // A routine may have ended or been stopped since the last sweep.
+  bool sweepPending_ = false;
 };
 
 }  // namespace eng

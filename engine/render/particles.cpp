@@ -16,11 +16,16 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
   for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>(true)) f(*p);
 }
 
+void ParticleSystem::Wake() {
+  if (wake_->stamp != 0 && !wake_->awake) RenderSystem::Get().WakeParticleSystem(*this);
+}
+
 void ParticleSystem::Play(bool withChildren) {
   ForTree(withChildren, [](ParticleSystem& p) {
     Sim& s = *p.sim_;
     if (s.paused) {
       s.paused = false;
+      p.Wake();
       return;
     }
     if (s.playing) return;
@@ -28,6 +33,7 @@ void ParticleSystem::Play(bool withChildren) {
     s.emitting = true;
     s.time = 0;
     s.carry = 0;
+    p.Wake();
   });
 }
 
@@ -58,6 +64,7 @@ void ParticleSystem::Spawn(int n) {
   if (n <= 0) return;
   s.life.insert(s.life.end(), static_cast<size_t>(n), main.startLifetime);
   s.emitted += n;
+  Wake();
 }
 
 void ParticleSystem::Emit(int count) { Spawn(count); }

@@ -20,6 +20,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/wake_list.h"
 
 namespace eng {
 
@@ -78,8 +79,13 @@ class ParticleSystem final : public Component {
   void OnDisable() override;
 
  private:
+  friend class RenderSystem;
   template <class F>
   void ForTree(bool withChildren, F&& f);
+  // A step would change something: not paused, and playing or with particles out.
+  bool HasWork() const { return !sim_->paused && (sim_->playing || !sim_->life.empty()); }
+  // Tells the render system to step this system again once HasWork may have turned true.
+  void Wake();
   void Spawn(int n);
   struct Sim {
     bool playing = false;
@@ -91,6 +97,7 @@ class ParticleSystem final : public Component {
     int64_t emitted = 0;
   };
   Transient<Sim> sim_;
+  Transient<WakeSlot> wake_;
 };
 
 }  // namespace eng

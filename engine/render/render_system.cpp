@@ -33,17 +33,24 @@ std::vector<Camera*> RenderSystem::cameras() {
   return out;
 }
 
-void RenderSystem::AddParticleSystem(ParticleSystem& p) { AddUnique(particles_, p); }
-void RenderSystem::RemoveParticleSystem(ParticleSystem& p) { RemoveItem(particles_, p); }
+void RenderSystem::AddParticleSystem(ParticleSystem& p) { particles_.Join(p, *p.wake_, p.HasWork()); }
+void RenderSystem::RemoveParticleSystem(ParticleSystem& p) { particles_.Leave(p, *p.wake_); }
+void RenderSystem::WakeParticleSystem(ParticleSystem& p) { particles_.Wake(p, *p.wake_); }
+
+void RenderSystem::ComponentDestroyed(Component& c) {
+  // A system destroyed without its OnDisable (during a silent teardown) must not stay listed.
+  if (auto* p = detail::ComponentCast<ParticleSystem>(&c); p && particles_.joined(*p->wake_)) RemoveParticleSystem(*p);
+}
 
 void RenderSystem::FrameUpdate(float dt) {
-  std::erase_if(particles_, [](const Ref<ParticleSystem>& r) { return !r; });
-  // By index: a simulation step never adds systems, but keep it safe against callbacks later.
-  for (size_t i = 0; i < particles_.size(); ++i) {
-    ParticleSystem* p = particles_[i].get();
-    if (!p || !p->isActiveAndEnabled()) continue;
-    p->Simulate(p->main.useUnscaledTime ? Time::unscaledDeltaTime() : dt);
-  }
+  // Joined systems are exactly the enabled ones in active objects (OnEnable joins, OnDisable
+  // leaves), so no activity check is needed; a system that is not awake would not change.
+  particles_.Run(
+      [dt](ParticleSystem& p) {
+        p.Simulate(p.main.useUnscaledTime ? Time::unscaledDeltaTime() : dt);
+        return p.HasWork();
+      },
+      [](ParticleSystem& p) -> WakeSlot& { return *p.wake_; });
 }
 
 Material& RenderSystem::defaultMaterial() {

@@ -6,11 +6,13 @@ namespace eng {
 
 void Renderer::SetSharedMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
+  *firstOwned_ = false;
 }
 
 void Renderer::SetSharedMaterial(Material* m) {
   if (shared_.empty()) shared_.resize(1);
   shared_[0] = m;
+  *firstOwned_ = false;
 }
 
 bool Renderer::Owns(const Material* m) const {
@@ -32,6 +34,7 @@ std::vector<Material*> Renderer::materials() {
     }
     out.push_back(m);
   }
+  *firstOwned_ = !shared_.empty();
   return out;
 }
 
@@ -39,11 +42,14 @@ void Renderer::SetMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
   for (Material* x : m)
     if (x && !Owns(x)) owned_->emplace_back(x);
+  *firstOwned_ = !shared_.empty();
 }
 
 Material* Renderer::material() {
-  if (shared_.empty() || !shared_[0]) return nullptr;
+  if (shared_.empty()) return nullptr;
   Material* m = shared_[0].get();
+  if (!m) return nullptr;
+  if (*firstOwned_) return m;
   if (!Owns(m)) {
     Material& copy = InstantiateAsset(*m);
     copy.SetName(m->name() + " (Instance)");
@@ -51,12 +57,14 @@ Material* Renderer::material() {
     owned_->emplace_back(&copy);
     m = &copy;
   }
+  *firstOwned_ = true;
   return m;
 }
 
 void Renderer::SetMaterial(Material* m) {
   SetSharedMaterial(m);
   if (m && !Owns(m)) owned_->emplace_back(m);
+  *firstOwned_ = m != nullptr;
 }
 
 Bounds Renderer::bounds() const { return Bounds(transform().position(), Vec3(0)); }

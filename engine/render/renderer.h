@@ -46,6 +46,10 @@ class Renderer : public Component {
   bool Owns(const Material* m) const;
   std::vector<Ref<Material>> shared_;
   Transient<std::vector<Ref<Material>>> owned_;
+  // The first slot holds one of this renderer's own materials (read each frame by callers
+  // of material(), which then need not search owned_). Every assignment to a slot clears it;
+  // own materials leave owned_ only once destroyed, and a destroyed one reads as an empty slot.
+  Transient<bool> firstOwned_;
   bool visible_ = true;
 };
 

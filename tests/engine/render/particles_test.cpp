@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/time.h"
 #include "engine/render/particles.h"
+#include "engine/render/render_system.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -21,6 +22,8 @@ class ParticlesTest : public patrol::test::EngineTest {
       p.emission.rateOverTime = rate;
     });
   }
+  // Systems the render system steps each frame: only those that can change.
+  size_t Stepped() { return eng::RenderSystem::Get().steppedParticleSystems(); }
 };
 
 TEST_F(ParticlesTest, PlayOnAwakeEmitsAtItsRateAndParticlesDie) {
@@ -123,6 +126,71 @@ TEST_F(ParticlesTest, UnscaledSystemsRunWhileTheGameIsFrozen) {
   Frames(8, kDt);
   EXPECT_EQ(scaled.emittedCount(), 0);
   EXPECT_EQ(ui.emittedCount(), 8);
+}
+
+// Idle systems are not stepped; every way a system can get work again brings it back.
+TEST_F(ParticlesTest, IdleSystemsComeBackWhenTheirStateChanges) {
+  ParticleSystem& ps = Make(false, 8, 0.5f);
+  EXPECT_EQ(Stepped(), 0u);
+
+  // Particles emitted by hand on a stopped system age and die.
+  ps.Emit(3);
+  Frames(4, kDt);
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_EQ(Stepped(), 0u);
+
+  // Played from stopped, it emits.
+  ps.Play();
+  Frames(4, kDt);
+  EXPECT_EQ(ps.emittedCount(), 3 + 4);
+
+  // Paused, it drops out; played again, it resumes emitting.
+  ps.Pause();
+  Frames(2, kDt);
+  EXPECT_EQ(Stepped(), 0u);
+  ps.Play();
+  Frames(2, kDt);
+  EXPECT_EQ(ps.emittedCount(), 3 + 6);
+
+  // A child played through its parent is stepped too.
+  GameObject& child = GameObject::Create("Flame");
+  child.transform().SetParent(&ps.transform());
+  auto& flame = child.AddComponentWith<ParticleSystem>([](ParticleSystem& p) {
+    p.main.playOnAwake = false;
+    p.main.startLifetime = 0.5f;
+    p.emission.rateOverTime = 8;
+  });
+  ps.Stop();
+  Frames(1, kDt);
+  ps.Play();
+  Frames(2, kDt);
+  EXPECT_EQ(flame.emittedCount(), 2);
+
+  // Emitted into while disabled: stepped once enabled again (playOnAwake off keeps it stopped).
+  flame.SetEnabled(false);
+  flame.Emit(2);
+  Frames(8, kDt);
+  EXPECT_EQ(flame.particleCount(), 2);
+  flame.SetEnabled(true);
+  Frames(8, kDt);
+  EXPECT_EQ(flame.particleCount(), 0);
+}
+
+TEST_F(ParticlesTest, DestroyedAndCopiedSystems) {
+  ParticleSystem& a = Make(true, 8, 0.5f);
+  ParticleSystem& b = Make(true, 8, 0.5f);
+  Frames(1, kDt);
+  eng::Destroy(&a.gameObject());
+  eng::DestroyImmediate(&b);
+  Frames(2, kDt);
+  EXPECT_EQ(Stepped(), 0u);
+
+  ParticleSystem& tmpl = Make(true, 8, 0.5f);
+  Frames(2, kDt);
+  GameObject& copy = eng::Instantiate(tmpl.gameObject());
+  Frames(2, kDt);
+  EXPECT_EQ(copy.GetComponent<ParticleSystem>()->emittedCount(), 2);
+  EXPECT_EQ(Stepped(), 2u);
 }
 
 }  // namespace
