@@ -599,6 +599,17 @@ void InMapOrder(const Map& map, std::vector<Rec*>& out) {
   out.reserve(map.size());
   for (auto& [key, up] : map) out.push_back(up.get());
 }
+// The entries of all that keep holds, in all's order, picked again only when marked dirty.
+template <class Rec, class Keep>
+const std::vector<Rec*>& Kept(const std::vector<Rec*>& all, std::vector<Rec*>& out, bool& dirty, Keep keep) {
+  if (dirty) {
+    out.clear();
+    for (Rec* r : all)
+      if (keep(*r)) out.push_back(r);
+    dirty = false;
+  }
+  return out;
+}
 }  // namespace
 
 const std::vector<BodyRec*>& World::BodyOrder() {
@@ -612,14 +623,7 @@ const std::vector<BodyRec*>& World::BodyOrder() {
 }
 
 const std::vector<BodyRec*>& World::LiveBodies() {
-  const auto& all = BodyOrder();
-  if (liveBodiesDirty) {
-    liveBodies.clear();
-    for (BodyRec* b : all)
-      if (b->inWorld) liveBodies.push_back(b);
-    liveBodiesDirty = false;
-  }
-  return liveBodies;
+  return Kept(BodyOrder(), liveBodies, liveBodiesDirty, [](const BodyRec& b) { return b.inWorld; });
 }
 
 const std::vector<ColliderRec*>& World::ColliderOrder() {
@@ -632,25 +636,12 @@ const std::vector<ColliderRec*>& World::ColliderOrder() {
 }
 
 const std::vector<ColliderRec*>& World::OwnObjects() {
-  const auto& all = ColliderOrder();
-  if (ownObjectsDirty) {
-    ownObjects.clear();
-    for (ColliderRec* r : all)
-      if (r->obj && r->inWorld) ownObjects.push_back(r);
-    ownObjectsDirty = false;
-  }
-  return ownObjects;
+  return Kept(ColliderOrder(), ownObjects, ownObjectsDirty, [](const ColliderRec& r) { return r.obj && r.inWorld; });
 }
 
 const std::vector<JointRec*>& World::SolvedJoints() {
-  const auto& all = JointOrder();
-  if (solvedJointsDirty) {
-    solvedJoints.clear();
-    for (JointRec* j : all)
-      if (j->c && j->a && !j->welded) solvedJoints.push_back(j);
-    solvedJointsDirty = false;
-  }
-  return solvedJoints;
+  return Kept(JointOrder(), solvedJoints, solvedJointsDirty,
+              [](const JointRec& j) { return j.c && j.a && !j.welded; });
 }
 
 const std::vector<JointRec*>& World::JointOrder() {
@@ -898,8 +889,12 @@ bool World::EveryColliderUnchanged() const {
   // While structureDirty is clear every record has its shape and no record or body is dirty
   // (whatever marks one sets it, and the sync that clears it leaves none), so what is left to
   // see is a setting edited in place. Queued colliders are synced on their own.
-  for (const ColliderCheck& k : checks)
+  const size_t n = checks.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
+    const ColliderCheck& k = checks[i];
     if (!CheckStill(k) && !k.rec->queued) return false;
+  }
   return true;
 }
 
@@ -1095,8 +1090,12 @@ void World::WriteBack() {
     writeOrderDirty = false;
     writeOrderHierarchy = hierarchy;
   }
-  for (auto& [depth, bp] : writeOrder) {
-    BodyRec& b = *bp;
+  const size_t n = writeOrder.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAheadRecord < n) writeOrder[i + kAheadRecord].second->PrefetchSelf();
+    if (i + kAheadParts < n) writeOrder[i + kAheadParts].second->PrefetchParts();
+    const int depth = writeOrder[i].first;
+    BodyRec& b = *writeOrder[i].second;
     if (b.weldHost) {
       FollowHost(b);
       continue;
@@ -1149,7 +1148,11 @@ void World::Step(float dt) {
   SyncStructure(true);
   SyncTransforms();
   SyncJoints();
-  for (BodyRec* b : BodyOrder()) {
+  const auto& order = BodyOrder();
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + kAheadRecord < order.size()) order[i + kAheadRecord]->PrefetchSelf();
+    if (i + kAheadParts < order.size()) order[i + kAheadParts]->PrefetchParts();
+    BodyRec* b = order[i];
     b->wheels.clear();
     ApplyGathered(*b, dt);
   }
@@ -2034,8 +2037,23 @@ btVector3 FreeInertia(const BodyRec& b) {
 }  // namespace
 
 void World::SyncJoints() {
-  for (JointRec* jp : JointOrder()) {
-    JointRec& j = *jp;
+  const auto& order = JointOrder();
+  const size_t n = order.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Three records ahead: the joint's record, then its component and body, then what those
+    // point to.
+    if (i + 6 < n) PrefetchRange(order[i + 6], sizeof(JointRec));
+    if (i + 4 < n) {
+      const JointRec& ahead = *order[i + 4];
+      PrefetchRange(ahead.joint, sizeof(FixedJoint));
+      if (ahead.a) ahead.a->PrefetchSelf();
+    }
+    if (i + 2 < n) {
+      const JointRec& ahead = *order[i + 2];
+      if (ahead.joint->attached()) PrefetchRange(&ahead.joint->gameObject(), sizeof(GameObject));
+      if (ahead.a) PrefetchRange(ahead.a->rb, sizeof(Rigidbody));
+    }
+    JointRec& j = *order[i];
     Joint& jt = *j.joint;
     if (!jt.isActiveAndEnabled()) continue;
     // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
@@ -2202,7 +2220,11 @@ void World::UnweldBody(BodyRec& b) {
 }
 
 void World::WeldedPreStep() {
-  for (JointRec* j : welds) {
+  const size_t n = welds.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAheadRecord < n) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
+    if (i + kAheadParts < n) welds[i + kAheadParts]->a->PrefetchSelf();
+    JointRec* j = welds[i];
     BodyRec& a = *j->a;
     BodyRec& h = *j->b;
     const btTransform& hp = h.bt->getWorldTransform();

@@ -3,6 +3,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -30,6 +32,16 @@ inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToB
 struct BodyRec;
 struct ColliderRec;
 struct JointRec;
+
+// Asks for the cache lines of [p, p + bytes): the per-step passes walk records spread over the
+// heap, and asking a few records ahead lets the memory reads overlap (no effect on results).
+inline void PrefetchRange(const void* p, size_t bytes) {
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+  for (uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63); a < end; a += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+// How far ahead a pass asks for a record, and for what the record points to.
+inline constexpr size_t kAheadRecord = 4, kAheadParts = 2;
 
 inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
   return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
@@ -125,6 +137,12 @@ struct BodyRec {
   void ApplyFreezes();
   void EnforceRotationFreezes();
   bool Dynamic() const { return rb && !rb->isKinematic(); }
+  // The lines of this record the passes read, and of what it points to (read it only once its
+  // own lines were asked for).
+  void PrefetchSelf() const {
+    PrefetchRange(this, reinterpret_cast<const char*>(&solids) - reinterpret_cast<const char*>(this));
+  }
+  void PrefetchParts() const;
 };
 
 struct JointRec {
@@ -145,6 +163,20 @@ struct JointRec {
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
   std::vector<const btCollisionShape*> weldShapes;
 };
+
+// The passes read the body's and the transform's own fields (not the component parts), the
+// Bullet body's poses and velocities, and a weld's rest pose and loads.
+inline void BodyRec::PrefetchParts() const {
+  PrefetchRange(reinterpret_cast<const char*>(rb) + sizeof(Component), sizeof(Rigidbody) - sizeof(Component));
+  PrefetchRange(reinterpret_cast<const char*>(tf) + sizeof(Component), sizeof(Transform) - sizeof(Component));
+  if (const btRigidBody* b = bt.get()) {
+    PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
+    PrefetchRange(&b->getLinearVelocity(), 16);
+    PrefetchRange(&b->getAngularVelocity(), 16);
+  }
+  if (weld)
+    PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));
+}
 
 class Dispatcher;
 
