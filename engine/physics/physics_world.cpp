@@ -889,9 +889,9 @@ bool World::EveryColliderUnchanged() const {
   // While structureDirty is clear every record has its shape and no record or body is dirty
   // (whatever marks one sets it, and the sync that clears it leaves none), so what is left to
   // see is a setting edited in place. Queued colliders are synced on their own.
-  const size_t n = checks.size();
+  const size_t n = checks.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < n) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
+    if (i + 8 < ahead) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
     const ColliderCheck& k = checks[i];
     if (!CheckStill(k) && !k.rec->queued) return false;
   }
@@ -1090,10 +1090,10 @@ void World::WriteBack() {
     writeOrderDirty = false;
     writeOrderHierarchy = hierarchy;
   }
-  const size_t n = writeOrder.size();
+  const size_t n = writeOrder.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAheadRecord < n) writeOrder[i + kAheadRecord].second->PrefetchSelf();
-    if (i + kAheadParts < n) writeOrder[i + kAheadParts].second->PrefetchParts();
+    if (i + kAheadRecord < ahead) writeOrder[i + kAheadRecord].second->PrefetchSelf();
+    if (i + kAheadParts < ahead) writeOrder[i + kAheadParts].second->PrefetchParts();
     const int depth = writeOrder[i].first;
     BodyRec& b = *writeOrder[i].second;
     if (b.weldHost) {
@@ -1149,9 +1149,10 @@ void World::Step(float dt) {
   SyncTransforms();
   SyncJoints();
   const auto& order = BodyOrder();
+  const size_t ahead = AheadLimit(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + kAheadRecord < order.size()) order[i + kAheadRecord]->PrefetchSelf();
-    if (i + kAheadParts < order.size()) order[i + kAheadParts]->PrefetchParts();
+    if (i + kAheadRecord < ahead) order[i + kAheadRecord]->PrefetchSelf();
+    if (i + kAheadParts < ahead) order[i + kAheadParts]->PrefetchParts();
     BodyRec* b = order[i];
     b->wheels.clear();
     ApplyGathered(*b, dt);
@@ -2038,20 +2039,20 @@ btVector3 FreeInertia(const BodyRec& b) {
 
 void World::SyncJoints() {
   const auto& order = JointOrder();
-  const size_t n = order.size();
+  const size_t n = order.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
     // Three records ahead: the joint's record, then its component and body, then what those
     // point to.
-    if (i + 6 < n) PrefetchRange(order[i + 6], sizeof(JointRec));
-    if (i + 4 < n) {
-      const JointRec& ahead = *order[i + 4];
-      PrefetchRange(ahead.joint, sizeof(FixedJoint));
-      if (ahead.a) ahead.a->PrefetchSelf();
+    if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
+    if (i + 4 < ahead) {
+      const JointRec& next = *order[i + 4];
+      PrefetchRange(next.joint, sizeof(FixedJoint));
+      if (next.a) next.a->PrefetchSelf();
     }
-    if (i + 2 < n) {
-      const JointRec& ahead = *order[i + 2];
-      if (ahead.joint->attached()) PrefetchRange(&ahead.joint->gameObject(), sizeof(GameObject));
-      if (ahead.a) PrefetchRange(ahead.a->rb, sizeof(Rigidbody));
+    if (i + 2 < ahead) {
+      const JointRec& next = *order[i + 2];
+      if (next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
+      if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
     }
     JointRec& j = *order[i];
     Joint& jt = *j.joint;
@@ -2220,10 +2221,10 @@ void World::UnweldBody(BodyRec& b) {
 }
 
 void World::WeldedPreStep() {
-  const size_t n = welds.size();
+  const size_t n = welds.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAheadRecord < n) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
-    if (i + kAheadParts < n) welds[i + kAheadParts]->a->PrefetchSelf();
+    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
+    if (i + kAheadParts < ahead) welds[i + kAheadParts]->a->PrefetchSelf();
     JointRec* j = welds[i];
     BodyRec& a = *j->a;
     BodyRec& h = *j->b;

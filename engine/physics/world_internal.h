@@ -42,6 +42,9 @@ inline void PrefetchRange(const void* p, size_t bytes) {
 }
 // How far ahead a pass asks for a record, and for what the record points to.
 inline constexpr size_t kAheadRecord = 4, kAheadParts = 2;
+// How many records a pass walks before asking ahead pays: a few stay in the cache from one
+// step to the next. Answers the count to ask up to (0: none).
+inline size_t AheadLimit(size_t n) { return n >= 64 ? n : 0; }
 
 inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
   return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
