@@ -132,10 +132,11 @@ ShapeSig SigOf(const Collider& c, const Vec3& scale) {
   return s;
 }
 
-// SigOf(c, s.scale) == s, read in place: the per-query check must touch little. The kind of an
-// object never changes, so the recorded one picks the fields.
-bool SigStill(const Collider& c, const ShapeSig& s) {
-  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+// Whether a primitive's shape fields still match a record of them (a ShapeSig or a
+// ColliderCheck): 1 or 0, or -1 for the kinds read otherwise. The kind of an object never
+// changes, so the recorded one picks the fields.
+template <class Rec>
+int PrimitiveStill(const Collider& c, const Rec& s) {
   switch (static_cast<Collider::Kind>(s.kind)) {
     case Collider::Kind::Box: {
       auto& b = static_cast<const BoxCollider&>(c);
@@ -149,12 +150,18 @@ bool SigStill(const Collider& c, const ShapeSig& s) {
       auto& b = static_cast<const CapsuleCollider&>(c);
       return b.center == s.a && b.radius == s.r && b.height == s.h && b.direction == s.dir;
     }
-    default: {
-      ShapeSig now = SigOf(c, s.scale);
-      if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
-      return now == s;
-    }
+    default:
+      return -1;
   }
+}
+
+// SigOf(c, s.scale) == s, read in place: the per-query check must touch little.
+bool SigStill(const Collider& c, const ShapeSig& s) {
+  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+  if (int still = PrimitiveStill(c, s); still >= 0) return still;
+  ShapeSig now = SigOf(c, s.scale);
+  if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
+  return now == s;
 }
 
 }  // namespace
@@ -593,11 +600,18 @@ void World::UpdateCheck(const ColliderRec& r) {
 }
 
 namespace {
+// The map's records in its order, taken again only when marked dirty (which marks the lists
+// cut from it dirty too).
 template <class Map, class Rec>
-void InMapOrder(const Map& map, std::vector<Rec*>& out) {
-  out.clear();
-  out.reserve(map.size());
-  for (auto& [key, up] : map) out.push_back(up.get());
+const std::vector<Rec*>& InMapOrder(const Map& map, std::vector<Rec*>& out, bool& dirty, bool& cutsDirty) {
+  if (dirty) {
+    out.clear();
+    out.reserve(map.size());
+    for (auto& [key, up] : map) out.push_back(up.get());
+    dirty = false;
+    cutsDirty = true;
+  }
+  return out;
 }
 // The entries of all that keep holds, in all's order, picked again only when marked dirty.
 template <class Rec, class Keep>
@@ -614,10 +628,8 @@ const std::vector<Rec*>& Kept(const std::vector<Rec*>& all, std::vector<Rec*>& o
 
 const std::vector<BodyRec*>& World::BodyOrder() {
   if (bodyOrderDirty) {
-    InMapOrder(bodies, bodyOrder);
+    InMapOrder(bodies, bodyOrder, bodyOrderDirty, liveBodiesDirty);
     for (size_t i = 0; i < bodyOrder.size(); ++i) bodyOrder[i]->orderIndex = i;
-    bodyOrderDirty = false;
-    liveBodiesDirty = true;
   }
   return bodyOrder;
 }
@@ -627,12 +639,7 @@ const std::vector<BodyRec*>& World::LiveBodies() {
 }
 
 const std::vector<ColliderRec*>& World::ColliderOrder() {
-  if (colliderOrderDirty) {
-    InMapOrder(colliders, colliderOrder);
-    colliderOrderDirty = false;
-    ownObjectsDirty = true;
-  }
-  return colliderOrder;
+  return InMapOrder(colliders, colliderOrder, colliderOrderDirty, ownObjectsDirty);
 }
 
 const std::vector<ColliderRec*>& World::OwnObjects() {
@@ -645,12 +652,7 @@ const std::vector<JointRec*>& World::SolvedJoints() {
 }
 
 const std::vector<JointRec*>& World::JointOrder() {
-  if (jointOrderDirty) {
-    InMapOrder(joints, jointOrder);
-    jointOrderDirty = false;
-    solvedJointsDirty = true;
-  }
-  return jointOrder;
+  return InMapOrder(joints, jointOrder, jointOrderDirty, solvedJointsDirty);
 }
 
 void World::PlaceOwnObject(ColliderRec& r) {
@@ -866,22 +868,8 @@ namespace {
 bool CheckStill(const ColliderCheck& k) {
   const Collider& c = *k.col;
   if (c.isTrigger != k.trigger || c.excludeLayers.value != k.exclude) return false;
-  switch (static_cast<Collider::Kind>(k.kind)) {
-    case Collider::Kind::Box: {
-      auto& b = static_cast<const BoxCollider&>(c);
-      return b.center == k.a && b.size == k.b;
-    }
-    case Collider::Kind::Sphere: {
-      auto& b = static_cast<const SphereCollider&>(c);
-      return b.center == k.a && b.radius == k.r;
-    }
-    case Collider::Kind::Capsule: {
-      auto& b = static_cast<const CapsuleCollider&>(c);
-      return b.center == k.a && b.radius == k.r && b.height == k.h && b.direction == k.dir;
-    }
-    default:
-      return k.kind >= 0 && SigStill(c, k.rec->sig);
-  }
+  if (int still = PrimitiveStill(c, k); still >= 0) return still;
+  return k.kind >= 0 && SigStill(c, k.rec->sig);
 }
 }  // namespace
 
