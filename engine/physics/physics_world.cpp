@@ -132,10 +132,11 @@ ShapeSig SigOf(const Collider& c, const Vec3& scale) {
   return s;
 }
 
-// SigOf(c, s.scale) == s, read in place: the per-query check must touch little. The kind of an
-// object never changes, so the recorded one picks the fields.
-bool SigStill(const Collider& c, const ShapeSig& s) {
-  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+// Whether a primitive's shape fields still match a record of them (a ShapeSig or a
+// ColliderCheck): 1 or 0, or -1 for the kinds read otherwise. The kind of an object never
+// changes, so the recorded one picks the fields.
+template <class Rec>
+int PrimitiveStill(const Collider& c, const Rec& s) {
   switch (static_cast<Collider::Kind>(s.kind)) {
     case Collider::Kind::Box: {
       auto& b = static_cast<const BoxCollider&>(c);
@@ -149,12 +150,18 @@ bool SigStill(const Collider& c, const ShapeSig& s) {
       auto& b = static_cast<const CapsuleCollider&>(c);
       return b.center == s.a && b.radius == s.r && b.height == s.h && b.direction == s.dir;
     }
-    default: {
-      ShapeSig now = SigOf(c, s.scale);
-      if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
-      return now == s;
-    }
+    default:
+      return -1;
   }
+}
+
+// SigOf(c, s.scale) == s, read in place: the per-query check must touch little.
+bool SigStill(const Collider& c, const ShapeSig& s) {
+  if (c.isTrigger != s.trigger || c.excludeLayers.value != s.exclude || c.gameObject().layer() != s.layer) return false;
+  if (int still = PrimitiveStill(c, s); still >= 0) return still;
+  ShapeSig now = SigOf(c, s.scale);
+  if (c.kind() == Collider::Kind::Terrain) now.scale = Vec3(1);
+  return now == s;
 }
 
 }  // namespace
@@ -296,6 +303,8 @@ void World::AddCollider(Collider& c) {
     slot->info.col = slot.get();
     slot->listIndex = colliderList.size();
     colliderList.push_back(slot.get());
+    checks.push_back(ColliderCheck{&c, slot.get()});
+    colliderOrderDirty = true;
   }
   slot->dirty = true;
   c.SetRec(slot.get());
@@ -307,7 +316,10 @@ void World::AddCollider(Collider& c) {
 }
 
 void World::RemoveOwnObject(ColliderRec& r) {
-  if (r.obj && r.inWorld) dyn->removeCollisionObject(r.obj.get());
+  if (r.obj && r.inWorld) {
+    dyn->removeCollisionObject(r.obj.get());
+    ownObjectsDirty = true;
+  }
   r.inWorld = false;
 }
 
@@ -316,9 +328,12 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (it == colliders.end()) return;
   std::unique_ptr<ColliderRec> rec = std::move(it->second);
   colliders.erase(it);
+  colliderOrderDirty = ownObjectsDirty = true;
   colliderList[rec->listIndex] = colliderList.back();
   colliderList[rec->listIndex]->listIndex = rec->listIndex;
   colliderList.pop_back();
+  checks[rec->listIndex] = checks.back();
+  checks.pop_back();
   if (rec->queued) std::erase(changed, rec.get());
   std::erase(watched, rec.get());
   c.SetRec(nullptr);
@@ -353,8 +368,10 @@ void World::AddBody(Rigidbody& rb) {
   if (!slot) {
     slot = std::make_unique<BodyRec>();
     slot->rb = &rb;
+    slot->tf = &rb.transform();
     slot->info.kind = ObjKind::Body;
     slot->info.body = slot.get();
+    bodyOrderDirty = true;
   }
   rb.SetRec(slot.get());
   slot->dirty = true;
@@ -370,7 +387,7 @@ void World::RemoveBody(Rigidbody& rb) {
   UnweldBody(*it->second);
   std::unique_ptr<BodyRec> b = std::move(it->second);
   bodies.erase(it);
-  writeOrderDirty = true;
+  writeOrderDirty = bodyOrderDirty = true;
   rb.SetRec(nullptr);
   if (b->bt) {
     auto& off = rb.offline();
@@ -384,6 +401,7 @@ void World::RemoveBody(Rigidbody& rb) {
       jr->c.reset();
       jr->a = jr->b = nullptr;
       jr->builtVersion = ~0ull;
+      solvedJointsDirty = true;
     }
   }
   for (ColliderRec* r : b->solids) {
@@ -415,6 +433,7 @@ void World::AddJoint(Joint& j) {
   if (!slot) {
     slot = std::make_unique<JointRec>();
     slot->joint = &j;
+    jointOrderDirty = true;
   }
   j.SetRec(slot.get());
 }
@@ -429,6 +448,7 @@ void World::RemoveJoint(Joint& j) {
   if (r.b && r.b->bt) r.b->bt->activate(true);
   j.SetRec(nullptr);
   joints.erase(it);
+  jointOrderDirty = true;
 }
 
 void World::AddWheel(WheelCollider& w) {
@@ -563,6 +583,76 @@ void World::BuildShape(ColliderRec& r) {
   shape->setUserPointer(&r);
   r.shape = std::move(shape);
   r.dirty = false;
+  UpdateCheck(r);
+}
+
+void World::UpdateCheck(const ColliderRec& r) {
+  ColliderCheck& k = checks[r.listIndex];
+  const ShapeSig& sig = r.sig;
+  k.kind = sig.kind;
+  k.trigger = sig.trigger;
+  k.exclude = sig.exclude;
+  k.a = sig.a;
+  k.b = sig.b;
+  k.r = sig.r;
+  k.h = sig.h;
+  k.dir = sig.dir;
+}
+
+namespace {
+// The map's records in its order, taken again only when marked dirty (which marks the lists
+// cut from it dirty too).
+template <class Map, class Rec>
+const std::vector<Rec*>& InMapOrder(const Map& map, std::vector<Rec*>& out, bool& dirty, bool& cutsDirty) {
+  if (dirty) {
+    out.clear();
+    out.reserve(map.size());
+    for (auto& [key, up] : map) out.push_back(up.get());
+    dirty = false;
+    cutsDirty = true;
+  }
+  return out;
+}
+// The entries of all that keep holds, in all's order, picked again only when marked dirty.
+template <class Rec, class Keep>
+const std::vector<Rec*>& Kept(const std::vector<Rec*>& all, std::vector<Rec*>& out, bool& dirty, Keep keep) {
+  if (dirty) {
+    out.clear();
+    for (Rec* r : all)
+      if (keep(*r)) out.push_back(r);
+    dirty = false;
+  }
+  return out;
+}
+}  // namespace
+
+const std::vector<BodyRec*>& World::BodyOrder() {
+  if (bodyOrderDirty) {
+    InMapOrder(bodies, bodyOrder, bodyOrderDirty, liveBodiesDirty);
+    for (size_t i = 0; i < bodyOrder.size(); ++i) bodyOrder[i]->orderIndex = i;
+  }
+  return bodyOrder;
+}
+
+const std::vector<BodyRec*>& World::LiveBodies() {
+  return Kept(BodyOrder(), liveBodies, liveBodiesDirty, [](const BodyRec& b) { return b.inWorld; });
+}
+
+const std::vector<ColliderRec*>& World::ColliderOrder() {
+  return InMapOrder(colliders, colliderOrder, colliderOrderDirty, ownObjectsDirty);
+}
+
+const std::vector<ColliderRec*>& World::OwnObjects() {
+  return Kept(ColliderOrder(), ownObjects, ownObjectsDirty, [](const ColliderRec& r) { return r.obj && r.inWorld; });
+}
+
+const std::vector<JointRec*>& World::SolvedJoints() {
+  return Kept(JointOrder(), solvedJoints, solvedJointsDirty,
+              [](const JointRec& j) { return j.c && j.a && !j.welded; });
+}
+
+const std::vector<JointRec*>& World::JointOrder() {
+  return InMapOrder(joints, jointOrder, jointOrderDirty, solvedJointsDirty);
 }
 
 void World::PlaceOwnObject(ColliderRec& r) {
@@ -587,6 +677,7 @@ void World::PlaceOwnObject(ColliderRec& r) {
   r.seenPose = r.col->transform().poseVersion();
   dyn->addCollisionObject(&o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
   r.inWorld = true;
+  ownObjectsDirty = true;
 }
 
 namespace {
@@ -620,6 +711,7 @@ void World::RebuildBody(BodyRec& b) {
   }
   if (b.inWorld) dyn->removeRigidBody(b.bt.get());
   b.inWorld = false;
+  liveBodiesDirty = true;
 
   // Children: every solid collider of the body, in its frame.
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
@@ -737,7 +829,7 @@ void World::SyncStructure(bool everyCollider) {
   // Queries sync first, many times a step: when nothing moved between parents and no scale
   // or layer changed, only the colliders whose settings were assigned need a look.
   if (!full && !readdAll && !scaleMayHaveChanged && !layersChanged &&
-      StructureUnchanged(everyCollider ? colliderList : watched, everyCollider)) {
+      (everyCollider ? EveryColliderUnchanged() : StructureUnchanged(watched))) {
     if (changed.empty()) return;
     for (ColliderRec* r : changed) {
       r->queued = false;
@@ -752,33 +844,51 @@ void World::SyncStructure(bool everyCollider) {
   changed.clear();
   if (readdAll) {
     readdAll = false;
-    for (auto& [key, up] : colliders)
-      if (up->shape) Readd(*up);
-    for (auto& [key, b] : bodies) b->dirty = true;
+    for (ColliderRec* r : ColliderOrder())
+      if (r->shape) Readd(*r);
+    for (BodyRec* b : BodyOrder()) b->dirty = true;
   }
-  for (auto& [key, up] : colliders) SyncCollider(*up, full, hierarchyChanged, scaleMayHaveChanged, graveyard, touched);
-  for (auto& [rb, b] : bodies) {
+  for (ColliderRec* r : ColliderOrder()) SyncCollider(*r, full, hierarchyChanged, scaleMayHaveChanged, graveyard, touched);
+  for (BodyRec* b : BodyOrder()) {
     if (b->dirty) RebuildBody(*b);
   }
   structureDirty = false;
 }
 
-bool World::StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const {
+bool World::StructureUnchanged(const std::vector<ColliderRec*>& look) const {
   for (const ColliderRec* r : look) {
     if (r->queued) continue;
     if (!r->shape || r->dirty || !SigStill(*r->col, r->sig)) return false;
   }
-  // A body is marked dirty only together with structureDirty; the step makes sure anyway.
-  if (bodiesToo)
-    for (auto& [rb, b] : bodies)
-      if (b->dirty) return false;
+  return true;
+}
+
+namespace {
+// The packed copy of SigStill for the primitive kinds (the layer left to layerVersion).
+bool CheckStill(const ColliderCheck& k) {
+  const Collider& c = *k.col;
+  if (c.isTrigger != k.trigger || c.excludeLayers.value != k.exclude) return false;
+  if (int still = PrimitiveStill(c, k); still >= 0) return still;
+  return k.kind >= 0 && SigStill(c, k.rec->sig);
+}
+}  // namespace
+
+bool World::EveryColliderUnchanged() const {
+  // While structureDirty is clear every record has its shape and no record or body is dirty
+  // (whatever marks one sets it, and the sync that clears it leaves none), so what is left to
+  // see is a setting edited in place. Queued colliders are synced on their own.
+  const size_t n = checks.size(), ahead = AheadLimit(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < ahead) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
+    const ColliderCheck& k = checks[i];
+    if (!CheckStill(k) && !k.rec->queued) return false;
+  }
   return true;
 }
 
 void World::SyncTransforms() {
-  for (auto& [key, up] : colliders) {
-    ColliderRec& r = *up;
-    if (!r.obj || !r.inWorld) continue;
+  for (ColliderRec* rp : OwnObjects()) {
+    ColliderRec& r = *rp;
     uint64_t pv = r.col->transform().poseVersion();
     if (pv == r.seenPose) continue;
     Vec3 p;
@@ -788,10 +898,9 @@ void World::SyncTransforms() {
     dyn->updateSingleAabb(r.obj.get());
     r.seenPose = pv;
   }
-  for (auto& [key, up] : bodies) {
-    BodyRec& b = *up;
-    if (!b.inWorld) continue;
-    Transform& t = b.rb->transform();
+  for (BodyRec* bp : LiveBodies()) {
+    BodyRec& b = *bp;
+    Transform& t = *b.tf;
     uint64_t pv = t.poseVersion();
     if (pv != b.writtenPose) {
       btTransform pose = b.ComFrame(t.position(), t.rotation());
@@ -969,8 +1078,12 @@ void World::WriteBack() {
     writeOrderDirty = false;
     writeOrderHierarchy = hierarchy;
   }
-  for (auto& [depth, bp] : writeOrder) {
-    BodyRec& b = *bp;
+  const size_t n = writeOrder.size(), ahead = AheadLimit(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAheadRecord < ahead) writeOrder[i + kAheadRecord].second->PrefetchSelf();
+    if (i + kAheadParts < ahead) writeOrder[i + kAheadParts].second->PrefetchParts();
+    const int depth = writeOrder[i].first;
+    BodyRec& b = *writeOrder[i].second;
     if (b.weldHost) {
       FollowHost(b);
       continue;
@@ -978,7 +1091,7 @@ void World::WriteBack() {
     if (!b.inWorld || b.rb->isKinematic()) continue;
     if (!b.bt->isActive()) {
       // Asleep, but moved along by a parent written above: back to where it rests.
-      Transform& t = b.rb->transform();
+      Transform& t = *b.tf;
       if (depth > 0 && t.poseVersion() != b.writtenPose) {
         t.SetPositionAndRotation(b.ObjectPosition(), b.ObjectRotation());
         b.writtenPose = t.poseVersion();
@@ -994,7 +1107,7 @@ void World::WriteBack() {
 }
 
 void World::WritePose(BodyRec& b) {
-  Transform& t = b.rb->transform();
+  Transform& t = *b.tf;
   const Vec3 pos = b.ObjectPosition();
   const Quat rot = b.ObjectRotation();
   // Not moved (and the transform untouched since): the write would change nothing.
@@ -1023,7 +1136,12 @@ void World::Step(float dt) {
   SyncStructure(true);
   SyncTransforms();
   SyncJoints();
-  for (auto& [key, b] : bodies) {
+  const auto& order = BodyOrder();
+  const size_t ahead = AheadLimit(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + kAheadRecord < ahead) order[i + kAheadRecord]->PrefetchSelf();
+    if (i + kAheadParts < ahead) order[i + kAheadParts]->PrefetchParts();
+    BodyRec* b = order[i];
     b->wheels.clear();
     ApplyGathered(*b, dt);
   }
@@ -1036,10 +1154,13 @@ void World::Step(float dt) {
       w->state().grounded = false;
       continue;
     }
+    if (body->wheels.empty()) wheeled.push_back(body);
     body->wheels.push_back(w);
   }
-  for (auto& [key, b] : bodies)
-    if (!b->wheels.empty()) SimulateWheels(*this, *b, dt);
+  // In the bodies' order, as a walk over them all would meet them.
+  std::sort(wheeled.begin(), wheeled.end(), [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });
+  for (BodyRec* b : wheeled) SimulateWheels(*this, *b, dt);
+  wheeled.clear();
   dyn->stepSimulation(dt, 0);
   WriteBack();
   CheckJointBreaks(dt);
@@ -1791,6 +1912,7 @@ void World::BuildJoint(JointRec& j) {
     if (old && old->bt) old->bt->activate(true);
   j.c.reset();
   j.a = j.b = nullptr;
+  solvedJointsDirty = true;
   j.builtVersion = jt.configVersion;
   j.builtConnected = jt.connectedBody.get();
   j.hadConnected = j.builtConnected != nullptr;
@@ -1904,8 +2026,23 @@ btVector3 FreeInertia(const BodyRec& b) {
 }  // namespace
 
 void World::SyncJoints() {
-  for (auto& [key, up] : joints) {
-    JointRec& j = *up;
+  const auto& order = JointOrder();
+  const size_t n = order.size(), ahead = AheadLimit(n);
+  for (size_t i = 0; i < n; ++i) {
+    // Three records ahead: the joint's record, then its component and body, then what those
+    // point to.
+    if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
+    if (i + 4 < ahead) {
+      const JointRec& next = *order[i + 4];
+      PrefetchRange(next.joint, sizeof(FixedJoint));
+      if (next.a) next.a->PrefetchSelf();
+    }
+    if (i + 2 < ahead) {
+      const JointRec& next = *order[i + 2];
+      if (next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
+      if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
+    }
+    JointRec& j = *order[i];
     Joint& jt = *j.joint;
     if (!jt.isActiveAndEnabled()) continue;
     // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
@@ -1994,9 +2131,11 @@ void World::Weld(JointRec& j) {
   BodyRec& h = *j.b;
   // Where the locked constraint holds a: its frame on a meets its frame on the host.
   j.rest = j.c->getFrameOffsetB() * j.c->getFrameOffsetA().inverse();
+  j.weldAnchor = j.c->getFrameOffsetA().getOrigin();
   dyn->removeConstraint(j.c.get());
   dyn->removeRigidBody(a.bt.get());
   a.inWorld = false;
+  liveBodiesDirty = true;
   if (h.welded.empty()) {
     // What ApplyMassProps found from the host's own shapes (its compound is about to grow).
     h.ownInertiaMass = std::max(h.rb->mass(), 1e-7f);
@@ -2013,6 +2152,7 @@ void World::Weld(JointRec& j) {
   a.weldHost = &h;
   a.weld = &j;
   j.welded = true;
+  solvedJointsDirty = true;
   welds.push_back(&j);
   dyn->updateSingleAabb(h.bt.get());
   // j.force and j.torque keep the solver's last values: the host feels them from the next step.
@@ -2042,6 +2182,7 @@ void World::Unweld(JointRec& j) {
   a.weldHost = nullptr;
   a.weld = nullptr;
   j.welded = false;
+  solvedJointsDirty = true;
   // Back to a body of its own: where game code put it since the last step (a teleport, as for
   // any body), else where the host carried it, moving as that point of the host does.
   Transform& t = a.rb->transform();
@@ -2055,6 +2196,7 @@ void World::Unweld(JointRec& j) {
   a.bt->setAngularVelocity(w);
   dyn->addRigidBody(a.bt.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   a.inWorld = true;
+  liveBodiesDirty = true;
   dyn->addConstraint(j.c.get(), !j.joint->enableCollision);
   j.feedback = btJointFeedback();
   a.bt->activate(true);
@@ -2067,7 +2209,11 @@ void World::UnweldBody(BodyRec& b) {
 }
 
 void World::WeldedPreStep() {
-  for (JointRec* j : welds) {
+  const size_t n = welds.size(), ahead = AheadLimit(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
+    if (i + kAheadParts < ahead) welds[i + kAheadParts]->a->PrefetchSelf();
+    JointRec* j = welds[i];
     BodyRec& a = *j->a;
     BodyRec& h = *j->b;
     const btTransform& hp = h.bt->getWorldTransform();
@@ -2079,7 +2225,7 @@ void World::WeldedPreStep() {
     if (!h.bt->isActive()) continue;
     // The host keeps its own mass and feels what the joint applied to carry the welded body
     // (its weight, and its inertia from the last step), at the anchor, as a solved joint does.
-    const btVector3 anchor = pose * j->c->getFrameOffsetA().getOrigin();
+    const btVector3 anchor = pose * j->weldAnchor;
     const btVector3 f = ToBt(-j->force);
     h.bt->applyCentralForce(f);
     h.bt->applyTorque((anchor - hp.getOrigin()).cross(f) - ToBt(j->torque));
@@ -2089,7 +2235,7 @@ void World::WeldedPreStep() {
 void World::FollowHost(BodyRec& b) {
   BodyRec& h = *b.weldHost;
   JointRec& j = *b.weld;
-  Transform& t = b.rb->transform();
+  Transform& t = *b.tf;
   auto& off = b.rb->offline();
   off.sleeping = !h.bt->isActive();
   if (off.sleeping && t.poseVersion() == b.writtenPose) return;
@@ -2105,7 +2251,7 @@ void World::FollowHost(BodyRec& b) {
     const btVector3 ia = FreeInertia(b);
     const btMatrix3x3 iw = pose.getBasis().scaled(ia) * pose.getBasis().transpose();
     const Vec3 tq = FromBt(iw * ToBt((FromBt(hw) - off.angularVelocity) / lastDt));
-    const Vec3 arm = FromBt(pose * j.c->getFrameOffsetA().getOrigin() - pose.getOrigin());
+    const Vec3 arm = FromBt(pose * j.weldAnchor - pose.getOrigin());
     j.force = f;
     j.torque = tq - glm::cross(arm, f);
   }
@@ -2121,9 +2267,8 @@ void World::FollowHost(BodyRec& b) {
 void World::CheckJointBreaks(float dt) {
   (void)dt;
   std::vector<std::pair<Joint*, float>> broken;
-  for (auto& [key, up] : joints) {
-    JointRec& j = *up;
-    if (!j.c || !j.a || j.welded) continue;
+  for (JointRec* jp : SolvedJoints()) {
+    JointRec& j = *jp;
     Vec3 f = FromBt(j.feedback.m_appliedForceBodyA);
     Vec3 tq = FromBt(j.feedback.m_appliedTorqueBodyA);
     Vec3 anchorW = FromBt(j.a->bt->getWorldTransform() * j.c->getFrameOffsetA().getOrigin());

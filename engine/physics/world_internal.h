@@ -3,6 +3,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -30,6 +32,19 @@ inline btTransform MakeBt(const Vec3& p, const Quat& q) { return btTransform(ToB
 struct BodyRec;
 struct ColliderRec;
 struct JointRec;
+
+// Asks for the cache lines of [p, p + bytes): the per-step passes walk records spread over the
+// heap, and asking a few records ahead lets the memory reads overlap (no effect on results).
+inline void PrefetchRange(const void* p, size_t bytes) {
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p) + bytes;
+  for (uintptr_t a = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63); a < end; a += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+// How far ahead a pass asks for a record, and for what the record points to.
+inline constexpr size_t kAheadRecord = 4, kAheadParts = 2;
+// How many records a pass walks before asking ahead pays: a few stay in the cache from one
+// step to the next. Answers the count to ask up to (0: none).
+inline size_t AheadLimit(size_t n) { return n >= 64 ? n : 0; }
 
 inline std::pair<const Collider*, const Collider*> OrderedPair(const Collider* a, const Collider* b) {
   return a < b ? std::pair<const Collider*, const Collider*>(a, b) : std::pair<const Collider*, const Collider*>(b, a);
@@ -73,40 +88,44 @@ struct ColliderRec {
   bool queued = false;  // in World::changed
   float volume = 0;
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
-  size_t listIndex = 0;        // place in World::colliderList
+  size_t listIndex = 0;        // place in World::colliderList (and World::checks)
   btTransform heightOffset = btTransform::getIdentity();
 };
 
 struct BodyRec {
+  // What the step's passes read of every body first, packed together (each pass over the
+  // bodies then touches few cache lines of each).
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> bt;
-  std::unique_ptr<btCompoundShape> compound;
-  ObjInfo info;
-  std::vector<ColliderRec*> solids;
-  std::vector<ColliderRec*> triggers;
+  Transform* tf = nullptr;  // the body's own transform (its object's, which never changes)
+  // Welding (see World::Weld): a welded body is out of the Bullet world and follows its host;
+  // a host carries the welded bodies' colliders.
+  BodyRec* weldHost = nullptr;
+  JointRec* weld = nullptr;  // the joint that welds this body
   bool dirty = true;
   bool inWorld = false;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
-  Vec3 stepPos{0};
-  Quat stepRot{1, 0, 0, 0};
-  Vec3 com{0};  // in the object's unscaled frame
-  btVector3 invInertiaFree{1, 1, 1};
-  int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
   // gathered until the next step
   Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
   Vec3 preVel{0}, preAngVel{0};
   std::vector<WheelCollider*> wheels;
+  Vec3 stepPos{0};
+  Quat stepRot{1, 0, 0, 0};
+  Vec3 com{0};  // in the object's unscaled frame
+  btVector3 invInertiaFree{1, 1, 1};
+  std::vector<ColliderRec*> triggers;
+  std::vector<ColliderRec*> solids;
+  std::unique_ptr<btCompoundShape> compound;
+  ObjInfo info;
+  int gyroFlags = -1;  // the body's gyroscopic-force flags before any rotation freeze
   float subThreshold = 5;
   int subBelow = 5, subAbove = 3;
   bool sprungDirty = true;
   float sprungForMass = -1;
-  // Welding (see World::Weld): a welded body is out of the Bullet world and follows its host;
-  // a host carries the welded bodies' colliders.
-  BodyRec* weldHost = nullptr;
-  JointRec* weld = nullptr;      // the joint that welds this body
+  size_t orderIndex = 0;         // place in World::bodyOrder while that is current
   std::vector<BodyRec*> welded;  // bodies welded to this one
   // The host's own inertia, taken before the welded shapes joined its compound, for its mass.
   btVector3 ownInertia{0, 0, 0};
@@ -121,6 +140,12 @@ struct BodyRec {
   void ApplyFreezes();
   void EnforceRotationFreezes();
   bool Dynamic() const { return rb && !rb->isKinematic(); }
+  // The lines of this record the passes read, and of what it points to (read it only once its
+  // own lines were asked for).
+  void PrefetchSelf() const {
+    PrefetchRange(this, reinterpret_cast<const char*>(&solids) - reinterpret_cast<const char*>(this));
+  }
+  void PrefetchParts() const;
 };
 
 struct JointRec {
@@ -138,10 +163,39 @@ struct JointRec {
   // frame in b's); weldShapes are a's shapes added to b's compound.
   bool welded = false;
   btTransform rest = btTransform::getIdentity();
+  btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
   std::vector<const btCollisionShape*> weldShapes;
 };
 
+// The passes read the body's and the transform's own fields (not the component parts), the
+// Bullet body's poses and velocities, and a weld's rest pose and loads.
+inline void BodyRec::PrefetchParts() const {
+  PrefetchRange(reinterpret_cast<const char*>(rb) + sizeof(Component), sizeof(Rigidbody) - sizeof(Component));
+  PrefetchRange(reinterpret_cast<const char*>(tf) + sizeof(Component), sizeof(Transform) - sizeof(Component));
+  if (const btRigidBody* b = bt.get()) {
+    PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
+    PrefetchRange(&b->getLinearVelocity(), 16);
+    PrefetchRange(&b->getAngularVelocity(), 16);
+  }
+  if (weld)
+    PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));
+}
+
 class Dispatcher;
+
+// What the step's look for settings edited in place compares, kept packed beside
+// World::colliderList so the look reads the collider and nothing else. The layer is left out:
+// the look runs only while no layer changed since the shapes were built.
+struct ColliderCheck {
+  const Collider* col = nullptr;
+  ColliderRec* rec = nullptr;
+  int kind = -1;  // the shape's kind; -1 before the first build
+  bool trigger = false;
+  uint32_t exclude = 0;
+  Vec3 a{0}, b{0};
+  float r = 0, h = 0;
+  int dir = 0;
+};
 
 // Pair of colliders, ordered by address.
 struct PairKey {
@@ -178,6 +232,7 @@ struct World {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   // The same records packed for the structure check every query makes (order not kept).
   std::vector<ColliderRec*> colliderList;
+  std::vector<ColliderCheck> checks;  // one per colliderList entry, same place
   // Colliders whose settings were assigned since the last sync (ColliderSetting).
   std::vector<ColliderRec*> changed;
   // Mesh and terrain colliders: their data can change without an assignment, so every query
@@ -190,6 +245,25 @@ struct World {
   bool writeOrderDirty = true;
   uint64_t writeOrderHierarchy = 0;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
+  // The maps' records in the maps' own order, which every per-step pass follows (results depend
+  // on it), rebuilt only after an entry came or went; the passes walk these instead of the
+  // maps' scattered nodes. ownObjects and liveBodies are the same order cut to the colliders
+  // with an object of their own in the world and the bodies in the world.
+  std::vector<BodyRec*> bodyOrder, liveBodies;
+  std::vector<ColliderRec*> colliderOrder, ownObjects;
+  std::vector<JointRec*> jointOrder;
+  bool bodyOrderDirty = true, colliderOrderDirty = true, jointOrderDirty = true;
+  bool liveBodiesDirty = true, ownObjectsDirty = true;
+  const std::vector<BodyRec*>& BodyOrder();
+  const std::vector<BodyRec*>& LiveBodies();
+  const std::vector<ColliderRec*>& ColliderOrder();
+  const std::vector<ColliderRec*>& OwnObjects();
+  const std::vector<JointRec*>& JointOrder();
+  // Joints with a solved constraint (welded ones left out), in the same order.
+  std::vector<JointRec*> solvedJoints;
+  bool solvedJointsDirty = true;
+  const std::vector<JointRec*>& SolvedJoints();
+  void UpdateCheck(const ColliderRec& r);
   std::vector<WheelCollider*> wheels;
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
@@ -230,7 +304,8 @@ struct World {
                     std::vector<std::unique_ptr<btCollisionShape>>& graveyard, std::vector<BodyRec*>& touched);
   // Whether a structure sync would change nothing, given no re-parenting and no scale or
   // layer change: the colliders given (queued ones excepted) still match their shapes.
-  bool StructureUnchanged(const std::vector<ColliderRec*>& look, bool bodiesToo) const;
+  bool StructureUnchanged(const std::vector<ColliderRec*>& look) const;
+  bool EveryColliderUnchanged() const;  // the same over checks, for every collider
   void SyncTransforms();
   void RebuildBody(BodyRec& b);
   void BuildShape(ColliderRec& r);
@@ -255,6 +330,7 @@ struct World {
 
   // --- step ---
   void Step(float dt);
+  std::vector<BodyRec*> wheeled;  // the step's bodies with wheels (kept for its capacity)
   void ApplyGathered(BodyRec& b, float dt);
   void RunWheels(BodyRec& b, float dt);
   void WriteBack();

@@ -1,0 +1,167 @@
+// The step walks packed lists of the world's records (colliders with an object of their own,
+// bodies in the world, solved joints, the settings each collider was built from) instead of
+// every record. Each list must follow colliders, bodies and joints coming, going, switching off
+// and changing kind between steps.
+#include <gtest/gtest.h>
+
+#include "engine/core/ops.h"
+#include "tests/support/physics_test.h"
+
+using namespace eng;
+
+namespace {
+
+class BreakCounter final : public Component {
+  ENG_COMPONENT(BreakCounter)
+  int breaks = 0;
+  void OnJointBreak(float) { ++breaks; }
+};
+ENG_OP(BreakCounter, OnJointBreak);
+
+class BookkeepingTest : public patrol::test::PhysicsTest {
+ protected:
+  BoxCollider& Wall(const char* name, float x) {
+    auto& g = GameObject::Create(name);
+    g.transform().SetPosition(Vec3(x, 0, 0));
+    return g.AddComponent<BoxCollider>();
+  }
+  // Height of the first surface straight below (0, 10, 0) shifted to x, or -1 for none.
+  static float TopAt(float x, float z = 0) {
+    RaycastHit hit;
+    return Physics::Raycast(Vec3(x, 10, z), Vec3(0, -1, 0), hit, 20) ? hit.point.y : -1.0f;
+  }
+};
+
+// Removing a collider moves another one's packed settings into its place; edits in place must
+// still be seen for every collider left, for one switched off and on, and for one added later.
+TEST_F(BookkeepingTest, EditsInPlaceAreSeenAfterCollidersComeAndGo) {
+  BoxCollider& a = Wall("A", 0);
+  BoxCollider& b = Wall("B", 5);
+  BoxCollider& c = Wall("C", 10);
+  Steps(1);
+  ASSERT_NEAR(TopAt(10), 0.5f, 1e-4f);
+  DestroyImmediate(&a.gameObject());
+  Steps(1);
+  c.size.y = 4;  // in place: no assignment tells the world
+  Steps(1);
+  EXPECT_NEAR(TopAt(10), 2.0f, 1e-4f) << "the collider whose record moved";
+  b.size.y = 3;
+  Steps(1);
+  EXPECT_NEAR(TopAt(5), 1.5f, 1e-4f);
+
+  b.SetEnabled(false);
+  Steps(1);
+  b.SetEnabled(true);
+  BoxCollider& d = Wall("D", 15);
+  Steps(1);
+  b.center.y = 1;
+  Steps(1);
+  EXPECT_NEAR(TopAt(5), 2.5f, 1e-4f) << "switched off and on";
+  d.size.y = 2;
+  c.isTrigger = true;  // assigned: synced on its own, beside the edit in place
+  Steps(1);
+  EXPECT_NEAR(TopAt(15), 1.0f, 1e-4f) << "added after the others";
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vec3(10, 10, 0), Vec3(0, -1, 0), hit, 20, LayerMask::Everything(),
+                                QueryTriggerInteraction::Ignore));
+}
+
+// A static collider that comes back, or joins later, is moved with its transform at the next
+// step like the ones there from the start.
+TEST_F(BookkeepingTest, MovedStaticCollidersAreSeenAfterSwitchingOffAndOn) {
+  BoxCollider& a = Wall("A", 0);
+  Steps(1);
+  a.SetEnabled(false);
+  Steps(1);
+  a.SetEnabled(true);
+  BoxCollider& late = Wall("Late", 20);
+  Steps(1);
+  a.transform().SetPosition(Vec3(0, 3, 0));
+  late.transform().SetPosition(Vec3(20, 2, 0));
+  Steps(1);
+  EXPECT_NEAR(TopAt(0), 3.5f, 1e-4f);
+  EXPECT_NEAR(TopAt(20), 2.5f, 1e-4f);
+
+  // Turned into a trigger and back: a new object each time, still moved.
+  a.isTrigger = true;
+  Steps(1);
+  a.isTrigger = false;
+  Steps(1);
+  a.transform().SetPosition(Vec3(0, 1, 0));
+  Steps(1);
+  EXPECT_NEAR(TopAt(0), 1.5f, 1e-4f);
+
+  // A body switched off leaves its collider static, with an object of its own from then on.
+  Rigidbody& body = Body("Body", Vec3(30, 0, 0));
+  body.SetUseGravity(false);
+  Steps(1);
+  body.SetEnabled(false);
+  Steps(1);
+  body.transform().SetPosition(Vec3(30, 2, 0));
+  Steps(1);
+  EXPECT_NEAR(TopAt(30), 2.25f, 1e-4f);
+}
+
+// Game code moving a body is seen by the step whether the body was there all along, switched
+// off and on, or turned kinematic and back.
+TEST_F(BookkeepingTest, TeleportedBodiesAreSeenAfterLeavingAndRejoining) {
+  Rigidbody& a = Body("A", Vec3(0, 0, 0));
+  Rigidbody& b = Body("B", Vec3(5, 0, 0));
+  Rigidbody& c = Body("C", Vec3(10, 0, 0));
+  for (Rigidbody* r : {&a, &b, &c}) r->SetUseGravity(false);
+  Steps(1);
+  b.SetEnabled(false);
+  c.SetIsKinematic(true);
+  Steps(1);
+  b.SetEnabled(true);
+  Steps(1);
+  c.SetIsKinematic(false);
+  Steps(1);
+  for (Rigidbody* r : {&a, &b, &c}) {
+    Vec3 p = r->transform().position();
+    r->transform().SetPosition(Vec3(p.x, 0, 4));
+  }
+  Steps(1);
+  for (float x : {0.0f, 5.0f, 10.0f}) {
+    EXPECT_NEAR(TopAt(x, 4), 0.25f, 1e-3f) << "the body at x " << x;
+    EXPECT_LT(TopAt(x, 0), 0) << "nothing left where it was, x " << x;
+  }
+}
+
+// Breaking is checked for every solved joint: one added after another went, and one that
+// stopped being held rigidly (welded) when it became breakable.
+TEST_F(BookkeepingTest, JointsBreakAfterOthersGoAndAfterAWeldLetsGo) {
+  auto& ground = GameObject::Create("Ground");
+  ground.transform().SetPosition(Vec3(0, -0.5f, 0));
+  ground.AddComponent<BoxCollider>().size = Vec3(100, 1, 100);
+  Rigidbody& anchor = Body("Anchor", Vec3(0, 10, 0));
+  anchor.SetIsKinematic(true);
+  auto hang = [&](const char* name, float x) -> FixedJoint& {
+    Rigidbody& part = Body(name, Vec3(x, 9, 0));
+    return part.gameObject().AddComponentWith<FixedJoint>([&](FixedJoint& j) { j.connectedBody = &anchor; });
+  };
+  FixedJoint& first = hang("First", 0);
+  Steps(2);
+  Destroy(&first);
+  FixedJoint& second = hang("Second", 2);
+  auto& secondHears = second.gameObject().AddComponent<BreakCounter>();
+  Steps(2);
+  second.breakForce = 1;  // far below the part's weight
+  Steps(2);
+  EXPECT_EQ(secondHears.breaks, 1);
+  EXPECT_EQ(second.gameObject().GetComponent<FixedJoint>(), nullptr);
+
+  // Two dynamic bodies on a locked, unbreakable joint are welded; a finite break force puts the
+  // joint back into the solver, where the top body's weight breaks it.
+  Rigidbody& base = Body("Base", Vec3(5, 0.25f, 0), 50);
+  Rigidbody& top = Body("Top", Vec3(5, 0.75f, 0));
+  auto& weld = top.gameObject().AddComponentWith<FixedJoint>([&](FixedJoint& j) { j.connectedBody = &base; });
+  auto& topHears = top.gameObject().AddComponent<BreakCounter>();
+  Steps(10);
+  EXPECT_EQ(topHears.breaks, 0);
+  weld.breakForce = 1;
+  Steps(3);
+  EXPECT_EQ(topHears.breaks, 1);
+}
+
+}  // namespace
