@@ -63,50 +63,54 @@ void Component::SendMessage(std::string_view op, const std::any& arg) const { ga
 
 // ---------------- Transform ----------------
 
-namespace {
-// Change stamps of transforms; never reset, so a version read before an engine reset can't
-// match one read after it.
-uint64_t g_poseStamp = 0;
-}  // namespace
-
-Transform::Transform() : stamp_(++g_poseStamp) {}
+Transform::Transform() : stamp_(++s_poseStamp) {}
 Transform::Transform(const Transform& o)
     : Component(o),
+      stamp_(++s_poseStamp),
       localPosition_(o.localPosition_),
       localRotation_(o.localRotation_),
-      localScale_(o.localScale_),
-      stamp_(++g_poseStamp) {}
+      localScale_(o.localScale_) {}
 
-void Transform::MarkDirty() {
-  stamp_ = ++g_poseStamp;
-  Invalidate();
-}
-void Transform::Invalidate() {
-  if (!(valid_ & kVersionValid)) return;
-  valid_ = 0;
-  for (Transform* c : children_) c->Invalidate();
-}
+void Transform::MarkDirty() { stamp_ = ++s_poseStamp; }
 uint64_t Transform::RefreshVersion() const {
-  uint64_t v = stamp_;
-  if (parent_) v = std::max(v, parent_->poseVersion());
-  version_ = v;
-  valid_ |= kVersionValid;
+  // Up to the first parent already checked against the newest stamp (or the root), then
+  // down again taking the newest stamp on the way.
+  constexpr int kDepth = 16;
+  const Transform* chain[kDepth];
+  int n = 0;
+  const Transform* t = this;
+  for (; t && t->checked_ != s_poseStamp && n < kDepth; t = t->parent_) chain[n++] = t;
+  uint64_t v = t ? t->poseVersion() : 0;
+  const uint64_t now = s_poseStamp;
+  while (n > 0) {
+    const Transform* c = chain[--n];
+    v = std::max(v, c->stamp_);
+    c->version_ = v;
+    c->checked_ = now;
+  }
   return v;
 }
+void Transform::Revalidate() const {
+  const uint64_t v = poseVersion();
+  if (keptAt_ != v) {
+    keptAt_ = v;
+    valid_ = 0;
+  }
+}
 Vec3 Transform::RefreshPosition() const {
-  poseVersion();
+  Revalidate();
   worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
   valid_ |= kPositionValid;
   return worldPosition_;
 }
 Quat Transform::RefreshRotation() const {
-  poseVersion();
+  Revalidate();
   worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
   valid_ |= kRotationValid;
   return worldRotation_;
 }
 Vec3 Transform::RefreshScale() const {
-  poseVersion();
+  Revalidate();
   worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
   valid_ |= kScaleValid;
   return worldScale_;
@@ -256,8 +260,10 @@ void Transform::SetRotation(const Quat& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Neither local part depends on this transform's own pose, so one change covers both.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  MarkDirty();
 }
 Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vec3& e) { SetRotation(FromEuler(e)); }
