@@ -301,3 +301,47 @@ TEST_F(TransformCache, PlacingPositionAndRotationAtOnceEqualsPlacingThemInTurn) 
 }
 
 }  // namespace
+
+namespace {
+
+// Going into a parent's frame divides by its rotation's length and its scale; the result must
+// be exactly the plain division whether those are one or not.
+TEST_F(TransformCache, GoingIntoAParentsFrameEqualsThePlainInverse) {
+  const Quat turns[] = {Quat(1, 0, 0, 0), eng::FromEuler(0, 90, 0), eng::FromEuler(13, -71, 29)};
+  const Vec3 scales[] = {Vec3(1), Vec3(1, 0, 2.5f), Vec3(0.3f, 1, 1)};
+  const Vec3 d(0.25f, -3, 7);
+  for (const Quat& turn : turns)
+    for (const Vec3& scale : scales) {
+      a->SetLocalRotation(turn);
+      a->SetLocalScale(scale);
+      const Quat r = a->rotation();
+      EXPECT_EQ(a->InverseTransformDirection(d), glm::inverse(r) * d);
+      EXPECT_EQ(a->InverseTransformPoint(d), WalkedInverse(*a, d));
+      b->SetRotation(eng::FromEuler(40, 10, -5));
+      EXPECT_EQ(b->localRotation(), glm::normalize(glm::inverse(r) * eng::FromEuler(40, 10, -5)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Follower : eng::Component {
+  ENG_COMPONENT(Follower)
+};
+
+// A component remembers its object's transform; a copy must reach its own, never the original's.
+TEST_F(TransformCache, ACopiedComponentReachesItsOwnObjectsTransform) {
+  Follower& f = c->gameObject().AddComponent<Follower>();
+  EXPECT_EQ(&f.transform(), c);
+  eng::GameObject& copy = eng::Instantiate(a->gameObject(), o, false);
+  Transform* cc = copy.transform().Find("b/c");
+  ASSERT_NE(cc, nullptr);
+  Follower* g = cc->GetComponent<Follower>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(&g->transform(), cc);
+  EXPECT_EQ(&cc->transform(), cc);
+  EXPECT_EQ(&f.transform(), c);
+}
+
+}  // namespace
