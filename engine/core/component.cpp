@@ -64,49 +64,63 @@ void Component::SendMessage(std::string_view op, const std::any& arg) const { ga
 // ---------------- Transform ----------------
 
 namespace {
-// Change stamps of transforms; never reset, so a version read before an engine reset can't
-// match one read after it.
-uint64_t g_poseStamp = 0;
+// Divisions by one give back what they divide, so the usual unit scales and unit-length
+// rotations skip them (their latency adds up along a chain) with the same result.
+float Unscale(float v, float s) { return s == 1 ? v : s != 0 ? v / s : 0; }
+Quat InverseRotation(const Quat& q) {
+  const float d = glm::dot(q, q);
+  return d == 1 ? glm::conjugate(q) : glm::conjugate(q) / d;
+}
 }  // namespace
 
-Transform::Transform() : stamp_(++g_poseStamp) {}
+Transform::Transform() : stamp_(++s_poseStamp) {}
 Transform::Transform(const Transform& o)
     : Component(o),
+      stamp_(++s_poseStamp),
       localPosition_(o.localPosition_),
       localRotation_(o.localRotation_),
-      localScale_(o.localScale_),
-      stamp_(++g_poseStamp) {}
+      localScale_(o.localScale_) {}
 
-void Transform::MarkDirty() {
-  stamp_ = ++g_poseStamp;
-  Invalidate();
-}
-void Transform::Invalidate() {
-  if (!(valid_ & kVersionValid)) return;
-  valid_ = 0;
-  for (Transform* c : children_) c->Invalidate();
-}
+void Transform::MarkDirty() { stamp_ = ++s_poseStamp; }
 uint64_t Transform::RefreshVersion() const {
-  uint64_t v = stamp_;
-  if (parent_) v = std::max(v, parent_->poseVersion());
-  version_ = v;
-  valid_ |= kVersionValid;
+  // Up to the first parent already checked against the newest stamp (or the root), then
+  // down again taking the newest stamp on the way.
+  constexpr int kDepth = 16;
+  const Transform* chain[kDepth];
+  int n = 0;
+  const Transform* t = this;
+  for (; t && t->checked_ != s_poseStamp && n < kDepth; t = t->parent_) chain[n++] = t;
+  uint64_t v = t ? t->poseVersion() : 0;
+  const uint64_t now = s_poseStamp;
+  while (n > 0) {
+    const Transform* c = chain[--n];
+    v = std::max(v, c->stamp_);
+    c->version_ = v;
+    c->checked_ = now;
+  }
   return v;
 }
+void Transform::Revalidate() const {
+  const uint64_t v = poseVersion();
+  if (keptAt_ != v) {
+    keptAt_ = v;
+    valid_ = 0;
+  }
+}
 Vec3 Transform::RefreshPosition() const {
-  poseVersion();
+  Revalidate();
   worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
   valid_ |= kPositionValid;
   return worldPosition_;
 }
 Quat Transform::RefreshRotation() const {
-  poseVersion();
+  Revalidate();
   worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
   valid_ |= kRotationValid;
   return worldRotation_;
 }
 Vec3 Transform::RefreshScale() const {
-  poseVersion();
+  Revalidate();
   worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
   valid_ |= kScaleValid;
   return worldScale_;
@@ -149,7 +163,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (worldPositionStays) {
     if (p) {
       localPosition_ = p->InverseTransformPoint(wp);
-      localRotation_ = glm::normalize(glm::inverse(p->rotation()) * wr);
+      localRotation_ = glm::normalize(InverseRotation(p->rotation()) * wr);
       const Vec3 ps = p->lossyScale();
       localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
     } else {
@@ -253,11 +267,13 @@ void Transform::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(FromEuler(
 
 void Transform::SetPosition(const Vec3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 void Transform::SetRotation(const Quat& q) {
-  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  SetLocalRotation(parent_ ? InverseRotation(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-  SetPosition(p);
-  SetRotation(q);
+  // Neither local part depends on this transform's own pose, so one change covers both.
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localRotation_ = glm::normalize(parent_ ? InverseRotation(parent_->rotation()) * q : q);
+  MarkDirty();
 }
 Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vec3& e) { SetRotation(FromEuler(e)); }
@@ -274,8 +290,8 @@ Vec3 Transform::TransformPoint(const Vec3& p) const {
 }
 namespace {
 Vec3 IntoLocal(const Vec3& p, const Vec3& position, const Quat& rotation, const Vec3& scale) {
-  Vec3 v = glm::inverse(rotation) * (p - position);
-  return Vec3(scale.x != 0 ? v.x / scale.x : 0, scale.y != 0 ? v.y / scale.y : 0, scale.z != 0 ? v.z / scale.z : 0);
+  Vec3 v = InverseRotation(rotation) * (p - position);
+  return Vec3(Unscale(v.x, scale.x), Unscale(v.y, scale.y), Unscale(v.z, scale.z));
 }
 }  // namespace
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
@@ -293,7 +309,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   return r;
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return InverseRotation(rotation()) * d; }
 Vec3 Transform::TransformVector(const Vec3& v) const { return TransformPoint(v) - TransformPoint(Vec3(0)); }
 Vec3 Transform::InverseTransformVector(const Vec3& v) const {
   return InverseTransformPoint(v) - InverseTransformPoint(Vec3(0));

@@ -285,38 +285,48 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Engine;
-  // This transform's own pose or place changed: stamps it and drops the cached world pose
-  // of its subtree.
+  // This transform's own pose or place changed: gives it a new stamp. Nothing below it is
+  // touched; a read below finds the change by comparing versions up its parents.
   void MarkDirty();
-  // Drops the cached world pose of this transform and its subtree. A transform whose cache
-  // is gone has none below it either, so the walk stops there.
-  void Invalidate();
   uint64_t RefreshVersion() const;
   Vec3 RefreshPosition() const;
   Quat RefreshRotation() const;
   Vec3 RefreshScale() const;
-  enum : uint8_t { kVersionValid = 1, kPositionValid = 2, kRotationValid = 4, kScaleValid = 8 };
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // The kept world pose (the bit's part of it) still holds.
+  bool Kept(uint8_t bit) const { return checked_ == s_poseStamp && (valid_ & bit) && keptAt_ == version_; }
+  // Makes version_ current and drops what was kept for an older one.
+  void Revalidate() const;
+  enum : uint8_t { kPositionValid = 2, kRotationValid = 4, kScaleValid = 8 };
+  // Newest change stamp of any transform; never reset, so a version read before an engine
+  // reset can't match one read after it.
+  inline static uint64_t s_poseStamp = 0;
+  // What a read touches on each level shares one cache line: the parent link, the stamps
+  // and the local pose that points are walked through; the kept world pose fills the next.
+  alignas(64) Transform* parent_ = nullptr;
+  // Stamp of this transform's own last change.
+  uint64_t stamp_ = 0;
+  // The newest stamp anywhere when version_ was last worked out; while no transform has
+  // changed since, version_ still holds.
+  mutable uint64_t checked_ = 0;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
-  // World pose, computed on first read after a change exactly as a walk up the parents
-  // would, and kept until this transform or one of its parents changes. A transform with
-  // any of these valid has its version valid, and so do all its parents.
-  mutable Vec3 worldPosition_{0};
-  mutable Quat worldRotation_{1, 0, 0, 0};
-  mutable Vec3 worldScale_{1};
-  // poseVersion is the newest change stamp on the way up to the root.
+  // poseVersion: the newest stamp on the way up to the root.
   mutable uint64_t version_ = 0;
-  uint64_t stamp_ = 0;
+  // World pose, computed on first read after a change exactly as a walk up the parents
+  // would, and kept while poseVersion stays keptAt_ (the parts whose bit is in valid_).
+  mutable uint64_t keptAt_ = 0;
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldPosition_{0};
+  mutable Vec3 worldScale_{1};
   mutable uint8_t valid_ = 0;
+  std::vector<Transform*> children_;
 };
 
-inline uint64_t Transform::poseVersion() const { return (valid_ & kVersionValid) ? version_ : RefreshVersion(); }
-inline Vec3 Transform::position() const { return (valid_ & kPositionValid) ? worldPosition_ : RefreshPosition(); }
-inline Quat Transform::rotation() const { return (valid_ & kRotationValid) ? worldRotation_ : RefreshRotation(); }
-inline Vec3 Transform::lossyScale() const { return (valid_ & kScaleValid) ? worldScale_ : RefreshScale(); }
+inline uint64_t Transform::poseVersion() const { return checked_ == s_poseStamp ? version_ : RefreshVersion(); }
+inline Vec3 Transform::position() const { return Kept(kPositionValid) ? worldPosition_ : RefreshPosition(); }
+inline Quat Transform::rotation() const { return Kept(kRotationValid) ? worldRotation_ : RefreshRotation(); }
+inline Vec3 Transform::lossyScale() const { return Kept(kScaleValid) ? worldScale_ : RefreshScale(); }
 
 class GameObject final : public Object {
  public:

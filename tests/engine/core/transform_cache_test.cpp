@@ -193,3 +193,155 @@ TEST_F(TransformCache, PointsGoThroughEveryLevelOfADeepChainBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader far below a change learns of it by comparing versions up its parents, so no mix of
+// changes and reads may leave a kept pose or version behind. The chain is deeper than the
+// walk's own buffer, with side branches that must stay untouched.
+TEST_F(TransformCache, ChangesAndReadsInAnyOrderOnADeepTreeMatchAWalk) {
+  std::vector<Transform*> nodes{a, b, c, s, o};
+  Transform* t = c;
+  for (int i = 0; i < 20; ++i) {
+    const float f = static_cast<float>(i);
+    t = &Make("link", t, Vec3(0.3f * f, 1, -0.2f), eng::FromEuler(5 * f, 3, -f), Vec3(1, 1.05f, 0.95f));
+    nodes.push_back(t);
+    if (i % 6 == 2) nodes.push_back(&Make("side", t, Vec3(1, 0, 0), eng::FromEuler(0, 30, 0), Vec3(1)));
+  }
+  std::vector<uint64_t> seen(nodes.size());
+  std::vector<bool> moved(nodes.size(), false);
+  auto read = [&](size_t i, const std::string& when) {
+    const Transform& n = *nodes[i];
+    EXPECT_EQ(n.position(), WalkedPosition(n)) << when << ", node " << i;
+    EXPECT_EQ(n.rotation(), WalkedRotation(n)) << when << ", node " << i;
+    EXPECT_EQ(n.lossyScale(), WalkedScale(n)) << when << ", node " << i;
+    const uint64_t v = n.poseVersion();
+    EXPECT_NE(v, 0u);
+    if (moved[i]) EXPECT_NE(v, seen[i]) << when << ", node " << i << " should have moved";
+    else EXPECT_EQ(v, seen[i]) << when << ", node " << i << " should not have moved";
+    seen[i] = v;
+    moved[i] = false;
+  };
+  for (size_t i = 0; i < nodes.size(); ++i) seen[i] = nodes[i]->poseVersion();
+  uint32_t rng = 12345;
+  auto next = [&](uint32_t n) {
+    rng = rng * 1664525u + 1013904223u;
+    return (rng >> 8) % n;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const std::string when = "step " + std::to_string(step);
+    const size_t i = next(static_cast<uint32_t>(nodes.size()));
+    Transform& n = *nodes[i];
+    const float f = static_cast<float>(step % 17);
+    switch (next(6)) {
+      case 0: n.SetLocalPosition(Vec3(f, -f * 0.5f, 2)); break;
+      case 1: n.SetPositionAndRotation(Vec3(1, f, 0), eng::FromEuler(f, 2 * f, 0)); break;
+      case 2: n.SetLocalScale(Vec3(1 + 0.1f * f, 1, 0.9f)); break;
+      case 3: n.Rotate(Vec3(0, 1, 0), 7 * f, eng::Space::World); break;
+      case 4: {
+        // Somewhere else in the tree (never below itself), keeping or dropping its world pose.
+        Transform* p = nodes[next(static_cast<uint32_t>(nodes.size()))];
+        if (p->IsChildOf(n)) p = nullptr;
+        if (p == n.parent()) continue;
+        n.SetParent(p, next(2) == 0);
+        break;
+      }
+      default: {
+        // Reads only, several at a time, the way a pass over the scene makes them.
+        for (int k = 0; k < 6; ++k) read(next(static_cast<uint32_t>(nodes.size())), when);
+        continue;
+      }
+    }
+    for (size_t j = 0; j < nodes.size(); ++j)
+      if (nodes[j]->IsChildOf(n)) moved[j] = true;
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) read(i, "at the end");
+}
+
+TEST_F(TransformCache, AGrandchildReadsEachMoveOfItsGrandparentAndItsSiblingStaysPut) {
+  (void)ReadAll();
+  uint64_t last = c->poseVersion();
+  uint64_t sibling = s->poseVersion();
+  for (int move = 0; move < 3; ++move) {
+    // Two moves with nothing read between, then one read.
+    a->SetLocalPosition(Vec3(static_cast<float>(move), 1, 0));
+    a->SetLocalRotation(eng::FromEuler(0, 20.0f * static_cast<float>(move), 0));
+    EXPECT_NE(c->poseVersion(), last) << "move " << move;
+    last = c->poseVersion();
+    EXPECT_EQ(c->position(), WalkedPosition(*c)) << "move " << move;
+    EXPECT_EQ(c->rotation(), WalkedRotation(*c)) << "move " << move;
+    // The sibling moves with the grandparent they share, and only with it.
+    EXPECT_NE(s->poseVersion(), sibling) << "move " << move;
+    sibling = s->poseVersion();
+    b->SetLocalPosition(Vec3(4, 4, static_cast<float>(move)));
+    c->SetLocalScale(Vec3(2));
+    (void)c->position();
+    EXPECT_EQ(s->poseVersion(), sibling) << "move " << move;
+    EXPECT_EQ(s->position(), WalkedPosition(*s)) << "move " << move;
+    last = c->poseVersion();
+  }
+}
+
+TEST_F(TransformCache, PlacingPositionAndRotationAtOnceEqualsPlacingThemInTurn) {
+  Transform& twin = Make("twin", nullptr, Vec3(0), Quat(1, 0, 0, 0), Vec3(1));
+  twin.SetParent(b, false);
+  const struct {
+    Vec3 p;
+    Quat r;
+  } poses[] = {{Vec3(1, 2, 3), eng::FromEuler(10, 80, -30)}, {Vec3(-7, 0.1f, 4), eng::FromEuler(-170, 5, 95)}};
+  for (const auto& k : poses) {
+    c->SetPosition(k.p);
+    c->SetRotation(k.r);
+    twin.SetPositionAndRotation(k.p, k.r);
+    EXPECT_EQ(twin.localPosition(), c->localPosition());
+    EXPECT_EQ(twin.localRotation(), c->localRotation());
+    EXPECT_EQ(twin.position(), c->position());
+    EXPECT_EQ(twin.rotation(), c->rotation());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Going into a parent's frame divides by its rotation's length and its scale; the result must
+// be exactly the plain division whether those are one or not.
+TEST_F(TransformCache, GoingIntoAParentsFrameEqualsThePlainInverse) {
+  const Quat turns[] = {Quat(1, 0, 0, 0), eng::FromEuler(0, 90, 0), eng::FromEuler(13, -71, 29)};
+  const Vec3 scales[] = {Vec3(1), Vec3(1, 0, 2.5f), Vec3(0.3f, 1, 1)};
+  const Vec3 d(0.25f, -3, 7);
+  for (const Quat& turn : turns)
+    for (const Vec3& scale : scales) {
+      a->SetLocalRotation(turn);
+      a->SetLocalScale(scale);
+      const Quat r = a->rotation();
+      EXPECT_EQ(a->InverseTransformDirection(d), glm::inverse(r) * d);
+      EXPECT_EQ(a->InverseTransformPoint(d), WalkedInverse(*a, d));
+      b->SetRotation(eng::FromEuler(40, 10, -5));
+      EXPECT_EQ(b->localRotation(), glm::normalize(glm::inverse(r) * eng::FromEuler(40, 10, -5)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct Follower : eng::Component {
+  ENG_COMPONENT(Follower)
+};
+
+// A component remembers its object's transform; a copy must reach its own, never the original's.
+TEST_F(TransformCache, ACopiedComponentReachesItsOwnObjectsTransform) {
+  Follower& f = c->gameObject().AddComponent<Follower>();
+  EXPECT_EQ(&f.transform(), c);
+  eng::GameObject& copy = eng::Instantiate(a->gameObject(), o, false);
+  Transform* cc = copy.transform().Find("b/c");
+  ASSERT_NE(cc, nullptr);
+  Follower* g = cc->GetComponent<Follower>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(&g->transform(), cc);
+  EXPECT_EQ(&cc->transform(), cc);
+  EXPECT_EQ(&f.transform(), c);
+}
+
+}  // namespace
