@@ -144,12 +144,13 @@ TEST_F(BookkeepingTest, JointsBreakAfterOthersGoAndAfterAWeldLetsGo) {
   Steps(2);
   Destroy(&first);
   FixedJoint& second = hang("Second", 2);
-  auto& secondHears = second.gameObject().AddComponent<BreakCounter>();
+  GameObject& secondObject = second.gameObject();
+  auto& secondHears = secondObject.AddComponent<BreakCounter>();
   Steps(2);
   second.breakForce = 1;  // far below the part's weight
   Steps(2);
   EXPECT_EQ(secondHears.breaks, 1);
-  EXPECT_EQ(second.gameObject().GetComponent<FixedJoint>(), nullptr);
+  EXPECT_EQ(secondObject.GetComponent<FixedJoint>(), nullptr);  // the broken joint is gone
 
   // Two dynamic bodies on a locked, unbreakable joint are welded; a finite break force puts the
   // joint back into the solver, where the top body's weight breaks it.
