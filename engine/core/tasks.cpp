@@ -81,12 +81,9 @@ class Pool {
       }
       if (busy_ == 0) return;
       l.unlock();
-      const auto end = std::chrono::steady_clock::now() + spin_;
-      for (int i = 0; busyNow_.load(std::memory_order_acquire) != 0 && queued_.load(std::memory_order_acquire) == 0;
-           ++i) {
-        CpuRelax();
-        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) break;
-      }
+      PollFor([&] {
+        return busyNow_.load(std::memory_order_acquire) == 0 || queued_.load(std::memory_order_acquire) != 0;
+      });
       l.lock();
       if (!jobs_.empty()) continue;
       idle_.wait(l, [&] { return busy_ == 0 || !jobs_.empty(); });
@@ -121,14 +118,20 @@ class Pool {
     int expected = 0;
     if (spin_.count() <= 0 || !spinning_.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
       return;
-    const auto end = std::chrono::steady_clock::now() + spin_;
-    for (int i = 0;; ++i) {
-      if (queued_.load(std::memory_order_acquire) != 0 || stop_flag_.load(std::memory_order_relaxed)) break;
-      CpuRelax();
-      if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) break;
-    }
+    PollFor([&] {
+      return queued_.load(std::memory_order_acquire) != 0 || stop_flag_.load(std::memory_order_relaxed);
+    });
     // Cleared before the locked check below: a Push after that check sees no spinner and wakes.
     spinning_.store(0, std::memory_order_release);
+  }
+  // Polls until done() or spin_ has passed (the clock read only now and then).
+  template <class Done>
+  void PollFor(Done done) const {
+    const auto end = std::chrono::steady_clock::now() + spin_;
+    for (int i = 0; !done(); ++i) {
+      CpuRelax();
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() >= end) return;
+    }
   }
   static void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
