@@ -377,6 +377,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->gameObject_ = this;
   c->objectLive_ = activeInHierarchy_ && !template_;
   if (auto* t = dynamic_cast<Transform*>(c.get())) transform_ = t;
+  c->transform_ = transform_;
   components_.push_back(std::move(c));
   ++g_componentVersion;
   Engine::Get().OnAttached(*this, ref);

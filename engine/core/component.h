@@ -133,6 +133,9 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  // The object's transform, kept beside gameObject_: nearly every frame callback reads its
+  // transform, and this saves reading the GameObject to find it.
+  Transform* transform_ = nullptr;
   bool enabled_ = true;
   // The object is active in the hierarchy and no template; kept by the object, so the frame
   // loop can tell without reading it.
@@ -504,7 +507,7 @@ class NotFoundMemo {
   uint64_t hierarchy_ = 0, components_ = 0;
 };
 
-inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline Transform& Component::transform() const { return *transform_; }
 inline bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_ && !gameObject_->isTemplate() && gameObject_->activeInHierarchy();
 }

@@ -297,6 +297,7 @@ GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Po
       ctx.map[c.get()] = nc.get();
       g.components_.push_back(std::move(nc));
     }
+    for (auto& c : g.components_) c->transform_ = g.transform_;
     for (Transform* ct : s.transform_->children()) {
       GameObject& child = copy(ct->gameObject());
       child.transform_->parent_ = g.transform_;

@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything that can be referenced across frames (scene objects, components, assets),
 // and the weak handle Ref<T> that reads empty once its target is destroyed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,12 @@ class Object {
   uint64_t id_;
 };
 
+// Bumped whenever an object dies. A handle that has looked its target up keeps the answer
+// together with this count; while the count has not moved, no object has died, so the answer
+// still holds and the handle need not read the shared token (a separate allocation, usually a
+// cache miss of its own).
+inline std::atomic<uint64_t> g_objectDeaths{1};
+
 class RefBase {
  public:
   RefBase() = default;
@@ -61,21 +68,46 @@ class RefBase {
   RefBase(const RefBase& o) : token_(o.token_) { NoteCopy(); }
   RefBase& operator=(const RefBase& o) {
     token_ = o.token_;
+    Forget();
     return *this;
   }
-  RefBase(RefBase&&) noexcept = default;
-  RefBase& operator=(RefBase&&) noexcept = default;
+  RefBase(RefBase&& o) noexcept : token_(std::move(o.token_)) { o.Forget(); }
+  RefBase& operator=(RefBase&& o) noexcept {
+    token_ = std::move(o.token_);
+    Forget();
+    o.Forget();
+    return *this;
+  }
 
-  Object* object() const { return token_ ? token_->target : nullptr; }
+  Object* object() const {
+    const uint64_t deaths = g_objectDeaths.load(std::memory_order_acquire);
+    if (seenAt_.load(std::memory_order_acquire) == deaths) return seen_.load(std::memory_order_relaxed);
+    Object* o = token_ ? token_->target : nullptr;
+    // Published target first, then the count it holds for, so a reader that sees the count
+    // also sees the target.
+    seen_.store(o, std::memory_order_relaxed);
+    seenAt_.store(deaths, std::memory_order_release);
+    return o;
+  }
   explicit operator bool() const { return object() != nullptr; }
-  void Reset() { token_.reset(); }
-  void Set(const Object* o) { token_ = o ? o->token() : nullptr; }
+  void Reset() {
+    token_.reset();
+    Forget();
+  }
+  void Set(const Object* o) {
+    token_ = o ? o->token() : nullptr;
+    Forget();
+  }
 
  private:
   void NoteCopy() {
     if (CloneContext::current && token_) CloneContext::current->copiedRefs.push_back(this);
   }
+  void Forget() { seenAt_.store(0, std::memory_order_relaxed); }
   std::shared_ptr<ObjectToken> token_;
+  // The last answer of object() and the death count it was read at (0: none yet).
+  mutable std::atomic<Object*> seen_{nullptr};
+  mutable std::atomic<uint64_t> seenAt_{0};
 };
 
 // Weak handle. T must derive from Object. Reads empty (nullptr) once the target is destroyed.

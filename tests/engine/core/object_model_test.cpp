@@ -122,6 +122,55 @@ TEST_F(ObjectModel, HandlesEmptyAtTheEndOfTheFrame) {
   EXPECT_EQ(rp.get(), nullptr);
 }
 
+// A handle remembers its last answer until some object dies; every way of re-pointing it must
+// drop that answer, and the death of an unrelated object must not clear a live target.
+TEST_F(ObjectModel, AHandleAlreadyReadFollowsReassignmentAndDeaths) {
+  auto& a = eng::GameObject::Create("a");
+  auto& b = eng::GameObject::Create("b");
+  eng::Ref<eng::GameObject> r(a);
+  ASSERT_EQ(r.get(), &a);
+  r = &b;
+  EXPECT_EQ(r.get(), &b);
+  eng::Ref<eng::GameObject> other(a);
+  ASSERT_EQ(other.get(), &a);
+  other = r;  // copy-assigned onto a handle that was read
+  EXPECT_EQ(other.get(), &b);
+  eng::Ref<eng::GameObject> moved(a);
+  ASSERT_EQ(moved.get(), &a);
+  moved = std::move(other);
+  EXPECT_EQ(moved.get(), &b);
+  EXPECT_EQ(other.get(), nullptr);
+  eng::Ref<eng::GameObject> taken(std::move(moved));
+  EXPECT_EQ(taken.get(), &b);
+  EXPECT_EQ(moved.get(), nullptr);
+  taken = nullptr;
+  EXPECT_EQ(taken.get(), nullptr);
+
+  eng::Ref<eng::GameObject> ra(a), rb(b);
+  ASSERT_TRUE(ra && rb);
+  eng::Destroy(&b);
+  Frame();
+  EXPECT_EQ(ra.get(), &a);
+  EXPECT_EQ(rb.get(), nullptr);
+  EXPECT_EQ(r.get(), nullptr);
+}
+
+TEST_F(ObjectModel, ComponentsReachTheirOwnObjectsTransformInCopies) {
+  auto& tpl = eng::GameObject::CreateTemplate("t");
+  auto& child = eng::GameObject::CreateTemplate("c");
+  child.transform().SetParent(&tpl.transform());
+  auto& p = child.AddComponent<Probe>();
+  EXPECT_EQ(&p.transform(), &child.transform());
+  auto& copy = eng::Instantiate(tpl, eng::Vec3(3, 0, 0), eng::QuatIdentity());
+  eng::Transform* copied = copy.transform().Find("c");
+  ASSERT_NE(copied, nullptr);
+  Probe* cp = copied->gameObject().GetComponent<Probe>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_EQ(&cp->transform(), copied);
+  EXPECT_EQ(&copied->transform(), copied);
+  EXPECT_EQ(&copy.transform().transform(), &copy.transform());
+}
+
 TEST_F(ObjectModel, PhaseOrderIsPriorityThenCreation) {
   auto& go = eng::GameObject::Create("a");
   go.AddComponentWith<Ordered>([](Ordered& o) { o.id = "late-prio"; o.order = 10; });
