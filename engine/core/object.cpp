@@ -24,6 +24,16 @@ Object& Object::operator=(const Object& o) {
   return *this;
 }
 
+Object* RefBase::Look() const {
+  const uint64_t deaths = g_objectDeaths.load(std::memory_order_acquire);
+  Object* o = token_ ? token_->target : nullptr;
+  // The target first, then the count it holds for, so a reader that sees the count also sees
+  // the target.
+  seen_.store(o, std::memory_order_relaxed);
+  seenAt_.store(deaths, std::memory_order_release);
+  return o;
+}
+
 void CloneContext::Remap() {
   for (RefBase* r : copiedRefs) {
     auto it = map.find(r->object());

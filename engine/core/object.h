@@ -65,29 +65,34 @@ class RefBase {
  public:
   RefBase() = default;
   explicit RefBase(const Object* o) { Set(o); }
-  RefBase(const RefBase& o) : token_(o.token_) { NoteCopy(); }
+  // A copy shares the token, so it may share the answer too.
+  RefBase(const RefBase& o)
+      : token_(o.token_),
+        seen_(o.seen_.load(std::memory_order_relaxed)),
+        seenAt_(o.seenAt_.load(std::memory_order_relaxed)) {
+    NoteCopy();
+  }
   RefBase& operator=(const RefBase& o) {
     token_ = o.token_;
-    Forget();
+    Adopt(o);
     return *this;
   }
-  RefBase(RefBase&& o) noexcept : token_(std::move(o.token_)) { o.Forget(); }
+  RefBase(RefBase&& o) noexcept : token_(std::move(o.token_)) {
+    Adopt(o);
+    o.Forget();
+  }
   RefBase& operator=(RefBase&& o) noexcept {
+    if (this == &o) return *this;
     token_ = std::move(o.token_);
-    Forget();
+    Adopt(o);
     o.Forget();
     return *this;
   }
 
-  Object* object() const {
-    const uint64_t deaths = g_objectDeaths.load(std::memory_order_acquire);
-    if (seenAt_.load(std::memory_order_acquire) == deaths) return seen_.load(std::memory_order_relaxed);
-    Object* o = token_ ? token_->target : nullptr;
-    // Published target first, then the count it holds for, so a reader that sees the count
-    // also sees the target.
-    seen_.store(o, std::memory_order_relaxed);
-    seenAt_.store(deaths, std::memory_order_release);
-    return o;
+  [[gnu::always_inline]] Object* object() const {
+    if (seenAt_.load(std::memory_order_acquire) == g_objectDeaths.load(std::memory_order_acquire)) [[likely]]
+      return seen_.load(std::memory_order_relaxed);
+    return Look();
   }
   explicit operator bool() const { return object() != nullptr; }
   void Reset() {
@@ -104,6 +109,11 @@ class RefBase {
     if (CloneContext::current && token_) CloneContext::current->copiedRefs.push_back(this);
   }
   void Forget() { seenAt_.store(0, std::memory_order_relaxed); }
+  void Adopt(const RefBase& o) {
+    seen_.store(o.seen_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    seenAt_.store(o.seenAt_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+  Object* Look() const;
   std::shared_ptr<ObjectToken> token_;
   // The last answer of object() and the death count it was read at (0: none yet).
   mutable std::atomic<Object*> seen_{nullptr};
