@@ -140,8 +140,9 @@ void Motrel_Particles::WheelSparkles() {
   for (size_t i = 0; i < wheelSparkleList->size() && i < wheels.size(); ++i) {
     eng::ParticleSystem* p = (*wheelSparkleList)[i].get();
     if (!p) continue;
-    eng::WheelCollider* wc = wheels[i]->WheelCollider();
-    const bool on = wc && wc->enabled() && wheels[i]->deflated && std::abs(wc->rpm()) >= 250;
+    // The tyre's own flag first: a sound tyre (nearly always) needs no look at the physics wheel.
+    eng::WheelCollider* wc = wheels[i]->deflated ? wheels[i]->WheelCollider() : nullptr;
+    const bool on = wc && wc->enabled() && std::abs(wc->rpm()) >= 250;
     p->emission.enabled = on;
     if (on && !p->isPlaying()) p->Play();
   }
@@ -150,8 +151,9 @@ void Motrel_Particles::WheelSparkles() {
 void Motrel_Particles::WheelSlip() {
   for (WheelParticles& record : *wheelParticles) {
     Motrel_WheelCollider* w = record.wheelCollider.get();
-    eng::WheelCollider* wc = w ? w->WheelCollider() : nullptr;
-    const bool skidding = wc && wc->enabled() && w->isSkidding;
+    // The wheel's own flag first: one not skidding needs no look at its physics wheel.
+    eng::WheelCollider* wc = w && w->isSkidding ? w->WheelCollider() : nullptr;
+    const bool skidding = wc && wc->enabled();
     for (size_t k = 0; k < record.allWheelParticles.size(); ++k) {
       Motrel_WheelSlipParticles* e = record.allWheelParticles[k].get();
       if (!e) continue;

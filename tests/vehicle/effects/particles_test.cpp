@@ -106,6 +106,29 @@ TEST_F(ParticlesTest, ASkiddingWheelEmitsOnlyFromItsGroundsEmitter) {
   for (auto& e : record.allWheelParticles) EXPECT_FALSE((*e->wheelParticles)->emission.enabled);
 }
 
+TEST_F(ParticlesTest, RimSparksNeedAFlatTyreASpinningWheelAndItsPhysicsWheel) {
+  Motrel_CarController& car = Car();
+  Pedals(car).throttleInput = 1;
+  Drive(5);
+  std::vector<Motrel_WheelCollider*> wheels = car.AllWheelColliders();
+  ASSERT_GE(std::abs(Physics(*wheels[0]).rpm()), 250);
+  auto spark = [&](size_t i) { return (*particles_->wheelSparkleList)[i]->emission.enabled; };
+  particles_->Update();
+  for (size_t i = 0; i < wheels.size(); ++i) EXPECT_FALSE(spark(i)) << i;
+  wheels[0]->deflated = true;
+  particles_->Update();
+  EXPECT_TRUE(spark(0));
+  EXPECT_TRUE((*particles_->wheelSparkleList)[0]->isPlaying());
+  for (size_t i = 1; i < wheels.size(); ++i) EXPECT_FALSE(spark(i)) << i;
+  Physics(*wheels[0]).SetEnabled(false);
+  particles_->Update();
+  EXPECT_FALSE(spark(0));
+  Physics(*wheels[0]).SetEnabled(true);
+  wheels[0]->deflated = false;
+  particles_->Update();
+  EXPECT_FALSE(spark(0));
+}
+
 TEST_F(ParticlesTest, ExhaustSmokeThinsOutWithSpeedAndNosPopsInTheBoostColour) {
   Motrel_CarController& car = Car();
   car.SetEnabled(false);  // the test writes the summary

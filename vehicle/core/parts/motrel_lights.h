@@ -45,36 +45,37 @@ class Motrel_Light : public Motrel_Component {
   Motrel_Light() = default;
   Motrel_Light(const Motrel_Light&) = default;
 
-  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
+  // Every frame reads the fields from here to mainCam, and a lamp without emissive renderers
+  // or lens flare nothing else of its own: they are kept together, on as few cache lines as
+  // the handles allow, instead of spread over the whole lamp.
+ private:
+  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
+
+ public:
+  bool broken = false;
+  bool useLensFlares = true;
   LightType lightType = LightType::Headlight_LowBeam;
   eng::LightRenderMode lightRendererMode = eng::LightRenderMode::ForcePixel;
-  bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
   float intensity = 1;
   float smoothness = 0.5f;  // easing: fraction dt * smoothness * 100 of the gap per frame
+  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
   eng::Ref<eng::MeshRenderer> emissiveRenderer;
+  std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
+  eng::Ref<eng::LensFlare> lensFlare;
+  eng::Transient<eng::Ref<eng::Camera>> mainCam;
+
+  bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
   int emissiveMaterialIndex = 0;
   eng::Transient<eng::Ref<eng::Material>> emissiveMaterial;
   eng::Color emissiveColor = eng::Color::white();
   std::string shaderKeywordEmissionEnable = "_EMISSION";
   std::string shaderKeywordEmissionColor = "_EmissionColor";
-  std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
-  bool useLensFlares = true;
-  eng::Ref<eng::LensFlare> lensFlare;
   float flareBrightness = 1.5f;
   float finalFlareBrightness = 0;
   bool isBreakable = true;
   float strength = 100;
   int breakPoint = 35;
   float orgStrength = 100;
-  bool broken = false;
-
- private:
-  // Counted down every frame: kept in the padding beside `broken`, which every frame reads
-  // too, rather than on a cache line of its own.
-  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
-
- public:
-  eng::Transient<eng::Ref<eng::Camera>> mainCam;
 
   eng::Light* LightSource();
   eng::Color GetLightColor();
