@@ -126,8 +126,9 @@ void Motrel_Light::Glow(float lit) {
 
 void Motrel_Light::Flare(eng::Light& light) {
   eng::LensFlare* flare = lensFlare.get();
+  if (!flare || !useLensFlares) return;
   eng::Camera* cam = mainCam->get();
-  if (!flare || !useLensFlares || !cam) return;
+  if (!cam) return;
   const eng::Vec3 toCam = cam->transform().position() - transform().position();
   const float a = eng::Angle(transform().forward(), toCam);
   float b = flareBrightness;
