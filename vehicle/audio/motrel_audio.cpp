@@ -166,7 +166,8 @@ void Motrel_Audio::Engine() {
       *engineStart.audioSource = Make(engineStart.audioClips.get(), engineStart.localPosition, engineStart.minDistance,
                                       engineStart.maxDistance, engineStart.maxVolume, false, false, false);
     eng::AudioSource* s = engineStart.audioSource->get();
-    if (s && !s->isPlaying() && engine->engineStarting) s->Play();
+    // The engine's flag first: only while it starts is the source's state worth a look.
+    if (s && engine->engineStarting && !s->isPlaying()) s->Play();
   }
 
   const float rpm = car->engineRPM;

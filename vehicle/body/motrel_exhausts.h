@@ -20,21 +20,22 @@ class Motrel_Exhaust : public Motrel_Component {
   Motrel_Exhaust() = default;
   Motrel_Exhaust(const Motrel_Exhaust&) = default;
 
-  eng::Transient<eng::Ref<eng::Camera>> mainCam;  // refreshed every second
+  // The fields every frame reads come first, together, rather than spread over the part.
   bool flameOnCutOff = false;
+  bool popping = false;
+  float flameTime = 0;
+  float minEmission = 5, maxEmission = 20;
+  float minSize = 1, maxSize = 4;
+  float minSpeed = 0.1f, maxSpeed = 1;
   eng::Transient<eng::Ref<eng::ParticleSystem>> particle;  // smoke, on this object
   eng::Ref<eng::ParticleSystem> flame;
   eng::Transient<eng::Ref<eng::Light>> flameLight;
   eng::Transient<eng::Ref<eng::LensFlare>> lensFlare;
+  eng::Transient<eng::Ref<eng::Camera>> mainCam;  // refreshed every second
   float flareBrightness = 1;
   float finalFlareBrightness = 0;
-  float flameTime = 0;
   eng::Color flameColor{1, 0, 0, 1};
   eng::Color boostFlameColor{0, 0, 1, 1};
-  float minEmission = 5, maxEmission = 20;
-  float minSize = 1, maxSize = 4;
-  float minSpeed = 0.1f, maxSpeed = 1;
-  bool popping = false;
 
   void Start() override;
   void Update() override;

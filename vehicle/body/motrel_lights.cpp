@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/time.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -125,8 +126,9 @@ void Motrel_Light::Glow(float lit) {
 
 void Motrel_Light::Flare(eng::Light& light) {
   eng::LensFlare* flare = lensFlare.get();
+  if (!flare || !useLensFlares) return;
   eng::Camera* cam = mainCam->get();
-  if (!flare || !useLensFlares || !cam) return;
+  if (!cam) return;
   const eng::Vec3 toCam = cam->transform().position() - transform().position();
   const float a = eng::Angle(transform().forward(), toCam);
   float b = flareBrightness;
@@ -201,8 +203,21 @@ std::vector<Motrel_Light*> Motrel_Lights::Indicatorlights() const {
   return Kinds(lights, [](LT t) { return t == LT::IndicatorLeftLight || t == LT::IndicatorRightLight; });
 }
 
+bool Motrel_Lights::PurgeNeeded() const {
+  if (!*purgedOnce_ || *purgedAtDestroyed_ != Motrel_Light::destroyedLamps()) return true;
+  const size_t bytes = lights.size() * sizeof(eng::Ref<Motrel_Light>);
+  return bytes != purgedLights_->size() ||
+         (bytes != 0 && std::memcmp(lights.data(), purgedLights_->data(), bytes) != 0);
+}
+
 void Motrel_Lights::Update() {
-  std::erase_if(lights, [](const eng::Ref<Motrel_Light>& r) { return !r; });
+  if (PurgeNeeded()) {
+    std::erase_if(lights, [](const eng::Ref<Motrel_Light>& r) { return !r; });
+    const auto* first = reinterpret_cast<const unsigned char*>(lights.data());
+    purgedLights_->assign(first, first + lights.size() * sizeof(eng::Ref<Motrel_Light>));
+    *purgedAtDestroyed_ = Motrel_Light::destroyedLamps();
+    *purgedOnce_ = true;
+  }
   if (Motrel_CarController* cc = CarController()) {
     brakeLights = cc->brakeInput_V >= kBrakeInputOn;
     reverseLights = cc->reversingNow;

@@ -9,6 +9,7 @@
 //    manager's state, eases its light source toward it (dark while broken), makes its lamp
 //    materials glow with that intensity and scales an optional lens flare by the view angle
 //    and distance to the main camera.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,37 +45,43 @@ class Motrel_Light : public Motrel_Component {
 
   Motrel_Light() = default;
   Motrel_Light(const Motrel_Light&) = default;
+  ~Motrel_Light() override { ++destroyedLamps_; }
 
-  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
+  // Lamps destroyed so far in the process. A handle to a lamp reads empty only once the lamp
+  // is destroyed, so while this count stands still no handle to a lamp has emptied.
+  static uint64_t destroyedLamps() { return destroyedLamps_; }
+
+  // Every frame reads the fields from here to mainCam, and a lamp without emissive renderers
+  // or lens flare nothing else of its own: they are kept together, on as few cache lines as
+  // the handles allow, instead of spread over the whole lamp.
+ private:
+  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
+
+ public:
+  bool broken = false;
+  bool useLensFlares = true;
   LightType lightType = LightType::Headlight_LowBeam;
   eng::LightRenderMode lightRendererMode = eng::LightRenderMode::ForcePixel;
-  bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
   float intensity = 1;
   float smoothness = 0.5f;  // easing: fraction dt * smoothness * 100 of the gap per frame
+  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
   eng::Ref<eng::MeshRenderer> emissiveRenderer;
+  std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
+  eng::Ref<eng::LensFlare> lensFlare;
+  eng::Transient<eng::Ref<eng::Camera>> mainCam;
+
+  bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
   int emissiveMaterialIndex = 0;
   eng::Transient<eng::Ref<eng::Material>> emissiveMaterial;
   eng::Color emissiveColor = eng::Color::white();
   std::string shaderKeywordEmissionEnable = "_EMISSION";
   std::string shaderKeywordEmissionColor = "_EmissionColor";
-  std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
-  bool useLensFlares = true;
-  eng::Ref<eng::LensFlare> lensFlare;
   float flareBrightness = 1.5f;
   float finalFlareBrightness = 0;
   bool isBreakable = true;
   float strength = 100;
   int breakPoint = 35;
   float orgStrength = 100;
-  bool broken = false;
-
- private:
-  // Counted down every frame: kept in the padding beside `broken`, which every frame reads
-  // too, rather than on a cache line of its own.
-  eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
-
- public:
-  eng::Transient<eng::Ref<eng::Camera>> mainCam;
 
   eng::Light* LightSource();
   eng::Color GetLightColor();
@@ -92,6 +99,8 @@ class Motrel_Light : public Motrel_Component {
   float TargetIntensity();
   void Glow(float lit);
   void Flare(eng::Light& light);
+
+  static inline uint64_t destroyedLamps_ = 0;
 };
 
 class Motrel_Lights : public Motrel_Component {
@@ -120,4 +129,14 @@ class Motrel_Lights : public Motrel_Component {
 
   void Update() override;
   void Reload() override;
+
+ private:
+  // The list is purged of destroyed lamps each frame. Reading every handle's token for that
+  // touches one scattered cache line per lamp; instead, the purge is skipped while no lamp was
+  // destroyed since the last one and the list holds the very same handles, byte for byte, as
+  // it left that purge (so none was put in empty meanwhile).
+  bool PurgeNeeded() const;
+  eng::Transient<uint64_t> purgedAtDestroyed_;
+  eng::Transient<bool> purgedOnce_;
+  eng::Transient<std::vector<unsigned char>> purgedLights_;  // the list's bytes after the purge
 };
