@@ -1,7 +1,6 @@
 #include "vehicle/body/motrel_particles.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/log.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -149,34 +148,14 @@ void Motrel_Particles::WheelSparkles() {
   }
 }
 
-Motrel_WheelSlipParticles* Motrel_Particles::Emitter(size_t at, const eng::Ref<Motrel_WheelSlipParticles>& ref) {
-  std::vector<CachedEmitter>& cache = *emitters_;
-  if (at < cache.size()) {
-    CachedEmitter& c = cache[at];
-    // Only a live target is kept: an empty handle's token may since have been freed and reused.
-    if (c.emitter && std::memcmp(c.handle, &ref, sizeof c.handle) == 0) return c.emitter;
-  } else {
-    cache.resize(at + 1);
-  }
-  CachedEmitter& c = cache[at];
-  std::memcpy(c.handle, &ref, sizeof c.handle);
-  c.emitter = ref.get();
-  return c.emitter;
-}
-
 void Motrel_Particles::WheelSlip() {
-  if (*cachedAt_ != Motrel_WheelSlipParticles::destroyedCount()) {
-    emitters_->clear();
-    *cachedAt_ = Motrel_WheelSlipParticles::destroyedCount();
-  }
-  size_t at = 0;
   for (WheelParticles& record : *wheelParticles) {
     Motrel_WheelCollider* w = record.wheelCollider.get();
     // The wheel's own flag first: one not skidding needs no look at its physics wheel.
     eng::WheelCollider* wc = w && w->isSkidding ? w->WheelCollider() : nullptr;
     const bool skidding = wc && wc->enabled();
     for (size_t k = 0; k < record.allWheelParticles.size(); ++k) {
-      Motrel_WheelSlipParticles* e = Emitter(at++, record.allWheelParticles[k]);
+      Motrel_WheelSlipParticles* e = record.allWheelParticles[k].get();
       if (!e) continue;
       if (skidding && static_cast<int>(k) == w->groundIndex)
         e->Emit(true, eng::Clamp01((w->totalWheelTemp - 20) / 105.0f) * w->totalSlip);

@@ -8,7 +8,6 @@
 //  - Motrel_WheelSlipParticles: one such emitter; its rate runs from minEmissionRate to
 //    maxEmissionRate with a volume in 0..1.
 // Copies of the templates are made at start and parented to this part (sparks) or the wheels.
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/layers.h"
@@ -23,11 +22,6 @@ class Motrel_WheelSlipParticles : public Motrel_Component {
  public:
   Motrel_WheelSlipParticles() = default;
   Motrel_WheelSlipParticles(const Motrel_WheelSlipParticles&) = default;
-  ~Motrel_WheelSlipParticles() override { ++destroyed_; }
-
-  // Emitters destroyed so far in the process. A handle to an emitter reads empty only once the
-  // emitter is destroyed, so while this count stands still no handle to one has emptied.
-  static uint64_t destroyedCount() { return destroyed_; }
 
   eng::Transient<eng::Ref<eng::ParticleSystem>> wheelParticles;  // on this object, found on first use
   float minEmissionRate = 2.5f;
@@ -39,8 +33,6 @@ class Motrel_WheelSlipParticles : public Motrel_Component {
 
  private:
   eng::ParticleSystem* Particles();
-
-  static inline uint64_t destroyed_ = 0;
 };
 
 class Motrel_Particles : public Motrel_Component {
@@ -73,16 +65,4 @@ class Motrel_Particles : public Motrel_Component {
  private:
   void WheelSparkles();
   void WheelSlip();
-  Motrel_WheelSlipParticles* Emitter(size_t at, const eng::Ref<Motrel_WheelSlipParticles>& ref);
-
-  // The wheel-slip emitters as last reached, in the order WheelSlip visits them: each handle's
-  // bytes and its live target. While no emitter was destroyed since (cachedAt_), a handle with
-  // the same bytes still holds that target's token (a live emitter keeps its token), so the
-  // emitter is reached without reading the token: one scattered cache line less per emitter.
-  struct CachedEmitter {
-    unsigned char handle[sizeof(eng::Ref<Motrel_WheelSlipParticles>)];
-    Motrel_WheelSlipParticles* emitter;
-  };
-  eng::Transient<std::vector<CachedEmitter>> emitters_;
-  eng::Transient<uint64_t> cachedAt_;
 };
