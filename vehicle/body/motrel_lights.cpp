@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/time.h"
 #include "vehicle/core/motrel_car_controller.h"
@@ -203,21 +202,8 @@ std::vector<Motrel_Light*> Motrel_Lights::Indicatorlights() const {
   return Kinds(lights, [](LT t) { return t == LT::IndicatorLeftLight || t == LT::IndicatorRightLight; });
 }
 
-bool Motrel_Lights::PurgeNeeded() const {
-  if (!*purgedOnce_ || *purgedAtDestroyed_ != Motrel_Light::destroyedLamps()) return true;
-  const size_t bytes = lights.size() * sizeof(eng::Ref<Motrel_Light>);
-  return bytes != purgedLights_->size() ||
-         (bytes != 0 && std::memcmp(lights.data(), purgedLights_->data(), bytes) != 0);
-}
-
 void Motrel_Lights::Update() {
-  if (PurgeNeeded()) {
-    std::erase_if(lights, [](const eng::Ref<Motrel_Light>& r) { return !r; });
-    const auto* first = reinterpret_cast<const unsigned char*>(lights.data());
-    purgedLights_->assign(first, first + lights.size() * sizeof(eng::Ref<Motrel_Light>));
-    *purgedAtDestroyed_ = Motrel_Light::destroyedLamps();
-    *purgedOnce_ = true;
-  }
+  std::erase_if(lights, [](const eng::Ref<Motrel_Light>& r) { return !r; });
   if (Motrel_CarController* cc = CarController()) {
     brakeLights = cc->brakeInput_V >= kBrakeInputOn;
     reverseLights = cc->reversingNow;

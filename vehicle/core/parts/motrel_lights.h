@@ -9,7 +9,6 @@
 //    manager's state, eases its light source toward it (dark while broken), makes its lamp
 //    materials glow with that intensity and scales an optional lens flare by the view angle
 //    and distance to the main camera.
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,11 +44,6 @@ class Motrel_Light : public Motrel_Component {
 
   Motrel_Light() = default;
   Motrel_Light(const Motrel_Light&) = default;
-  ~Motrel_Light() override { ++destroyedLamps_; }
-
-  // Lamps destroyed so far in the process. A handle to a lamp reads empty only once the lamp
-  // is destroyed, so while this count stands still no handle to a lamp has emptied.
-  static uint64_t destroyedLamps() { return destroyedLamps_; }
 
   // Every frame reads the fields from here to mainCam, and a lamp without emissive renderers
   // or lens flare nothing else of its own: they are kept together, on as few cache lines as
@@ -99,8 +93,6 @@ class Motrel_Light : public Motrel_Component {
   float TargetIntensity();
   void Glow(float lit);
   void Flare(eng::Light& light);
-
-  static inline uint64_t destroyedLamps_ = 0;
 };
 
 class Motrel_Lights : public Motrel_Component {
@@ -129,14 +121,4 @@ class Motrel_Lights : public Motrel_Component {
 
   void Update() override;
   void Reload() override;
-
- private:
-  // The list is purged of destroyed lamps each frame. Reading every handle's token for that
-  // touches one scattered cache line per lamp; instead, the purge is skipped while no lamp was
-  // destroyed since the last one and the list holds the very same handles, byte for byte, as
-  // it left that purge (so none was put in empty meanwhile).
-  bool PurgeNeeded() const;
-  eng::Transient<uint64_t> purgedAtDestroyed_;
-  eng::Transient<bool> purgedOnce_;
-  eng::Transient<std::vector<unsigned char>> purgedLights_;  // the list's bytes after the purge
 };
