@@ -106,6 +106,55 @@ TEST_F(ParticlesTest, ASkiddingWheelEmitsOnlyFromItsGroundsEmitter) {
   for (auto& e : record.allWheelParticles) EXPECT_FALSE((*e->wheelParticles)->emission.enabled);
 }
 
+// Handles answer from what they read last while no object has died: every change of an
+// emitter's handle, or the emitter's death, must show in what the wheel reaches.
+TEST_F(ParticlesTest, AReplacedEmptiedOrDestroyedEmitterIsNotReachedThroughAnOldHandle) {
+  Car();
+  Motrel_Particles::WheelParticles& record = particles_->wheelParticles->front();
+  Motrel_WheelCollider* wheel = record.wheelCollider.get();
+  ASSERT_NE(wheel, nullptr);
+  auto skid = [&](int ground) {
+    wheel->isSkidding = true;
+    wheel->groundIndex = ground;
+    wheel->totalWheelTemp = 125;
+    wheel->totalSlip = 1;
+    particles_->Update();
+  };
+  auto emitting = [](Motrel_WheelSlipParticles& e) {
+    return e.gameObject().GetComponent<eng::ParticleSystem>()->emission.enabled;
+  };
+  skid(2);
+  Motrel_WheelSlipParticles& old = *record.allWheelParticles[2];
+  ASSERT_TRUE(emitting(old));
+
+  eng::GameObject& go = eng::GameObject::Create("Fresh dust");
+  go.AddComponent<eng::ParticleSystem>().emission.enabled = false;
+  Motrel_WheelSlipParticles& fresh = go.AddComponent<Motrel_WheelSlipParticles>();
+  record.allWheelParticles[2] = &fresh;  // replaced in place
+  skid(2);
+  EXPECT_TRUE(emitting(fresh));
+  skid(0);
+  EXPECT_FALSE(emitting(fresh));
+  EXPECT_TRUE(emitting(old)) << "no longer listed: left as it was";
+
+  record.allWheelParticles[2] = nullptr;  // emptied in place
+  skid(2);
+  EXPECT_FALSE(emitting(fresh));
+  record.allWheelParticles[2] = &fresh;  // and given back
+  skid(2);
+  EXPECT_TRUE(emitting(fresh));
+
+  // Destroyed while listed: its handle empties and it is not reached again (a stale pointer
+  // here is a use after free, which the sanitizer run reports), while the others carry on.
+  eng::Destroy(&go);
+  Steps(1);
+  ASSERT_FALSE(record.allWheelParticles[2]);
+  skid(2);
+  skid(1);
+  EXPECT_TRUE(emitting(*record.allWheelParticles[1]));
+  EXPECT_FALSE(emitting(*record.allWheelParticles[0]));
+}
+
 TEST_F(ParticlesTest, RimSparksNeedAFlatTyreASpinningWheelAndItsPhysicsWheel) {
   Motrel_CarController& car = Car();
   Pedals(car).throttleInput = 1;

@@ -66,6 +66,46 @@ TEST_F(LightsTest, PoliceCarLampsRegisterByKindAndStartDark) {
   EXPECT_EQ(lights_->Reverselights().size(), 1u);
 }
 
+// Handles answer from what they read last while no object has died: every way an entry can
+// turn empty must still drop it from the list on the next frame.
+TEST_F(LightsTest, EveryWayAnEntryEmptiesDropsItFromTheListNextFrame) {
+  Car();
+  Frames(2, kExact);
+  ASSERT_EQ(lights_->lights.size(), 14u);
+  auto live = [&] {
+    size_t n = 0;
+    for (auto& ref : lights_->lights) n += ref ? 1 : 0;
+    return n;
+  };
+  // A lamp outside the list, destroyed: the list keeps all its own.
+  eng::GameObject& loose = eng::GameObject::Create("Loose lamp");
+  loose.AddComponent<eng::Light>();
+  eng::Ref<Motrel_Light> dead = &loose.AddComponent<Motrel_Light>();
+  eng::Destroy(&loose);
+  Frames(2, kExact);
+  ASSERT_FALSE(dead);
+  EXPECT_EQ(lights_->lights.size(), 14u);
+  EXPECT_EQ(live(), 14u);
+
+  lights_->lights.emplace_back(nullptr);  // an empty handle added
+  Frames(1, kExact);
+  EXPECT_EQ(lights_->lights.size(), 14u);
+  lights_->lights[3] = nullptr;  // emptied in place
+  Frames(1, kExact);
+  EXPECT_EQ(lights_->lights.size(), 13u);
+  lights_->lights[5] = dead;  // replaced in place by a lamp destroyed before the last purge
+  Frames(1, kExact);
+  EXPECT_EQ(lights_->lights.size(), 12u);
+  eng::Destroy(&lights_->lights[0]->gameObject());  // a listed lamp, gone at the frame's end
+  Frames(1, kExact);
+  EXPECT_EQ(lights_->lights.size(), 12u);
+  Frames(1, kExact);
+  EXPECT_EQ(lights_->lights.size(), 11u);
+  EXPECT_EQ(live(), 11u);
+  Frames(3, kExact);  // nothing changes: nothing goes
+  EXPECT_EQ(lights_->lights.size(), 11u);
+}
+
 TEST_F(LightsTest, BrakeLampsLightFromATenthOfBrakeInput) {
   Motrel_CarController& car = Car();
   const struct {
