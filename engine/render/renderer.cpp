@@ -15,6 +15,13 @@ void Renderer::SetSharedMaterial(Material* m) {
   *firstOwned_ = false;
 }
 
+void Renderer::OwnFirst() {
+  *firstOwned_ = !shared_.empty();
+  // Assigned, not copied: a copied handle would be noted by a tree copy in progress.
+  if (*firstOwned_) *first_ = shared_[0];
+  else first_->Reset();
+}
+
 bool Renderer::Owns(const Material* m) const {
   return std::any_of(owned_->begin(), owned_->end(), [m](const Ref<Material>& r) { return r.get() == m; });
 }
@@ -34,7 +41,7 @@ std::vector<Material*> Renderer::materials() {
     }
     out.push_back(m);
   }
-  *firstOwned_ = !shared_.empty();
+  OwnFirst();
   return out;
 }
 
@@ -42,14 +49,14 @@ void Renderer::SetMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
   for (Material* x : m)
     if (x && !Owns(x)) owned_->emplace_back(x);
-  *firstOwned_ = !shared_.empty();
+  OwnFirst();
 }
 
 Material* Renderer::material() {
+  if (*firstOwned_) return first_->get();
   if (shared_.empty()) return nullptr;
   Material* m = shared_[0].get();
   if (!m) return nullptr;
-  if (*firstOwned_) return m;
   if (!Owns(m)) {
     Material& copy = InstantiateAsset(*m);
     copy.SetName(m->name() + " (Instance)");
@@ -57,14 +64,14 @@ Material* Renderer::material() {
     owned_->emplace_back(&copy);
     m = &copy;
   }
-  *firstOwned_ = true;
+  OwnFirst();
   return m;
 }
 
 void Renderer::SetMaterial(Material* m) {
   SetSharedMaterial(m);
   if (m && !Owns(m)) owned_->emplace_back(m);
-  *firstOwned_ = m != nullptr;
+  if (m) OwnFirst();
 }
 
 Bounds Renderer::bounds() const { return Bounds(transform().position(), Vec3(0)); }

@@ -44,13 +44,18 @@ class Renderer : public Component {
 
  private:
   bool Owns(const Material* m) const;
-  std::vector<Ref<Material>> shared_;
-  Transient<std::vector<Ref<Material>>> owned_;
+  // The first slot is this renderer's own (when there is one).
+  void OwnFirst();
   // The first slot holds one of this renderer's own materials (read each frame by callers
   // of material(), which then need not search owned_). Every assignment to a slot clears it;
   // own materials leave owned_ only once destroyed, and a destroyed one reads as an empty slot.
+  // While set, first_ is the first slot's handle: material() reads it beside the flag, not
+  // the slots' array.
+  Transient<Ref<Material>> first_;
   Transient<bool> firstOwned_;
   bool visible_ = true;
+  std::vector<Ref<Material>> shared_;
+  Transient<std::vector<Ref<Material>>> owned_;
 };
 
 class MeshFilter final : public Component {

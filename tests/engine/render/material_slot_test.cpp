@@ -57,4 +57,27 @@ TEST_F(MaterialSlot, ReassignedSlotsAreReadAfresh) {
   }
 }
 
+TEST_F(MaterialSlot, SlotsReadThroughTheArrayAnswerTheSameFirstMaterial) {
+  auto& r = *eng::CreatePrimitive(eng::PrimitiveType::Cube, "Car").GetComponent<MeshRenderer>();
+  Material& paint = Material::Create("Paint");
+  Material& glass = Material::Create("Glass");
+  r.SetSharedMaterials({&paint, &glass});
+  const std::vector<Material*> own = r.materials();
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_EQ(r.material(), own[0]);
+
+  // A slot emptied through the own-material setter reads empty, and filled again reads the new one.
+  r.SetMaterial(nullptr);
+  EXPECT_EQ(r.material(), nullptr);
+  r.SetMaterial(&glass);
+  EXPECT_EQ(r.material(), &glass);
+
+  // A copy of the renderer makes its own instance on first read, whatever the original held.
+  eng::GameObject& copy = eng::Instantiate(r.gameObject());
+  Material* copied = copy.GetComponent<MeshRenderer>()->material();
+  EXPECT_NE(copied, &glass);
+  EXPECT_EQ(copied->name(), "Glass (Instance)");
+  EXPECT_EQ(r.material(), &glass);
+}
+
 }  // namespace
