@@ -2,7 +2,9 @@
 // another material in the slot must make the next read copy (or keep) the right one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -78,6 +80,44 @@ TEST_F(MaterialSlot, SlotsReadThroughTheArrayAnswerTheSameFirstMaterial) {
   EXPECT_NE(copied, &glass);
   EXPECT_EQ(copied->name(), "Glass (Instance)");
   EXPECT_EQ(r.material(), &glass);
+}
+
+// Properties are kept per name with the rules of their kind; every read after every kind of
+// write must answer as the rules say, on this material only.
+TEST_F(MaterialSlot, PropertiesFollowTheirKindAcrossWrites) {
+  Material& a = Material::Create("A");
+  Material& b = Material::Create("B");
+  a.SetColor("_Tint", eng::Color(0.25f, 0.5f, 0.75f, 1));
+  a.SetVector("_Tint", eng::Vec4(1, 2, 3, 4));  // a vector replaces the colour of that name
+  EXPECT_EQ(a.GetColor("_Tint"), eng::Color(1, 2, 3, 4));
+  a.SetColor("_Tint", eng::Color(-0.0f, 0.5f, 0, 1));
+  EXPECT_EQ(a.GetVector("_Tint"), eng::Vec4(-0.0f, 0.5f, 0, 1));
+  EXPECT_TRUE(std::signbit(a.GetColor("_Tint").r));
+
+  a.SetFloat("_Tint", 2.75f);  // a float beside the colour of the same name
+  EXPECT_EQ(a.GetInt("_Tint"), 2);
+  a.SetInt("_Tint", -3);
+  EXPECT_FLOAT_EQ(a.GetFloat("_Tint"), -3.0f);
+  EXPECT_EQ(a.GetColor("_Tint"), eng::Color(-0.0f, 0.5f, 0, 1));
+
+  // Names set on another material only, or never set, read as absent.
+  EXPECT_FALSE(b.HasProperty("_Tint"));
+  EXPECT_FLOAT_EQ(b.GetFloat("_Tint"), 0);
+  EXPECT_EQ(b.GetVector("_Tint"), eng::Vec4(0));
+  EXPECT_FALSE(a.HasProperty("_NeverSetAnywhere"));
+  EXPECT_EQ(a.GetInt("_NeverSetAnywhere"), 0);
+  EXPECT_FALSE(a.IsKeywordEnabled("_NEVER_SET_ANYWHERE"));
+  a.DisableKeyword("_NEVER_SET_ANYWHERE");
+
+  a.EnableKeyword("_ZED");
+  a.EnableKeyword("_ALPHA");
+  b.CopyPropertiesFromMaterial(a);
+  a.SetFloat("_Tint", 9);
+  a.DisableKeyword("_ZED");
+  EXPECT_EQ(b.GetInt("_Tint"), -3);
+  EXPECT_EQ(b.GetColor("_Tint"), eng::Color(-0.0f, 0.5f, 0, 1));
+  EXPECT_EQ(b.shaderKeywords(), (std::vector<std::string>{"_ALPHA", "_ZED"}));
+  EXPECT_EQ(a.shaderKeywords(), (std::vector<std::string>{"_ALPHA"}));
 }
 
 }  // namespace
