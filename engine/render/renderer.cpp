@@ -6,19 +6,18 @@ namespace eng {
 
 void Renderer::SetSharedMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
-  *firstOwned_ = false;
+  first_->Reset();
 }
 
 void Renderer::SetSharedMaterial(Material* m) {
   if (shared_.empty()) shared_.resize(1);
   shared_[0] = m;
-  *firstOwned_ = false;
+  first_->Reset();
 }
 
 void Renderer::OwnFirst() {
-  *firstOwned_ = !shared_.empty();
   // Assigned, not copied: a copied handle would be noted by a tree copy in progress.
-  if (*firstOwned_) *first_ = shared_[0];
+  if (!shared_.empty()) *first_ = shared_[0];
   else first_->Reset();
 }
 
@@ -53,7 +52,9 @@ void Renderer::SetMaterials(const std::vector<Material*>& m) {
 }
 
 Material* Renderer::material() {
-  if (*firstOwned_) return first_->get();
+  // An empty handle (not known to be own, or destroyed) takes the full path, which answers
+  // nullptr for a destroyed one.
+  if (Material* own = first_->get()) return own;
   if (shared_.empty()) return nullptr;
   Material* m = shared_[0].get();
   if (!m) return nullptr;
