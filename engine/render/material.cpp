@@ -37,14 +37,20 @@ bool Named(uint32_t id, std::string_view n) {
   const std::string& s = Names().names[id];
   return s.size() == n.size() && std::memcmp(s.data(), n.data(), n.size()) == 0;
 }
-// The entry of that name in a material's array, or null.
+// The entry of that name in a material's list, or null.
 template <class V>
-auto FindIn(V& v, std::string_view n) -> decltype(v.data()) {
-  for (auto& p : v)
-    if (Named(p.id, n)) return &p;
+auto FindIn(V& v, std::string_view n) -> decltype(&v[0]) {
+  for (size_t i = 0, size = v.size(); i < size; ++i)
+    if (Named(v[i].id, n)) return &v[i];
   return nullptr;
 }
 }  // namespace
+
+Material::NumProp& Material::NumList::Add(const NumProp& p) {
+  if (count < kHead) return head[count++] = p;
+  ++count;
+  return more.emplace_back(p);
+}
 
 Texture::Texture(std::string name, int width, int height) : width_(width), height_(height) {
   SetName(std::move(name));
@@ -90,7 +96,7 @@ float Material::GetFloat(std::string_view n) const {
 }
 void Material::SetFloat(std::string_view n, float v) {
   NumProp* p = FindIn(nums_, n);
-  if (!p) p = &nums_.emplace_back(NumProp{Intern(n), false, 0, 0});
+  if (!p) p = &nums_.Add(NumProp{Intern(n), false, 0, 0});
   p->isInt = false;
   p->f = v;
 }
@@ -101,7 +107,7 @@ int Material::GetInt(std::string_view n) const {
 }
 void Material::SetInt(std::string_view n, int v) {
   NumProp* p = FindIn(nums_, n);
-  if (!p) p = &nums_.emplace_back(NumProp{Intern(n), true, 0, 0});
+  if (!p) p = &nums_.Add(NumProp{Intern(n), true, 0, 0});
   p->isInt = true;
   p->i = v;
 }

@@ -119,14 +119,27 @@ class Material final : public Asset {
     float x, y, z, w;
   };
   struct NumProp {
-    uint32_t id;
-    bool isInt;
-    float f;
-    int i;
+    uint32_t id = 0;
+    bool isInt = false;
+    float f = 0;
+    int i = 0;
+  };
+  // Floats and ints, the ones set every frame: the first two in the material itself, in one
+  // cache line with the count and the vector holding any more.
+  struct NumList {
+    static constexpr uint32_t kHead = 2;
+    NumProp head[kHead];
+    uint32_t count = 0;
+    std::vector<NumProp> more;
+    size_t size() const { return count; }
+    // The entry at position i (0 <= i < count).
+    NumProp& operator[](size_t i) { return i < kHead ? head[i] : more[i - kHead]; }
+    const NumProp& operator[](size_t i) const { return i < kHead ? head[i] : more[i - kHead]; }
+    NumProp& Add(const NumProp& p);
   };
   std::string shader_ = "Standard";
   std::vector<Vec4Prop> vec4s_;
-  std::vector<NumProp> nums_;
+  alignas(64) NumList nums_;
   std::map<std::string, TexSlot, std::less<>> textures_;
   std::vector<uint32_t> keywords_;  // ids of the enabled keywords
   int renderQueue_ = 2000;

@@ -118,6 +118,23 @@ TEST_F(MaterialSlot, PropertiesFollowTheirKindAcrossWrites) {
   EXPECT_EQ(b.GetColor("_Tint"), eng::Color(-0.0f, 0.5f, 0, 1));
   EXPECT_EQ(b.shaderKeywords(), (std::vector<std::string>{"_ALPHA", "_ZED"}));
   EXPECT_EQ(a.shaderKeywords(), (std::vector<std::string>{"_ALPHA"}));
+
+  // Many numbers on one material: each keeps its own value and kind, in the copy too.
+  const char* names[] = {"_N0", "_N1", "_N2", "_N3", "_N4"};
+  for (int i = 0; i < 5; ++i) {
+    if (i % 2) a.SetInt(names[i], i);
+    else a.SetFloat(names[i], i + 0.5f);
+  }
+  a.SetFloat(names[3], 7.25f);
+  a.SetInt(names[4], -2);
+  b.CopyPropertiesFromMaterial(a);
+  const float want[] = {0.5f, 1, 2.5f, 7.25f, -2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(a.GetFloat(names[i]), want[i]) << names[i];
+    EXPECT_FLOAT_EQ(b.GetFloat(names[i]), want[i]) << names[i];
+  }
+  EXPECT_EQ(a.GetInt(names[2]), 2);
+  EXPECT_FLOAT_EQ(a.GetFloat("_Tint"), 9);
 }
 
 }  // namespace
