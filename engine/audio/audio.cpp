@@ -1,6 +1,7 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/event.h"
@@ -43,8 +44,15 @@ void AudioSource::SetClip(AudioClip* c) {
   }
   clip_ = c;
 }
-void AudioSource::SetVolume(float v) { volume_ = Clamp01(v); }
-void AudioSource::SetPitch(float p) { pitch_ = Clamp(p, -3.0f, 3.0f); }
+namespace {
+// Callers set volume and pitch every frame, mostly to the value already there: a store of the
+// same bits would only dirty the line.
+void Store(float& to, float v) {
+  if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(v)) to = v;
+}
+}  // namespace
+void AudioSource::SetVolume(float v) { Store(volume_, Clamp01(v)); }
+void AudioSource::SetPitch(float p) { Store(pitch_, Clamp(p, -3.0f, 3.0f)); }
 void AudioSource::SetSpatialBlend(float b) { spatialBlend_ = Clamp01(b); }
 void AudioSource::SetDopplerLevel(float d) { doppler_ = Clamp(d, 0.0f, 5.0f); }
 void AudioSource::SetPriority(int p) { priority_ = Clamp(p, 0, 256); }
@@ -106,7 +114,8 @@ void AudioSource::Stop() {
   p.scheduled = false;
   p.paused = false;
   p.time = 0;
-  p.oneShots.clear();
+  p.hasOneShots = false;
+  oneShots_->clear();
 }
 
 void AudioSource::Pause() { play_->paused = true; }
@@ -117,7 +126,8 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
   if (!CanPlay() || !c) return;
-  play_->oneShots.push_back(OneShot{Ref<AudioClip>(c), volumeScale, c->length(), Time::frameCount()});
+  oneShots_->push_back(OneShot{Ref<AudioClip>(c), volumeScale, c->length(), Time::frameCount()});
+  play_->hasOneShots = true;
   Wake();
   AudioLog::Record(*this, *c, true);
 }
@@ -125,13 +135,13 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
 bool AudioSource::isPlaying() const {
   const Playback& p = *play_;
   if (p.paused) return false;
-  return p.playing || p.scheduled || !p.oneShots.empty();
+  return p.playing || p.scheduled || p.hasOneShots;
 }
 
 void AudioSource::Advance(float dt) {
   Playback& p = *play_;
   if (p.paused || dt <= 0) return;
-  if (!p.scheduled && !p.playing && p.oneShots.empty()) return;  // a silent source has nothing to advance
+  if (!p.scheduled && !p.playing && !p.hasOneShots) return;  // a silent source has nothing to advance
   if (AudioListener::pause() && !ignoreListenerPause) return;
   const uint64_t frame = Time::frameCount();
   const double step = static_cast<double>(dt) * std::abs(pitch_);
@@ -160,9 +170,12 @@ void AudioSource::Advance(float dt) {
     }
   }
 
-  for (OneShot& o : p.oneShots)
+  if (!p.hasOneShots) return;
+  std::vector<OneShot>& shots = *oneShots_;
+  for (OneShot& o : shots)
     if (o.startFrame != frame) o.remaining -= step;
-  std::erase_if(p.oneShots, [frame](const OneShot& o) { return o.remaining <= 0 && o.startFrame != frame; });
+  std::erase_if(shots, [frame](const OneShot& o) { return o.remaining <= 0 && o.startFrame != frame; });
+  p.hasOneShots = !shots.empty();
 }
 
 void AudioSource::OnEnable() {

@@ -59,11 +59,30 @@ class AudioSource final : public Component {
   ENG_COMPONENT(AudioSource)
 
   // --- settings without rules ---
-  bool loop = false;
   bool mute = false;
   bool playOnAwake = true;
-  bool ignoreListenerPause = false;
   bool ignoreListenerVolume = false;
+  // What a frame reads of a source (the callers' isPlaying and setters, and Advance) shares
+  // one cache line, so a source costs one line per pass rather than one per field.
+  alignas(64) bool loop = false;
+  bool ignoreListenerPause = false;
+
+ private:
+  float volume_ = 1;
+  float pitch_ = 1;
+  struct Playback {
+    bool playing = false;      // main clip running
+    bool scheduled = false;    // waiting for a delayed start
+    bool paused = false;
+    bool hasOneShots = false;  // oneShots_ is not empty (read without touching the vector)
+    double delay = 0;
+    double time = 0;
+    uint64_t startFrame = 0;
+  };
+  Transient<Playback> play_;
+  Ref<AudioClip> clip_;
+
+ public:
   float minDistance = 1;
   float maxDistance = 500;
   AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
@@ -98,7 +117,7 @@ class AudioSource final : public Component {
   // Position in the main clip (seconds); setting it is clamped to the clip.
   float time() const { return static_cast<float>(play_->time); }
   void SetTime(float t);
-  int oneShotCount() const { return static_cast<int>(play_->oneShots.size()); }
+  int oneShotCount() const { return static_cast<int>(oneShots_->size()); }
 
   // One step of playback; the audio system calls it each frame.
   void Advance(float dt);
@@ -115,9 +134,6 @@ class AudioSource final : public Component {
   bool HasWork() const { return isPlaying(); }
   // Tells the audio system to advance this source again once HasWork may have turned true.
   void Wake();
-  Ref<AudioClip> clip_;
-  float volume_ = 1;
-  float pitch_ = 1;
   float spatialBlend_ = 0;
   float doppler_ = 1;
   int priority_ = 128;
@@ -127,16 +143,7 @@ class AudioSource final : public Component {
     double remaining = 0;
     uint64_t startFrame = 0;
   };
-  struct Playback {
-    bool playing = false;    // main clip running
-    bool scheduled = false;  // waiting for a delayed start
-    double delay = 0;
-    bool paused = false;
-    double time = 0;
-    uint64_t startFrame = 0;
-    std::vector<OneShot> oneShots;
-  };
-  Transient<Playback> play_;
+  Transient<std::vector<OneShot>> oneShots_;
   Transient<WakeSlot> wake_;
 };
 

@@ -6,8 +6,8 @@
 // a property exists once something has set it. Reading a property that was never set
 // answers zero (transparent black, 0, the zero vector, no texture, offset 0 and scale 1).
 // Colours and vectors read each other, as do floats and ints.
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,13 +108,40 @@ class Material final : public Asset {
     Vec2 offset{0, 0};
     Vec2 scale{1, 1};
   };
+  // Effects read and write a few properties of a material every frame, so the colours and
+  // vectors, and the floats and ints, are small flat arrays keyed by an id per property name
+  // (names are kept once, for every material): a look-up reads one short array, not a tree
+  // of string nodes. A name has at most one colour-or-vector and one float-or-int, as a colour
+  // and a vector read each other (and a float and an int).
+  struct Vec4Prop {
+    uint32_t id;
+    bool isColor;
+    float x, y, z, w;
+  };
+  struct NumProp {
+    uint32_t id = 0;
+    bool isInt = false;
+    float f = 0;
+    int i = 0;
+  };
+  // Floats and ints, the ones set every frame: the first two in the material itself, in one
+  // cache line with the count and the vector holding any more.
+  struct NumList {
+    static constexpr uint32_t kHead = 2;
+    NumProp head[kHead];
+    uint32_t count = 0;
+    std::vector<NumProp> more;
+    size_t size() const { return count; }
+    // The entry at position i (0 <= i < count).
+    NumProp& operator[](size_t i) { return i < kHead ? head[i] : more[i - kHead]; }
+    const NumProp& operator[](size_t i) const { return i < kHead ? head[i] : more[i - kHead]; }
+    NumProp& Add(const NumProp& p);
+  };
   std::string shader_ = "Standard";
-  std::map<std::string, Color, std::less<>> colors_;
-  std::map<std::string, float, std::less<>> floats_;
-  std::map<std::string, int, std::less<>> ints_;
-  std::map<std::string, Vec4, std::less<>> vectors_;
+  std::vector<Vec4Prop> vec4s_;
+  alignas(64) NumList nums_;
   std::map<std::string, TexSlot, std::less<>> textures_;
-  std::set<std::string, std::less<>> keywords_;
+  std::vector<uint32_t> keywords_;  // ids of the enabled keywords
   int renderQueue_ = 2000;
 };
 

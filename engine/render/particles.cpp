@@ -63,7 +63,7 @@ void ParticleSystem::Spawn(int n) {
   n = std::min(n, room);
   if (n <= 0) return;
   s.life.insert(s.life.end(), static_cast<size_t>(n), main.startLifetime);
-  s.emitted += n;
+  *emitted_ += n;
   Wake();
 }
 

@@ -31,17 +31,18 @@ class ParticleSystem final : public Component {
   ENG_COMPONENT(ParticleSystem)
 
   struct MainModule {
-    float duration = 5;
+    // What a step reads comes first (see the layout note below).
     bool loop = true;
+    bool useUnscaledTime = false;
+    float duration = 5;
+    float simulationSpeed = 1;
     float startLifetime = 5;
+    int maxParticles = 1000;
     float startSpeed = 5;
     float startSize = 1;
     Color startColor = Color::white();
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     bool playOnAwake = true;
-    int maxParticles = 1000;
-    float simulationSpeed = 1;
-    bool useUnscaledTime = false;
   };
   struct EmissionModule {
     bool enabled = true;
@@ -50,8 +51,25 @@ class ParticleSystem final : public Component {
     float rateOverTimeMultiplier() const { return rateOverTime; }
     void SetRateOverTimeMultiplier(float m) { rateOverTime = m; }
   };
-  MainModule main;
+
+ private:
+  struct Sim {
+    bool playing = false;
+    bool emitting = false;
+    bool paused = false;
+    float time = 0;
+    double carry = 0;  // fractional particles owed to the rate
+    std::vector<float> life;  // remaining life of each particle
+  };
+  // Layout: the state a frame step reads, the emission module (set by effects each frame)
+  // and the first fields of the main module share one cache line, so a step and its callers
+  // read one line of a system; what a spawn adds (the cap, the count, the wake slot) is in
+  // the next.
+  alignas(64) Transient<Sim> sim_;
+
+ public:
   EmissionModule emission;
+  MainModule main;
 
   void Play(bool withChildren = true);
   void Stop(bool withChildren = true,
@@ -68,7 +86,7 @@ class ParticleSystem final : public Component {
   bool IsAlive() const { return sim_->playing || sim_->paused || !sim_->life.empty(); }
   int particleCount() const { return static_cast<int>(sim_->life.size()); }
   // Every particle emitted since the component was made (by rate or by Emit).
-  int64_t emittedCount() const { return sim_->emitted; }
+  int64_t emittedCount() const { return *emitted_; }
   // Playback time in the current cycle (seconds).
   float time() const { return sim_->time; }
 
@@ -87,16 +105,7 @@ class ParticleSystem final : public Component {
   // Tells the render system to step this system again once HasWork may have turned true.
   void Wake();
   void Spawn(int n);
-  struct Sim {
-    bool playing = false;
-    bool emitting = false;
-    bool paused = false;
-    float time = 0;
-    double carry = 0;  // fractional particles owed to the rate
-    std::vector<float> life;  // remaining life of each particle
-    int64_t emitted = 0;
-  };
-  Transient<Sim> sim_;
+  Transient<int64_t> emitted_;
   Transient<WakeSlot> wake_;
 };
 

@@ -6,13 +6,19 @@ namespace eng {
 
 void Renderer::SetSharedMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
-  *firstOwned_ = false;
+  first_->Reset();
 }
 
 void Renderer::SetSharedMaterial(Material* m) {
   if (shared_.empty()) shared_.resize(1);
   shared_[0] = m;
-  *firstOwned_ = false;
+  first_->Reset();
+}
+
+void Renderer::OwnFirst() {
+  // Assigned, not copied: a copied handle would be noted by a tree copy in progress.
+  if (!shared_.empty()) *first_ = shared_[0];
+  else first_->Reset();
 }
 
 bool Renderer::Owns(const Material* m) const {
@@ -34,7 +40,7 @@ std::vector<Material*> Renderer::materials() {
     }
     out.push_back(m);
   }
-  *firstOwned_ = !shared_.empty();
+  OwnFirst();
   return out;
 }
 
@@ -42,14 +48,16 @@ void Renderer::SetMaterials(const std::vector<Material*>& m) {
   shared_.assign(m.begin(), m.end());
   for (Material* x : m)
     if (x && !Owns(x)) owned_->emplace_back(x);
-  *firstOwned_ = !shared_.empty();
+  OwnFirst();
 }
 
 Material* Renderer::material() {
+  // An empty handle (not known to be own, or destroyed) takes the full path, which answers
+  // nullptr for a destroyed one.
+  if (Material* own = first_->get()) return own;
   if (shared_.empty()) return nullptr;
   Material* m = shared_[0].get();
   if (!m) return nullptr;
-  if (*firstOwned_) return m;
   if (!Owns(m)) {
     Material& copy = InstantiateAsset(*m);
     copy.SetName(m->name() + " (Instance)");
@@ -57,14 +65,14 @@ Material* Renderer::material() {
     owned_->emplace_back(&copy);
     m = &copy;
   }
-  *firstOwned_ = true;
+  OwnFirst();
   return m;
 }
 
 void Renderer::SetMaterial(Material* m) {
   SetSharedMaterial(m);
   if (m && !Owns(m)) owned_->emplace_back(m);
-  *firstOwned_ = m != nullptr;
+  if (m) OwnFirst();
 }
 
 Bounds Renderer::bounds() const { return Bounds(transform().position(), Vec3(0)); }

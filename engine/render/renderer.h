@@ -20,7 +20,9 @@
 
 namespace eng {
 
-class Renderer : public Component {
+// 64-byte aligned: a renderer's owner handle and the first-material handle after it share
+// one cache line, which is all a per-frame material() and transform() read.
+class alignas(64) Renderer : public Component {
  public:
   const std::vector<Ref<Material>>& sharedMaterials() const { return shared_; }
   void SetSharedMaterials(const std::vector<Material*>& m);
@@ -44,13 +46,16 @@ class Renderer : public Component {
 
  private:
   bool Owns(const Material* m) const;
+  // The first slot is this renderer's own (when there is one).
+  void OwnFirst();
+  // While the first slot holds one of this renderer's own materials, first_ is its handle
+  // (read each frame by callers of material(), which then read neither the slots' array nor
+  // owned_); otherwise it is empty. Every assignment to a slot empties it; own materials leave
+  // owned_ only once destroyed, and a destroyed one reads as an empty slot.
+  Transient<Ref<Material>> first_;
+  bool visible_ = true;
   std::vector<Ref<Material>> shared_;
   Transient<std::vector<Ref<Material>>> owned_;
-  // The first slot holds one of this renderer's own materials (read each frame by callers
-  // of material(), which then need not search owned_). Every assignment to a slot clears it;
-  // own materials leave owned_ only once destroyed, and a destroyed one reads as an empty slot.
-  Transient<bool> firstOwned_;
-  bool visible_ = true;
 };
 
 class MeshFilter final : public Component {

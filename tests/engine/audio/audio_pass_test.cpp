@@ -2,6 +2,7 @@
 // and come back in every way a source can, and check that each is advanced again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,58 @@ TEST_F(AudioPassTest, DestroyedSourcesLeaveThePass) {
   Frames(2, kDt);
   EXPECT_FLOAT_EQ(copy.GetComponent<AudioSource>()->time(), 0.25f);
   EXPECT_EQ(advanced(), 2u);
+}
+
+// A source knows whether one-shots play without reading their list: every way the list
+// changes (a new one, the last one ending, Stop, a copy of the source) must keep that right.
+TEST_F(AudioPassTest, OneShotsKeepTheirSourcePlayingUntilTheLastEnds) {
+  AudioClip& blip = AudioClip::Create("blip", 0.125f);
+  AudioClip& crash = AudioClip::Create("crash", 0.75f);
+  AudioSource& a = Make("A", &blip);
+  a.playOnAwake = true;
+  a.Play();
+  a.PlayOneShot(&crash);
+  Frames(3, kDt);  // the main clip has ended, the one-shot has not
+  EXPECT_TRUE(a.isPlaying());
+  EXPECT_EQ(a.oneShotCount(), 1);
+  EXPECT_EQ(advanced(), 1u);
+
+  // A copy starts without the original's one-shots (and plays its own main clip on awake).
+  GameObject& copy = eng::Instantiate(a.gameObject());
+  AudioSource& c = *copy.GetComponent<AudioSource>();
+  EXPECT_EQ(c.oneShotCount(), 0);
+  Frames(2, kDt);
+  EXPECT_FALSE(c.isPlaying());
+  EXPECT_TRUE(a.isPlaying());
+  Frames(1, kDt);
+  EXPECT_FALSE(a.isPlaying());
+  EXPECT_EQ(advanced(), 0u);
+
+  a.PlayOneShot(&crash);
+  a.PlayOneShot(&blip);
+  a.Stop();
+  EXPECT_FALSE(a.isPlaying());
+  a.PlayOneShot(&blip);
+  EXPECT_TRUE(a.isPlaying());
+  Frames(2, kDt);
+  EXPECT_FALSE(a.isPlaying());
+  EXPECT_EQ(a.oneShotCount(), 0);
+}
+
+// Setters skip a store of the same value; a value that compares equal but differs (the
+// sign of zero) is still stored.
+TEST_F(AudioPassTest, SettersStoreEveryDistinctValue) {
+  AudioSource& a = Make("A");
+  a.SetPitch(0.0f);
+  a.SetPitch(-0.0f);
+  EXPECT_TRUE(std::signbit(a.pitch()));
+  a.SetPitch(0.0f);
+  EXPECT_FALSE(std::signbit(a.pitch()));
+  a.SetVolume(0.5f);
+  a.SetVolume(0.5f);
+  EXPECT_FLOAT_EQ(a.volume(), 0.5f);
+  a.SetVolume(2);
+  EXPECT_FLOAT_EQ(a.volume(), 1);
 }
 
 }  // namespace
