@@ -1,0 +1,128 @@
+// The controller's and the parts' look-ups keep raw pointers between calls: each must give what
+// the slot or handle holds after every way it can change (setters, registration, destruction,
+// a copy of the vehicle).
+#include <gtest/gtest.h>
+
+#include "content/vehicle/vehicle_content.h"
+#include "tests/vehicle/core/vehicle_fixture.h"
+
+namespace {
+
+using namespace vt;
+
+class LookupCache : public patrol::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    content::RegisterVehicleContent();
+  }
+  // Destruction completes at the end of the frame.
+  void DestroyNow(eng::Object& o) {
+    eng::Destroy(&o);
+    Frames(1);
+  }
+};
+
+TEST_F(LookupCache, PartSlotsFollowSettersRegistrationAndDestruction) {
+  Car car = MakeCar({.engine = true, .gearbox = true, .input = true, .stability = true, .hub = true});
+  Motrel_CarController& cc = *car.cc;
+  Motrel_Engine* engine = cc.Engine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(cc.Gearbox(), nullptr);
+
+  // A setter replaces the answer at once, for that slot only.
+  TestEngine& spare = ChildOf(cc.gameObject(), "Spare").AddComponent<TestEngine>();
+  EXPECT_EQ(spare.CarController(), &cc);
+  EXPECT_EQ(cc.Engine(), &spare);  // registering put the new one in the slot
+  cc.SetEngine(engine);
+  EXPECT_EQ(cc.Engine(), engine);
+  Motrel_Gearbox* gearbox = cc.Gearbox();
+  cc.SetGearbox(nullptr);
+  EXPECT_EQ(cc._gearbox->get(), nullptr);
+  EXPECT_EQ(cc.Gearbox(), gearbox);  // an empty slot is searched for again
+
+  // A destroyed part is not answered; the search finds the one left.
+  DestroyNow(*engine);
+  EXPECT_EQ(cc.Engine(), &spare);
+  DestroyNow(spare);
+  EXPECT_EQ(cc.Engine(), nullptr);
+
+  // Destroying another part leaves the others' answers right.
+  Motrel_Input* input = cc.Inputs();
+  Motrel_Stability* stability = cc.Stability();
+  DestroyNow(*stability);
+  EXPECT_EQ(cc.Stability(), nullptr);
+  EXPECT_EQ(cc.Inputs(), input);
+  EXPECT_EQ(cc.OtherAddonsManager(), cc._otherAddons->get());
+  EXPECT_EQ(cc.CarController(), &cc);
+}
+
+TEST_F(LookupCache, PartsFollowTheirControllerThroughSetterAndDestruction) {
+  Car car = MakeCar({.gearbox = true});
+  Car other = MakeCar({.position = {10, 0, 0}});
+  Motrel_Gearbox& gearbox = *car.cc->Gearbox();
+  TestWheel& wheel = *car.wheels[0];
+  ASSERT_EQ(wheel.CarController(), car.cc);
+
+  car.cc->maximumSpeed = 200;
+  other.cc->maximumSpeed = 100;
+  const float own = gearbox.TargetSpeed(1);
+  gearbox.SetCarController(other.cc);
+  EXPECT_EQ(gearbox.CarController(), other.cc);
+  EXPECT_FLOAT_EQ(gearbox.TargetSpeed(1), own / 2);  // reads the stored controller
+
+  // Once the controller is gone its parts find none (they sit under no other controller).
+  DestroyNow(*car.cc);
+  EXPECT_EQ(wheel.CarController(), nullptr);
+  EXPECT_EQ(wheel.KnownCarController(), nullptr);
+  EXPECT_EQ(gearbox.CarController(), other.cc);
+  DestroyNow(*other.cc);
+  EXPECT_EQ(gearbox.KnownCarController(), nullptr);
+  EXPECT_EQ(gearbox.TargetSpeed(1), 0);
+}
+
+TEST_F(LookupCache, WheelAndDifferentialListsFollowChanges) {
+  Car car = MakeCar({.differential = true});
+  Motrel_CarController& cc = *car.cc;
+  ASSERT_EQ(cc.AllWheelColliders().size(), 4u);
+  Motrel_Differential* diff = cc.Differential();
+  ASSERT_NE(diff, nullptr);
+  diff->connectedAxle = car.axles[1];
+  EXPECT_EQ(cc.ActiveDifferentials(), 1);
+
+  DestroyNow(*car.wheels[1]);
+  const std::vector<Motrel_WheelCollider*> expected{car.wheels[0], car.wheels[2], car.wheels[3]};
+  EXPECT_EQ(cc.AllWheelColliders(), expected);
+  cc.SetAllWheelColliders({car.wheels[3]});
+  EXPECT_EQ(cc.AllWheelColliders(), std::vector<Motrel_WheelCollider*>{car.wheels[3]});
+
+  diff->SetEnabled(false);
+  EXPECT_EQ(cc.ActiveDifferentials(), 0);
+  diff->SetEnabled(true);
+  TestDifferential& second = ChildOf(cc.gameObject(), "Differential2").AddComponent<TestDifferential>();
+  second.connectedAxle = car.axles[0];
+  cc.SetDifferentials({diff, &second});
+  EXPECT_EQ(cc.Differentials().size(), 2u);
+  EXPECT_EQ(cc.ActiveDifferentials(), 2);
+  DestroyNow(*diff);
+  EXPECT_EQ(cc.Differentials(), std::vector<Motrel_Differential*>{&second});
+  EXPECT_EQ(cc.ActiveDifferentials(), 1);
+}
+
+TEST_F(LookupCache, ACopiedVehicleAnswersWithItsOwnParts) {
+  Car car = MakeCar({.engine = true, .input = true});
+  Motrel_CarController& cc = *car.cc;
+  ASSERT_NE(cc.Engine(), nullptr);
+  ASSERT_EQ(cc.AllWheelColliders().size(), 4u);
+  eng::GameObject& copy = eng::Instantiate(cc.gameObject());
+  Motrel_CarController* copied = copy.GetComponent<Motrel_CarController>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->CarController(), copied);
+  ASSERT_NE(copied->Engine(), nullptr);
+  EXPECT_NE(copied->Engine(), cc.Engine());
+  EXPECT_EQ(&copied->Engine()->transform().parent()->gameObject(), &copy);
+  EXPECT_EQ(copied->Engine()->CarController(), copied);
+  for (Motrel_WheelCollider* w : copied->AllWheelColliders()) EXPECT_EQ(w->CarController(), copied);
+}
+
+}  // namespace
