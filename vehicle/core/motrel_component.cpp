@@ -194,18 +194,24 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
 
 // --- Motrel_GenericComponent, Motrel_UIComponent ---
 
+Motrel_GenericComponent::Handles& Motrel_GenericComponent::handles() {
+  if (!*handles_) *handles_ = std::make_unique<Handles>();
+  return **handles_;
+}
 Motrel_Settings* Motrel_GenericComponent::MotrelSettings() {
-  if (!*_MotrelSettings) *_MotrelSettings = Motrel_RuntimeSettings::MotrelSettingsInstance();
-  return _MotrelSettings->get();
+  eng::Ref<Motrel_Settings>& r = handles().settings;
+  if (!r) r = Motrel_RuntimeSettings::MotrelSettingsInstance();
+  return r.get();
 }
 Motrel_GroundMaterials* Motrel_GenericComponent::MotrelGroundMaterials() {
-  if (!*_MotrelGroundMaterials)
-    *_MotrelGroundMaterials = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
-  return _MotrelGroundMaterials->get();
+  eng::Ref<Motrel_GroundMaterials>& r = handles().groundMaterials;
+  if (!r) r = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
+  return r.get();
 }
 Motrel_SceneManager* Motrel_GenericComponent::MotrelSceneManager() {
-  if (!*_MotrelSceneManager) *_MotrelSceneManager = Motrel_SceneManager::Instance();
-  return _MotrelSceneManager->get();
+  eng::Ref<Motrel_SceneManager>& r = handles().sceneManager;
+  if (!r) r = Motrel_SceneManager::Instance();
+  return r.get();
 }
 
 Motrel_Settings* Motrel_UIComponent::MotrelSettings() {

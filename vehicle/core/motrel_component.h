@@ -116,10 +116,16 @@ class Motrel_GenericComponent : public eng::Component {
   Motrel_GroundMaterials* MotrelGroundMaterials();
   Motrel_SceneManager* MotrelSceneManager();
 
- protected:
-  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
-  eng::Transient<eng::Ref<Motrel_GroundMaterials>> _MotrelGroundMaterials;
-  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
+ private:
+  // Kept out of line (used at start-up, seldom in a frame), so that a derived component's
+  // own fields start on the line after the engine's.
+  struct Handles {
+    eng::Ref<Motrel_Settings> settings;
+    eng::Ref<Motrel_GroundMaterials> groundMaterials;
+    eng::Ref<Motrel_SceneManager> sceneManager;
+  };
+  Handles& handles();
+  eng::Transient<std::unique_ptr<Handles>> handles_;
 };
 
 class Motrel_UIComponent : public eng::Component {

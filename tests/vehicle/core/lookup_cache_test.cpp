@@ -1,14 +1,35 @@
-// The controller's and the parts' look-ups keep raw pointers between calls: each must give what
-// the slot or handle holds after every way it can change (setters, registration, destruction,
-// a copy of the vehicle).
+// What the per-step paths keep between calls: the controller's and the parts' look-ups keep
+// raw pointers, each of which must give what the slot or handle holds after every way it can
+// change (setters, registration, destruction, a copy of the vehicle); an output with a lone
+// listener calls it without a copy of the list.
 #include <gtest/gtest.h>
 
 #include "content/vehicle/vehicle_content.h"
+#include "engine/core/ops.h"
 #include "tests/vehicle/core/vehicle_fixture.h"
+#include "vehicle/core/motrel_output.h"
 
 namespace {
 
 using namespace vt;
+
+// Heard by name; above 100 N·m it replaces the whole list with `next` and calls again.
+struct Replacer : eng::Component {
+  ENG_COMPONENT(Replacer)
+  Motrel_Event_Output* event = nullptr;
+  Replacer* next = nullptr;
+  std::vector<float> heard;
+  void ReceiveOutput(Motrel_Output o) {
+    heard.push_back(o.NM);
+    if (event && next && o.NM > 100) {
+      event->persistentListeners.clear();
+      event->persistentListeners.shrink_to_fit();
+      event->AddPersistentListener(*next);
+      event->Invoke({o.NM - 100});
+    }
+  }
+};
+ENG_OP(Replacer, ReceiveOutput);
 
 class LookupCache : public patrol::test::EngineTest {
  protected:
@@ -123,6 +144,35 @@ TEST_F(LookupCache, ACopiedVehicleAnswersWithItsOwnParts) {
   EXPECT_EQ(&copied->Engine()->transform().parent()->gameObject(), &copy);
   EXPECT_EQ(copied->Engine()->CarController(), copied);
   for (Motrel_WheelCollider* w : copied->AllWheelColliders()) EXPECT_EQ(w->CarController(), copied);
+}
+
+TEST_F(LookupCache, ALoneOutputListenerMayReplaceTheListWhileItRuns) {
+  Motrel_Event_Output ev;
+  Replacer& first = eng::GameObject::Create("First").AddComponent<Replacer>();
+  Replacer& second = eng::GameObject::Create("Second").AddComponent<Replacer>();
+  first.event = &ev;
+  first.next = &second;
+  ev.AddPersistentListener(first);
+  std::vector<float> runtime;
+  ev.AddListener([&](Motrel_Output o) { runtime.push_back(o.NM); });
+  ev.Invoke({150});
+  EXPECT_EQ(first.heard, std::vector<float>({150}));
+  EXPECT_EQ(second.heard, std::vector<float>({50}));
+  EXPECT_EQ(runtime, std::vector<float>({50, 150}));  // the inner call's, then the outer's
+  ev.Invoke({20});
+  EXPECT_EQ(second.heard, std::vector<float>({50, 20}));
+  EXPECT_EQ(first.heard.size(), 1u);
+
+  // A drivetrain receiver replaced in the lone place is the one handed the torque.
+  TestGearbox& gearbox = eng::GameObject::Create("Gearbox").AddComponent<TestGearbox>();
+  TestGearbox& other = eng::GameObject::Create("Other").AddComponent<TestGearbox>();
+  ev.persistentListeners.clear();
+  ev.AddPersistentListener(gearbox);
+  ev.Invoke({30});
+  ev.persistentListeners.front().target = &other;
+  ev.Invoke({40});
+  EXPECT_FLOAT_EQ(gearbox.receivedTorqueAsNM, 30);
+  EXPECT_FLOAT_EQ(other.receivedTorqueAsNM, 40);
 }
 
 }  // namespace
