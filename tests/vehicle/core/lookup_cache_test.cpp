@@ -78,6 +78,29 @@ TEST_F(LookupCache, PartSlotsFollowSettersRegistrationAndDestruction) {
   EXPECT_EQ(cc.CarController(), &cc);
 }
 
+TEST_F(LookupCache, AddonSlotsFollowSettersRegistrationAndDestruction) {
+  Car car = MakeCar({.hub = true, .ai = true, .nos = true});
+  Motrel_OtherAddons& hub = *car.cc->OtherAddonsManager();
+  Motrel_Nos* nos = hub.Nos();
+  ASSERT_NE(nos, nullptr);
+  Motrel_AI* ai = hub.AI();
+  ASSERT_NE(ai, nullptr);
+  hub.SetNos(nullptr);
+  EXPECT_EQ(hub._nos->get(), nullptr);
+  EXPECT_EQ(hub.Nos(), nos);  // an empty slot is searched for again
+
+  DestroyNow(*nos);
+  EXPECT_EQ(hub.Nos(), nullptr);
+  EXPECT_EQ(hub.AI(), ai);
+  TestNos& fresh = ChildOf(hub.gameObject(), "NOS2").AddComponent<TestNos>();
+  EXPECT_EQ(hub.Nos(), &fresh);  // put in the slot by its registration
+  TestNos& spare = ChildOf(hub.gameObject(), "NOS3").AddComponent<TestNos>();
+  hub.SetNos(&fresh);
+  EXPECT_EQ(hub.Nos(), &fresh);
+  hub.SetNos(&spare);
+  EXPECT_EQ(hub.Nos(), &spare);
+}
+
 TEST_F(LookupCache, PartsFollowTheirControllerThroughSetterAndDestruction) {
   Car car = MakeCar({.gearbox = true});
   Car other = MakeCar({.position = {10, 0, 0}});
