@@ -66,38 +66,59 @@ bool RegisterAddon(Motrel_CarController& controller, Motrel_Component& c,
 
 // --- Motrel_Component ---
 
+Motrel_Component::~Motrel_Component() { ++Motrel_Lifetimes::destroyed; }
+
+Motrel_Component::Handles& Motrel_Component::handles() {
+  if (!*handles_) *handles_ = std::make_unique<Handles>();
+  return **handles_;
+}
+
 Motrel_Settings* Motrel_Component::MotrelSettings() {
-  if (!*_MotrelSettings) *_MotrelSettings = Motrel_RuntimeSettings::MotrelSettingsInstance();
-  return _MotrelSettings->get();
+  eng::Ref<Motrel_Settings>& r = handles().settings;
+  if (!r) r = Motrel_RuntimeSettings::MotrelSettingsInstance();
+  return r.get();
 }
 Motrel_GroundMaterials* Motrel_Component::MotrelGroundMaterials() {
-  if (!*_MotrelGroundMaterials)
-    *_MotrelGroundMaterials = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
-  return _MotrelGroundMaterials->get();
+  eng::Ref<Motrel_GroundMaterials>& r = handles().groundMaterials;
+  if (!r) r = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
+  return r.get();
 }
 Motrel_ChangableWheels* Motrel_Component::MotrelChangableWheels() {
-  if (!*_MotrelChangableWheels)
-    *_MotrelChangableWheels = Motrel_RuntimeSettings::MotrelChangableWheelsInstance();
-  return _MotrelChangableWheels->get();
+  eng::Ref<Motrel_ChangableWheels>& r = handles().changableWheels;
+  if (!r) r = Motrel_RuntimeSettings::MotrelChangableWheelsInstance();
+  return r.get();
 }
 Motrel_SceneManager* Motrel_Component::MotrelSceneManager() {
-  if (!*_MotrelSceneManager) *_MotrelSceneManager = Motrel_SceneManager::Instance();
-  return _MotrelSceneManager->get();
+  eng::Ref<Motrel_SceneManager>& r = handles().sceneManager;
+  if (!r) r = Motrel_SceneManager::Instance();
+  return r.get();
 }
 
-void Motrel_Component::SetCarController(Motrel_CarController* c) { *_carController = c; }
+void Motrel_Component::SetCarController(Motrel_CarController* c) {
+  handles().carController = c;
+  owner_->Clear();
+}
+
+Motrel_CarController* Motrel_Component::KnownCarController() const {
+  if (Motrel_CarController* known = owner_->Get()) return known;
+  return *handles_ ? (*handles_)->carController.get() : nullptr;
+}
 
 Motrel_CarController* Motrel_Component::CarController() {
-  if (Motrel_CarController* known = _carController->get()) return known;
-  if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
-    *_carController = found;
-    Register(found, *this);
-  }
-  return _carController->get();
+  if (Motrel_CarController* known = owner_->Get()) return known;
+  eng::Ref<Motrel_CarController>& r = handles().carController;
+  if (!r)
+    if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
+      r = found;
+      Register(found, *this);
+    }
+  // Only a controller found is kept: a search that found none runs again on the next call.
+  if (Motrel_CarController* c = r.get()) owner_->Set(c);
+  return r.get();
 }
 
 void Motrel_Component::Initialize(Motrel_CarController* controller) {
-  *_carController = controller;
+  SetCarController(controller);
   Register(CarController(), *this);
 }
 
@@ -124,14 +145,14 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
     c.SetEnabled(false);
     return;
   }
-  *c._carController = controller;
+  c.SetCarController(controller);
   Motrel_CarController& cc = *controller;
 
-  if (auto* p = As<Motrel_Engine>(c)) { *cc._engine = p; return; }
-  if (auto* p = As<Motrel_Clutch>(c)) { *cc._clutch = p; return; }
-  if (auto* p = As<Motrel_Gearbox>(c)) { *cc._gearbox = p; return; }
-  if (auto* p = As<Motrel_Differential>(c)) { *cc._differential = p; return; }
-  if (auto* p = As<Motrel_Axles>(c)) { *cc._axles = p; return; }
+  if (auto* p = As<Motrel_Engine>(c)) { cc.SetEngine(p); return; }
+  if (auto* p = As<Motrel_Clutch>(c)) { cc.SetClutch(p); return; }
+  if (auto* p = As<Motrel_Gearbox>(c)) { cc.SetGearbox(p); return; }
+  if (auto* p = As<Motrel_Differential>(c)) { cc.SetDifferential(p); return; }
+  if (auto* p = As<Motrel_Axles>(c)) { cc.SetAxleManager(p); return; }
   if (auto* p = As<Motrel_Axle>(c)) {
     if (Motrel_Axles* manager = cc.AxleManager())
       AppendOnce(manager->Axles(), p);
@@ -140,10 +161,10 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
     return;
   }
   if (As<Motrel_WheelCollider>(c)) return;
-  if (auto* p = As<Motrel_AeroDynamics>(c)) { *cc._aero = p; return; }
-  if (auto* p = As<Motrel_Audio>(c)) { *cc._audio = p; return; }
-  if (auto* p = As<Motrel_Input>(c)) { *cc._inputs = p; return; }
-  if (auto* p = As<Motrel_Lights>(c)) { *cc._lights = p; return; }
+  if (auto* p = As<Motrel_AeroDynamics>(c)) { cc.SetAeroDynamics(p); return; }
+  if (auto* p = As<Motrel_Audio>(c)) { cc.SetAudio(p); return; }
+  if (auto* p = As<Motrel_Input>(c)) { cc.SetInputs(p); return; }
+  if (auto* p = As<Motrel_Lights>(c)) { cc.SetLights(p); return; }
   if (auto* p = As<Motrel_Light>(c)) {
     if (Motrel_Lights* lights = cc.Lights()) {
       lights->RegisterLight(p);
@@ -152,12 +173,12 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
     }
     return;
   }
-  if (auto* p = As<Motrel_Stability>(c)) { *cc._stability = p; return; }
-  if (auto* p = As<Motrel_Damage>(c)) { *cc._damage = p; return; }
-  if (auto* p = As<Motrel_Particles>(c)) { *cc._particles = p; return; }
-  if (auto* p = As<Motrel_Customizer>(c)) { *cc._customizer = p; return; }
-  if (auto* p = As<Motrel_Lod>(c)) { *cc._LOD = p; return; }
-  if (auto* p = As<Motrel_OtherAddons>(c)) { *cc._otherAddons = p; return; }
+  if (auto* p = As<Motrel_Stability>(c)) { cc.SetStability(p); return; }
+  if (auto* p = As<Motrel_Damage>(c)) { cc.SetDamage(p); return; }
+  if (auto* p = As<Motrel_Particles>(c)) { cc.SetParticles(p); return; }
+  if (auto* p = As<Motrel_Customizer>(c)) { cc.SetCustomizer(p); return; }
+  if (auto* p = As<Motrel_Lod>(c)) { cc.SetLOD(p); return; }
+  if (auto* p = As<Motrel_OtherAddons>(c)) { cc.SetOtherAddonsManager(p); return; }
   if (RegisterAddon(cc, c, &Motrel_OtherAddons::SetRecorder)) return;
   if (RegisterAddon(cc, c, &Motrel_OtherAddons::SetExhausts)) return;
   if (RegisterAddon(cc, c, &Motrel_OtherAddons::SetLimiter)) return;
@@ -173,18 +194,24 @@ void Motrel_Component::Register(Motrel_CarController* controller, Motrel_Compone
 
 // --- Motrel_GenericComponent, Motrel_UIComponent ---
 
+Motrel_GenericComponent::Handles& Motrel_GenericComponent::handles() {
+  if (!*handles_) *handles_ = std::make_unique<Handles>();
+  return **handles_;
+}
 Motrel_Settings* Motrel_GenericComponent::MotrelSettings() {
-  if (!*_MotrelSettings) *_MotrelSettings = Motrel_RuntimeSettings::MotrelSettingsInstance();
-  return _MotrelSettings->get();
+  eng::Ref<Motrel_Settings>& r = handles().settings;
+  if (!r) r = Motrel_RuntimeSettings::MotrelSettingsInstance();
+  return r.get();
 }
 Motrel_GroundMaterials* Motrel_GenericComponent::MotrelGroundMaterials() {
-  if (!*_MotrelGroundMaterials)
-    *_MotrelGroundMaterials = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
-  return _MotrelGroundMaterials->get();
+  eng::Ref<Motrel_GroundMaterials>& r = handles().groundMaterials;
+  if (!r) r = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
+  return r.get();
 }
 Motrel_SceneManager* Motrel_GenericComponent::MotrelSceneManager() {
-  if (!*_MotrelSceneManager) *_MotrelSceneManager = Motrel_SceneManager::Instance();
-  return _MotrelSceneManager->get();
+  eng::Ref<Motrel_SceneManager>& r = handles().sceneManager;
+  if (!r) r = Motrel_SceneManager::Instance();
+  return r.get();
 }
 
 Motrel_Settings* Motrel_UIComponent::MotrelSettings() {

@@ -7,6 +7,9 @@
 //  - Motrel_GenericComponent: a scene-level component of the package.
 //  - Motrel_UIComponent: a vehicle UI widget.
 // Derived classes that override Awake, Start, OnEnable or OnDisable call the base first.
+#include <cstdint>
+#include <memory>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -29,6 +32,28 @@ inline constexpr int Part = -10;
 inline constexpr int Controller = 0;
 }  // namespace MotrelOrder
 
+// Counts destructions of vehicle parts and controllers. A raw pointer to one of them, read
+// from its handle while the count stood at N, still points to the same live object while the
+// count is N: the per-frame look-ups keep such pointers beside the data their callers read
+// anyway instead of reading each handle's shared token again.
+struct Motrel_Lifetimes {
+  static inline uint64_t destroyed = 1;
+};
+
+// A pointer read from a handle, with the count it was read at.
+template <class T>
+struct Motrel_RawCache {
+  T* ptr = nullptr;
+  uint64_t at = 0;
+  // The pointer while it still holds; null when it must be read from the handle again.
+  T* Get() const { return at == Motrel_Lifetimes::destroyed ? ptr : nullptr; }
+  void Set(T* p) {
+    ptr = p;
+    at = Motrel_Lifetimes::destroyed;
+  }
+  void Clear() { at = 0; }
+};
+
 class IMotrel_Component {
  public:
   virtual ~IMotrel_Component() = default;
@@ -39,6 +64,7 @@ class Motrel_Component : public eng::Component, public IMotrel_Component {
  public:
   Motrel_Component() = default;
   Motrel_Component(const Motrel_Component&) = default;
+  ~Motrel_Component() override;
 
   // Per-run copies of the package's assets (cached on first use); null without the assets.
   Motrel_Settings* MotrelSettings();
@@ -50,6 +76,8 @@ class Motrel_Component : public eng::Component, public IMotrel_Component {
   // one is found, registers this part with it. The setter only stores.
   Motrel_CarController* CarController();
   void SetCarController(Motrel_CarController* c);
+  // The controller stored so far, without a search.
+  Motrel_CarController* KnownCarController() const;
 
   void Initialize(Motrel_CarController* controller) override;
 
@@ -64,11 +92,20 @@ class Motrel_Component : public eng::Component, public IMotrel_Component {
   // Puts the part into the controller's slot for its kind (see the .cpp for the table).
   void Register(Motrel_CarController* controller, Motrel_Component& component);
 
-  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
-  eng::Transient<eng::Ref<Motrel_GroundMaterials>> _MotrelGroundMaterials;
-  eng::Transient<eng::Ref<Motrel_ChangableWheels>> _MotrelChangableWheels;
-  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
-  eng::Transient<eng::Ref<Motrel_CarController>> _carController;
+  // The handles, kept out of line so that a part's own fields start on the line of the
+  // controller pointer every frame reads.
+  struct Handles {
+    eng::Ref<Motrel_Settings> settings;
+    eng::Ref<Motrel_GroundMaterials> groundMaterials;
+    eng::Ref<Motrel_ChangableWheels> changableWheels;
+    eng::Ref<Motrel_SceneManager> sceneManager;
+    eng::Ref<Motrel_CarController> carController;
+  };
+  Handles& handles();
+
+ private:
+  eng::Transient<Motrel_RawCache<Motrel_CarController>> owner_;
+  eng::Transient<std::unique_ptr<Handles>> handles_;
 };
 
 class Motrel_GenericComponent : public eng::Component {
@@ -79,10 +116,16 @@ class Motrel_GenericComponent : public eng::Component {
   Motrel_GroundMaterials* MotrelGroundMaterials();
   Motrel_SceneManager* MotrelSceneManager();
 
- protected:
-  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
-  eng::Transient<eng::Ref<Motrel_GroundMaterials>> _MotrelGroundMaterials;
-  eng::Transient<eng::Ref<Motrel_SceneManager>> _MotrelSceneManager;
+ private:
+  // Kept out of line (used at start-up, seldom in a frame), so that a derived component's
+  // own fields start on the line after the engine's.
+  struct Handles {
+    eng::Ref<Motrel_Settings> settings;
+    eng::Ref<Motrel_GroundMaterials> groundMaterials;
+    eng::Ref<Motrel_SceneManager> sceneManager;
+  };
+  Handles& handles();
+  eng::Transient<std::unique_ptr<Handles>> handles_;
 };
 
 class Motrel_UIComponent : public eng::Component {

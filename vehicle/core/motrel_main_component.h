@@ -6,6 +6,7 @@
 // its own child). Each cached look-up keeps the first non-null result and is searched again
 // while empty, once objects or components have changed since the last search; each has a
 // setter that stores a value.
+#include <array>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -36,6 +37,7 @@ class Motrel_MainComponent : public eng::Component {
  public:
   Motrel_MainComponent() = default;
   Motrel_MainComponent(const Motrel_MainComponent&) = default;
+  ~Motrel_MainComponent() override;
 
   Motrel_Settings* MotrelSettings();
 
@@ -110,11 +112,24 @@ class Motrel_MainComponent : public eng::Component {
 
   void Awake() override;
 
+ private:
+  // Raw copies of the look-ups' results, trusted while Motrel_Lifetimes::destroyed stands
+  // where it stood when they were taken (see ValidateRaw); a null part means "read the slot".
+  // First in the object, most used first, so that a frame's look-ups read a line or two of the
+  // controller instead of each slot's handle and each part's shared token.
+  eng::Transient<uint64_t> rawAt_;
+  eng::Transient<Motrel_CarController*> rawSelf_;
+  eng::Transient<std::array<Motrel_Component*, 15>> rawPart_;
+  eng::Transient<std::vector<Motrel_WheelCollider*>> rawWheels_;
+  eng::Transient<std::vector<Motrel_Differential*>> rawDifferentials_;
+
+ public:
   // Every part and upgrade part found at creation.
   std::vector<eng::Ref<Motrel_Component>>& components() { return *components_; }
   std::vector<eng::Ref<Motrel_UpgradeComponent>>& upgradeComponents() { return *upgradeComponents_; }
 
-  // Slots that parts fill when they register.
+  // Slots that parts fill when they register (through the setters, which keep the raw copies
+  // below true).
   eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
   eng::Transient<eng::Ref<Motrel_CarController>> _carController;
   eng::Transient<eng::Ref<eng::Rigidbody>> _rigid;
@@ -139,6 +154,10 @@ class Motrel_MainComponent : public eng::Component {
   eng::Transient<eng::Ref<eng::Transform>> _centerPosition;
 
  private:
+  // Clears the raw copies when a part or controller has been destroyed since they were taken.
+  void ValidateRaw();
+  template <class T>
+  T* Part(int hot, eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing);
   std::vector<Motrel_Axle*> AxlesWhere(bool (*pick)(const Motrel_Axle&));
   void ComputeAxles();
   // The axles ComputeAxles keeps (both null when there are none to tell apart).

@@ -33,9 +33,13 @@ int Motrel_Event_Output::listenerCount() const {
 
 IMotrel_OutputReceiver* Motrel_Event_Output::Receiver(size_t index, eng::Component& target) {
   // Keyed by the object's id, which no later object reuses (an address may be).
-  std::vector<KnownReceiver>& known = *receivers_;
-  if (known.size() <= index) known.resize(index + 1);
-  KnownReceiver& k = known[index];
+  KnownReceiver* slot = &*firstReceiver_;
+  if (index > 0) {
+    std::vector<KnownReceiver>& known = *receivers_;
+    if (known.size() < index) known.resize(index);
+    slot = &known[index - 1];
+  }
+  KnownReceiver& k = *slot;
   if (k.target != target.instanceId()) {
     k.target = target.instanceId();
     k.receiver = dynamic_cast<IMotrel_OutputReceiver*>(&target);
@@ -56,19 +60,34 @@ void Motrel_Event_Output::Invoke(Motrel_Output output) {
       if (outermost) flag = false;
     }
   } done{*invoking_, outermost};
-  std::vector<Listener> nested;
-  std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
-  persistent = persistentListeners;
-  for (size_t i = 0; i < persistent.size(); ++i) {
-    const Listener& l = persistent[i];
-    eng::Component* c = l.target.get();
-    if (!c) continue;
-    if (l.operation == kReceiveOutput)
-      if (IMotrel_OutputReceiver* receiver = Receiver(i, *c)) {
+  if (persistentListeners.size() == 1) {
+    // A lone listener needs no copy of the list: nothing of it is read once the listener runs
+    // (the operation's name is copied before a call by name).
+    const Listener& l = persistentListeners.front();
+    if (eng::Component* c = l.target.get()) {
+      IMotrel_OutputReceiver* receiver = l.operation == kReceiveOutput ? Receiver(0, *c) : nullptr;
+      if (receiver) {
         receiver->ReceiveOutput(output);
-        continue;
+      } else {
+        const std::string operation = l.operation;
+        eng::Ops::Call(*c, operation, std::any(output));
       }
-    eng::Ops::Call(*c, l.operation, std::any(output));
+    }
+  } else {
+    std::vector<Listener> nested;
+    std::vector<Listener>& persistent = outermost ? *persistentCopy_ : nested;
+    persistent = persistentListeners;
+    for (size_t i = 0; i < persistent.size(); ++i) {
+      const Listener& l = persistent[i];
+      eng::Component* c = l.target.get();
+      if (!c) continue;
+      if (l.operation == kReceiveOutput)
+        if (IMotrel_OutputReceiver* receiver = Receiver(i, *c)) {
+          receiver->ReceiveOutput(output);
+          continue;
+        }
+      eng::Ops::Call(*c, l.operation, std::any(output));
+    }
   }
   if (runtime_->empty()) return;
   auto runtime = *runtime_;

@@ -59,6 +59,9 @@ class Motrel_Event_Output {
     IMotrel_OutputReceiver* receiver = nullptr;
   };
   IMotrel_OutputReceiver* Receiver(size_t index, eng::Component& target);
+  // The first position's, kept in place (a drivetrain output has one listener); the others'
+  // by position in the list.
+  eng::Transient<KnownReceiver> firstReceiver_;
   eng::Transient<std::vector<KnownReceiver>> receivers_;
   eng::Transient<bool> invoking_;
   eng::Transient<std::vector<Listener>> persistentCopy_;

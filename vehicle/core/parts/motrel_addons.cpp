@@ -81,7 +81,7 @@ void Motrel_Limiter::Reset() {
 
 void Motrel_Limiter::Reload() {
   limitingNow = false;
-  if (Motrel_CarController* car = _carController->get())
+  if (Motrel_CarController* car = KnownCarController())
     if (Motrel_Engine* engine = car->Engine()) engine->SetSpeedLimiterCutFuel(false);
 }
 

@@ -87,7 +87,7 @@ eng::Routine Motrel_Gearbox::ShiftTo(int gear) {
 
 float Motrel_Gearbox::TargetSpeed(int gear) const {
   if (gearRatios.empty()) return 0;
-  const Motrel_CarController* car = _carController->get();
+  const Motrel_CarController* car = KnownCarController();
   float maximumSpeed = car ? car->maximumSpeed : 0;
   float ratio = gearRatios[ClampGear(gear)];
   if (ratio == 0) return 0;

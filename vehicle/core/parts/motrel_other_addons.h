@@ -2,6 +2,8 @@
 // The add-on hub: a child of the vehicle whose direct children carry the optional add-ons.
 // Each accessor answers its cache and, while the cache is empty, looks again among the hub's
 // direct children; each setter overwrites the cache.
+#include <array>
+
 #include "vehicle/core/motrel_component.h"
 
 class Motrel_Nos;
@@ -46,6 +48,17 @@ class Motrel_OtherAddons : public Motrel_Component {
   void SetFuelTank(Motrel_FuelTank* v);
   void SetBodyTilt(Motrel_BodyTilt* v);
 
+ private:
+  // Raw copies of the slots below, trusted while Motrel_Lifetimes::destroyed stands where it
+  // stood when taken; a null one means "read the slot". First in the object, most used first,
+  // so that a step's look-ups read one line instead of each slot's handle and shared token.
+  eng::Transient<uint64_t> rawAt_;
+  eng::Transient<std::array<Motrel_Component*, 11>> raw_;
+  template <class T>
+  T* Cached(int hot, eng::Transient<eng::Ref<T>>& slot);
+
+ public:
+  // Write through the setters, which keep the raw copies true.
   eng::Transient<eng::Ref<Motrel_Nos>> _nos;
   eng::Transient<eng::Ref<Motrel_Visual_Dashboard>> _dashboard;
   eng::Transient<eng::Ref<Motrel_ExteriorCameras>> _exteriorCameras;

@@ -26,6 +26,11 @@ class Motrel_Axle;
 
 class Motrel_WheelCollider : public Motrel_Component {
   ENG_COMPONENT(Motrel_WheelCollider)
+ protected:
+  // First in the object: every part's step reads it (through WheelCollider()), beside the
+  // controller pointer.
+  eng::Transient<eng::Ref<eng::WheelCollider>> _wheelCollider;
+
  public:
   Motrel_WheelCollider() = default;
   Motrel_WheelCollider(const Motrel_WheelCollider&) = default;
@@ -42,38 +47,40 @@ class Motrel_WheelCollider : public Motrel_Component {
   // that only those changes alter. Null without a physics wheel.
   eng::Rigidbody* AttachedRigidbody();
 
+  // Read or written every step and frame, kept together after the physics wheel's handle; the
+  // configuration read only on changes follows.
   eng::Ref<Motrel_Axle> connectedAxle;  // set by the axle each step
-  eng::WheelHit wheelHit;               // last ground contact
   bool alignWheels = true;
   bool isGrounded = false, isSkidding = false;
+  bool deflated = false;
+  bool drawSkid = true;
+  bool driftMode = false;
+  bool stableFrictionCurves = false;
   int groundIndex = 0;  // into the ground materials' frictions
   float motorTorque = 0, brakeTorque = 0;
   float handbrakeInput = 0;
+  float cutTractionESP = 0, cutTractionTCS = 0, cutBrakeABS = 0;
   eng::Ref<eng::Transform> wheelModel;  // replaced at start by its pivot
   float wheelRPM2Speed = 0;             // km/h
-  float width = 0.25f;                  // skid mark width
   float wheelRotation = 0;              // degrees
   float camber = 0, caster = 0, offset = 0;
   float totalWheelTemp = 20;  // °C, 20..125
   float totalSlip = 0, wheelSlipAmountSideways = 0, wheelSlipAmountForward = 0;
   float bumpForce = 0, oldForce = 0;
-  bool drawSkid = true;
   int lastSkidmark = -1;
+  float wheelbase = 2.55f, trackWidth = 1.5f;
   eng::WheelFrictionCurve forwardFrictionCurve, sidewaysFrictionCurve;
-  eng::WheelFrictionCurve forwardFrictionCurve_Def, sidewaysFrictionCurve_Def;
+  eng::WheelHit wheelHit;  // last ground contact
   eng::Ref<eng::AudioSource> skidAudioSource;
   eng::Ref<eng::AudioClip> skidClip;
   float skidVolume = 0;
-  float cutTractionESP = 0, cutTractionTCS = 0, cutBrakeABS = 0;
-  bool deflated = false;
+  float width = 0.25f;  // skid mark width
+  eng::WheelFrictionCurve forwardFrictionCurve_Def, sidewaysFrictionCurve_Def;
   float deflatedRadiusMultiplier = 0.8f;
   float deflatedStiffnessMultiplier = 0.5f;
   float defRadius = -1;  // radius before the first deflation; -1 = not taken yet
-  bool driftMode = false;
-  bool stableFrictionCurves = false;
   float minForwardStiffnessForDrift = 0.75f, maxForwardStiffnessForDrift = 1.25f;
   float minSidewaysStiffnessForDrift = 0.45f, maxSidewaysStiffnessForDrift = 1.0f;
-  float wheelbase = 2.55f, trackWidth = 1.5f;
   float sqrVel = 0;
 
   // Collected until this wheel's next step; nothing while the physics wheel is off.
@@ -116,7 +123,6 @@ class Motrel_WheelCollider : public Motrel_Component {
 
  protected:
   static eng::WheelFrictionCurve MakeCurve(float es, float ev, float as, float av);
-  eng::Transient<eng::Ref<eng::WheelCollider>> _wheelCollider;
 
  private:
   eng::Transient<eng::Ref<eng::WheelCollider>> bodyOf_;  // the physics wheel the body was found for
