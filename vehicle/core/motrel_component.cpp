@@ -66,7 +66,6 @@ bool RegisterAddon(Motrel_CarController& controller, Motrel_Component& c,
 
 // --- Motrel_Component ---
 
-Motrel_Component::~Motrel_Component() { ++Motrel_Lifetimes::destroyed; }
 
 Motrel_Component::Handles& Motrel_Component::handles() {
   if (!*handles_) *handles_ = std::make_unique<Handles>();

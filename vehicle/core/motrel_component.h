@@ -32,13 +32,10 @@ inline constexpr int Part = -10;
 inline constexpr int Controller = 0;
 }  // namespace MotrelOrder
 
-// Counts destructions of vehicle parts and controllers. A raw pointer to one of them, read
-// from its handle while the count stood at N, still points to the same live object while the
-// count is N: the per-frame look-ups keep such pointers beside the data their callers read
-// anyway instead of reading each handle's shared token again.
-struct Motrel_Lifetimes {
-  static inline uint64_t destroyed = 1;
-};
+// A raw pointer to an object, read from its handle while eng::g_objectDeaths stood at N, still
+// points to the same live object while the count is N: the per-frame look-ups keep such
+// pointers beside the data their callers read anyway, on the objects' first lines.
+inline uint64_t Motrel_ObjectDeaths() { return eng::g_objectDeaths.load(std::memory_order_acquire); }
 
 // A pointer read from a handle, with the count it was read at.
 template <class T>
@@ -46,10 +43,10 @@ struct Motrel_RawCache {
   T* ptr = nullptr;
   uint64_t at = 0;
   // The pointer while it still holds; null when it must be read from the handle again.
-  T* Get() const { return at == Motrel_Lifetimes::destroyed ? ptr : nullptr; }
+  T* Get() const { return at == Motrel_ObjectDeaths() ? ptr : nullptr; }
   void Set(T* p) {
     ptr = p;
-    at = Motrel_Lifetimes::destroyed;
+    at = Motrel_ObjectDeaths();
   }
   void Clear() { at = 0; }
 };
@@ -64,7 +61,6 @@ class Motrel_Component : public eng::Component, public IMotrel_Component {
  public:
   Motrel_Component() = default;
   Motrel_Component(const Motrel_Component&) = default;
-  ~Motrel_Component() override;
 
   // Per-run copies of the package's assets (cached on first use); null without the assets.
   Motrel_Settings* MotrelSettings();

@@ -61,11 +61,10 @@ Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
   return _MotrelSettings->get();
 }
 
-Motrel_MainComponent::~Motrel_MainComponent() { ++Motrel_Lifetimes::destroyed; }
 
 void Motrel_MainComponent::ValidateRaw() {
-  if (*rawAt_ == Motrel_Lifetimes::destroyed) return;
-  *rawAt_ = Motrel_Lifetimes::destroyed;
+  if (*rawAt_ == Motrel_ObjectDeaths()) return;
+  *rawAt_ = Motrel_ObjectDeaths();
   *rawSelf_ = nullptr;
   rawPart_->fill(nullptr);
   rawWheels_->clear();

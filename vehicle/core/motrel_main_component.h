@@ -37,7 +37,6 @@ class Motrel_MainComponent : public eng::Component {
  public:
   Motrel_MainComponent() = default;
   Motrel_MainComponent(const Motrel_MainComponent&) = default;
-  ~Motrel_MainComponent() override;
 
   Motrel_Settings* MotrelSettings();
 
@@ -113,7 +112,7 @@ class Motrel_MainComponent : public eng::Component {
   void Awake() override;
 
  private:
-  // Raw copies of the look-ups' results, trusted while Motrel_Lifetimes::destroyed stands
+  // Raw copies of the look-ups' results, trusted while the count of object deaths stands
   // where it stood when they were taken (see ValidateRaw); a null part means "read the slot".
   // First in the object, most used first, so that a frame's look-ups read a line or two of the
   // controller instead of each slot's handle and each part's shared token.

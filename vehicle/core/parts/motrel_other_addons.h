@@ -49,7 +49,7 @@ class Motrel_OtherAddons : public Motrel_Component {
   void SetBodyTilt(Motrel_BodyTilt* v);
 
  private:
-  // Raw copies of the slots below, trusted while Motrel_Lifetimes::destroyed stands where it
+  // Raw copies of the slots below, trusted while the count of object deaths stands where it
   // stood when taken; a null one means "read the slot". First in the object, most used first,
   // so that a step's look-ups read one line instead of each slot's handle and shared token.
   eng::Transient<uint64_t> rawAt_;

@@ -37,8 +37,8 @@ std::vector<Motrel_Axle*> Motrel_Axles::AxleList() {
 template <class T>
 T* Motrel_OtherAddons::Cached(int hot, eng::Transient<eng::Ref<T>>& slot) {
   static_assert(std::is_base_of_v<Motrel_Component, T>);
-  if (*rawAt_ != Motrel_Lifetimes::destroyed) {
-    *rawAt_ = Motrel_Lifetimes::destroyed;
+  if (*rawAt_ != Motrel_ObjectDeaths()) {
+    *rawAt_ = Motrel_ObjectDeaths();
     raw_->fill(nullptr);
   }
   if (Motrel_Component* known = (*raw_)[hot]) return static_cast<T*>(known);
