@@ -78,7 +78,8 @@ const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
 
 void ParentConstraint::Apply() {
   if (!constraintActive || !isActiveAndEnabled()) return;
-  Transform& t = transform();
+  if (!self_.t) self_.t = &transform();
+  Transform& t = *self_.t;
   // Rest pose in world space.
   Vec3 restPos = translationAtRest;
   Quat restRot = restRotation_.Of(rotationAtRest);

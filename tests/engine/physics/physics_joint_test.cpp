@@ -135,6 +135,23 @@ TEST_F(JointTest, ParentConstraintFollowsItsSource) {
   EXPECT_NEAR(follower.transform().position().y, 5, 1e-4f);
 }
 
+// A copy of a constraint that has run moves its own object, never the original's.
+TEST_F(JointTest, ACopiedParentConstraintMovesItsOwnObject) {
+  auto& src = GameObject::Create("Source");
+  src.transform().SetPosition(Vec3(1, 2, 3));
+  auto& follower = GameObject::Create("Follower");
+  follower.AddComponentWith<ParentConstraint>(
+      [&](ParentConstraint& c) { c.AddSource(ConstraintSource{&src.transform(), 1}); });
+  Frame();
+  GameObject& copy = Instantiate(follower);
+  copy.transform().SetPosition(Vec3(50, 0, 0));
+  follower.transform().SetPosition(Vec3(-50, 0, 0));
+  src.transform().SetPosition(Vec3(4, 5, 6));
+  Frame();
+  EXPECT_NEAR(Distance(copy.transform().position(), Vec3(4, 5, 6)), 0, 1e-4f);
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(4, 5, 6)), 0, 1e-4f);
+}
+
 }  // namespace
 
 namespace {
