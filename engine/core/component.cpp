@@ -104,6 +104,9 @@ uint64_t Transform::RefreshVersion() const {
   }
   return v;
 }
+// A read that finds the version checked against an older newest stamp works the version out
+// again; when it has not moved, what was kept for it still holds, computed from the same
+// local poses.
 void Transform::Revalidate() const {
   const uint64_t v = poseVersion();
   if (keptAt_ != v) {
@@ -113,18 +116,21 @@ void Transform::Revalidate() const {
 }
 Vec3 Transform::RefreshPosition() const {
   Revalidate();
+  if (valid_ & kPositionValid) return worldPosition_;
   worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
   valid_ |= kPositionValid;
   return worldPosition_;
 }
 Quat Transform::RefreshRotation() const {
   Revalidate();
+  if (valid_ & kRotationValid) return worldRotation_;
   worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
   valid_ |= kRotationValid;
   return worldRotation_;
 }
 Vec3 Transform::RefreshScale() const {
   Revalidate();
+  if (valid_ & kScaleValid) return worldScale_;
   worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
   valid_ |= kScaleValid;
   return worldScale_;
