@@ -79,9 +79,13 @@ Transform::Transform(const Transform& o)
       stamp_(++s_poseStamp),
       localPosition_(o.localPosition_),
       localRotation_(o.localRotation_),
+      unitScale_(o.unitScale_),
       localScale_(o.localScale_) {}
 
-void Transform::MarkDirty() { stamp_ = ++s_poseStamp; }
+void Transform::MarkDirty() {
+  unitScale_ = localScale_ == Vec3(1);
+  Stamp();
+}
 uint64_t Transform::RefreshVersion() const {
   // Up to the first parent already checked against the newest stamp (or the root), then
   // down again taking the newest stamp on the way.
@@ -100,6 +104,9 @@ uint64_t Transform::RefreshVersion() const {
   }
   return v;
 }
+// A read that finds the version checked against an older newest stamp works the version out
+// again; when it has not moved, what was kept for it still holds, computed from the same
+// local poses.
 void Transform::Revalidate() const {
   const uint64_t v = poseVersion();
   if (keptAt_ != v) {
@@ -109,18 +116,21 @@ void Transform::Revalidate() const {
 }
 Vec3 Transform::RefreshPosition() const {
   Revalidate();
+  if (valid_ & kPositionValid) return worldPosition_;
   worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
   valid_ |= kPositionValid;
   return worldPosition_;
 }
 Quat Transform::RefreshRotation() const {
   Revalidate();
+  if (valid_ & kRotationValid) return worldRotation_;
   worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
   valid_ |= kRotationValid;
   return worldRotation_;
 }
 Vec3 Transform::RefreshScale() const {
   Revalidate();
+  if (valid_ & kScaleValid) return worldScale_;
   worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
   valid_ |= kScaleValid;
   return worldScale_;
@@ -157,7 +167,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
-  MarkDirty();
+  Stamp();
   go.RefreshActiveInHierarchy();
   BumpHierarchyVersion();
   if (worldPositionStays) {
@@ -172,7 +182,8 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
       localScale_ = ws;
     }
   }
-  MarkDirty();
+  unitScale_ = localScale_ == Vec3(1);
+  Stamp();
   if (go.isTemplate()) return;
   if (p && p->gameObject().isTemplate()) {
     // Whatever is built under a template is part of it (content builds template trees with
@@ -251,16 +262,17 @@ void Transform::DetachChildren() {
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  MarkDirty();
+  Stamp();
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
-  MarkDirty();
+  Stamp();
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
+  unitScale_ = s == Vec3(1);
   ++g_scaleVersion;
-  MarkDirty();
+  Stamp();
 }
 Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(FromEuler(e)); }
@@ -273,7 +285,7 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   // Neither local part depends on this transform's own pose, so one change covers both.
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   localRotation_ = glm::normalize(parent_ ? InverseRotation(parent_->rotation()) * q : q);
-  MarkDirty();
+  Stamp();
 }
 Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 void Transform::SetEulerAngles(const Vec3& e) { SetRotation(FromEuler(e)); }
@@ -285,13 +297,16 @@ void Transform::SetUp(const Vec3& u) { SetRotation(FromToRotation(vec3::up, u));
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
   Vec3 r = p;
-  for (const Transform* t = this; t; t = t->parent_) r = t->localPosition_ + t->localRotation_ * (t->localScale_ * r);
+  for (const Transform* t = this; t; t = t->parent_)
+    r = t->localPosition_ + t->localRotation_ * (t->unitScale_ ? r : t->localScale_ * r);
   return r;
 }
 namespace {
-Vec3 IntoLocal(const Vec3& p, const Vec3& position, const Quat& rotation, const Vec3& scale) {
+// scale null: a unit scale, which leaves every component as it is.
+Vec3 IntoLocal(const Vec3& p, const Vec3& position, const Quat& rotation, const Vec3* scale) {
   Vec3 v = InverseRotation(rotation) * (p - position);
-  return Vec3(Unscale(v.x, scale.x), Unscale(v.y, scale.y), Unscale(v.z, scale.z));
+  if (!scale) return v;
+  return Vec3(Unscale(v.x, scale->x), Unscale(v.y, scale->y), Unscale(v.z, scale->z));
 }
 }  // namespace
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
@@ -304,7 +319,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   if (const Transform* deeper = chain[n - 1]->parent_) r = deeper->InverseTransformPoint(p);
   while (n > 0) {
     const Transform* t = chain[--n];
-    r = IntoLocal(r, t->localPosition_, t->localRotation_, t->localScale_);
+    r = IntoLocal(r, t->localPosition_, t->localRotation_, t->unitScale_ ? nullptr : &t->localScale_);
   }
   return r;
 }

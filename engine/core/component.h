@@ -289,8 +289,11 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Engine;
   // This transform's own pose or place changed: gives it a new stamp. Nothing below it is
-  // touched; a read below finds the change by comparing versions up its parents.
+  // touched; a read below finds the change by comparing versions up its parents. MarkDirty
+  // also covers local values set by hand (the copy code); the setters keep unitScale_
+  // themselves and only stamp.
   void MarkDirty();
+  void Stamp() { stamp_ = ++s_poseStamp; }
   uint64_t RefreshVersion() const;
   Vec3 RefreshPosition() const;
   Quat RefreshRotation() const;
@@ -303,25 +306,29 @@ class Transform final : public Component {
   // Newest change stamp of any transform; never reset, so a version read before an engine
   // reset can't match one read after it.
   inline static uint64_t s_poseStamp = 0;
-  // What a read touches on each level shares one cache line: the parent link, the stamps
-  // and the local pose that points are walked through; the kept world pose fills the next.
+  // What a walk up the parents touches on each level shares one cache line: the parent link,
+  // the stamps and the version, and the local pose that points are carried through (the
+  // scale only when it is not one, which unitScale_ tells). The kept world pose fills the
+  // next line.
   alignas(64) Transform* parent_ = nullptr;
   // Stamp of this transform's own last change.
   uint64_t stamp_ = 0;
   // The newest stamp anywhere when version_ was last worked out; while no transform has
   // changed since, version_ still holds.
   mutable uint64_t checked_ = 0;
-  Vec3 localPosition_{0};
-  Quat localRotation_{1, 0, 0, 0};
-  Vec3 localScale_{1};
   // poseVersion: the newest stamp on the way up to the root.
   mutable uint64_t version_ = 0;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  // localScale_ is exactly (1, 1, 1): multiplying or dividing by it gives back the same bits.
+  bool unitScale_ = true;
   // World pose, computed on first read after a change exactly as a walk up the parents
   // would, and kept while poseVersion stays keptAt_ (the parts whose bit is in valid_).
   mutable uint64_t keptAt_ = 0;
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldPosition_{0};
   mutable Vec3 worldScale_{1};
+  Vec3 localScale_{1};
   mutable uint8_t valid_ = 0;
   std::vector<Transform*> children_;
 };

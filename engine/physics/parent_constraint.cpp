@@ -67,6 +67,13 @@ void ParentConstraint::SetRotationOffset(int i, const Vec3& e) {
   sources_[i].offsetRotation = FromEuler(e);
 }
 
+namespace {
+// No rest rotation (every angle +0, the usual case): its quaternion, worked out once, so Apply
+// needs no look at the memo.
+const Vec3 kNoAngles(0);
+const Quat kNoRotation = FromEuler(kNoAngles);
+}  // namespace
+
 const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
   if (!valid || std::memcmp(&e, &euler, sizeof e) != 0) {
     euler = e;
@@ -78,10 +85,12 @@ const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
 
 void ParentConstraint::Apply() {
   if (!constraintActive || !isActiveAndEnabled()) return;
-  Transform& t = transform();
+  if (!self_.t) self_.t = &transform();
+  Transform& t = *self_.t;
   // Rest pose in world space.
   Vec3 restPos = translationAtRest;
-  Quat restRot = restRotation_.Of(rotationAtRest);
+  Quat restRot = std::memcmp(&rotationAtRest, &kNoAngles, sizeof kNoAngles) == 0 ? kNoRotation
+                                                                                : restRotation_.Of(rotationAtRest);
   if (Transform* p = t.parent()) {
     restPos = p->TransformPoint(translationAtRest);
     restRot = p->rotation() * restRot;

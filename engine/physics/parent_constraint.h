@@ -70,6 +70,15 @@ class ParentConstraint final : public Component {
     Vec3 rotationOffset{0};
     Quat offsetRotation = FromEuler(Vec3(0));
   };
+  // The constrained object's transform, found once (a component never changes object) and
+  // kept beside the fields Apply reads; a copy finds its own.
+  struct SelfTransform {
+    Transform* t = nullptr;
+    SelfTransform() = default;
+    SelfTransform(const SelfTransform&) {}
+    SelfTransform& operator=(const SelfTransform&) { return *this; }
+  };
+  SelfTransform self_;
   std::vector<Entry> sources_;
   EulerMemo restRotation_;
 };

@@ -345,3 +345,47 @@ TEST_F(TransformCache, ACopiedComponentReachesItsOwnObjectsTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit scale is skipped when points are carried through a level, so every way a local scale
+// changes must be seen: set directly, worked out by a re-parenting that keeps the world pose,
+// or taken from the original's world scale by a copy placed at the top.
+TEST_F(TransformCache, PointsFollowEveryWayALocalScaleChanges) {
+  Transform& u = Make("u", s, Vec3(1, -2, 0.5f), eng::FromEuler(20, -40, 10), Vec3(1));
+  const Vec3 q(0.4f, 3, -1.5f);
+  auto expectWalked = [&](const Transform& t, const std::string& what) {
+    Vec3 walked = q;
+    for (const Transform* x = &t; x; x = x->parent())
+      walked = x->localPosition() + x->localRotation() * (x->localScale() * walked);
+    EXPECT_EQ(t.TransformPoint(q), walked) << what;
+    EXPECT_EQ(t.InverseTransformPoint(q), WalkedInverse(t, q)) << what;
+    EXPECT_EQ(t.position(), WalkedPosition(t)) << what;
+  };
+  const struct {
+    const char* what;
+    std::function<Transform&()> change;
+  } cases[] = {
+      {"set to two", [&]() -> Transform& { u.SetLocalScale(Vec3(2, 1, 1)); return u; }},
+      {"set back to one", [&]() -> Transform& { u.SetLocalScale(Vec3(1)); return u; }},
+      {"moved under a scaled parent keeping its world pose", [&]() -> Transform& { u.SetParent(c, true); return u; }},
+      {"moved back under an unscaled parent", [&]() -> Transform& { u.SetParent(s, true); return u; }},
+      {"moved to the top keeping its world pose", [&]() -> Transform& { c->SetParent(nullptr, true); return *c; }},
+      {"a scaled child copied to the top",
+       [&]() -> Transform& { return eng::Instantiate(b->gameObject()).transform(); }},
+      {"an unscaled child of a scaled parent copied to the top",
+       [&]() -> Transform& {
+         a->SetLocalScale(Vec3(1));
+         s->SetLocalScale(Vec3(3, 1, 2));
+         return eng::Instantiate(u.gameObject()).transform();
+       }},
+  };
+  for (const auto& k : cases) {
+    Transform& t = k.change();
+    expectWalked(t, k.what);
+    for (Transform* ch : t.children()) expectWalked(*ch, std::string(k.what) + ", child");
+    expectWalked(u, std::string(k.what) + ", u");
+  }
+}
+
+}  // namespace

@@ -135,6 +135,42 @@ TEST_F(JointTest, ParentConstraintFollowsItsSource) {
   EXPECT_NEAR(follower.transform().position().y, 5, 1e-4f);
 }
 
+// With no source weight the rest pose holds, in the parent's frame; every change of the rest
+// rotation, to none and back, must show at once.
+TEST_F(JointTest, ParentConstraintRestRotationFollowsEachChange) {
+  auto& parent = GameObject::Create("Parent");
+  parent.transform().SetRotation(FromEuler(0, 30, 0));
+  auto& src = GameObject::Create("Source");
+  auto& follower = GameObject::Create("Follower");
+  follower.transform().SetParent(&parent.transform(), false);
+  auto& pc = follower.AddComponentWith<ParentConstraint>(
+      [&](ParentConstraint& c) { c.AddSource(ConstraintSource{&src.transform(), 0}); });
+  const Vec3 rests[] = {Vec3(0), Vec3(0, 60, 0), Vec3(20, 0, -10), Vec3(0), Vec3(-0.0f, 0, 0), Vec3(0, 60, 0)};
+  for (const Vec3& rest : rests) {
+    pc.rotationAtRest = rest;
+    Frame();
+    EXPECT_LT(Angle(follower.transform().rotation(), parent.transform().rotation() * FromEuler(rest)), 0.01f)
+        << rest.x << " " << rest.y << " " << rest.z;
+  }
+}
+
+// A copy of a constraint that has run moves its own object, never the original's.
+TEST_F(JointTest, ACopiedParentConstraintMovesItsOwnObject) {
+  auto& src = GameObject::Create("Source");
+  src.transform().SetPosition(Vec3(1, 2, 3));
+  auto& follower = GameObject::Create("Follower");
+  follower.AddComponentWith<ParentConstraint>(
+      [&](ParentConstraint& c) { c.AddSource(ConstraintSource{&src.transform(), 1}); });
+  Frame();
+  GameObject& copy = Instantiate(follower);
+  copy.transform().SetPosition(Vec3(50, 0, 0));
+  follower.transform().SetPosition(Vec3(-50, 0, 0));
+  src.transform().SetPosition(Vec3(4, 5, 6));
+  Frame();
+  EXPECT_NEAR(Distance(copy.transform().position(), Vec3(4, 5, 6)), 0, 1e-4f);
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(4, 5, 6)), 0, 1e-4f);
+}
+
 }  // namespace
 
 namespace {
