@@ -50,14 +50,16 @@ class Joint : public Component {
   Joint(const Joint&) = default;
   ~Joint() override;
 
+  // What the physics step looks at every step comes first, together.
   Ref<Rigidbody> connectedBody;
+  float breakForce = Infinity;
+  float breakTorque = Infinity;
+  bool enableCollision = false;
+  uint64_t configVersion = 0;  // engine bookkeeping: bumped by Rebuild()
   Vec3 anchor{0};
   Vec3 axis{1, 0, 0};
   bool autoConfigureConnectedAnchor = true;
   Vec3 connectedAnchor{0};
-  float breakForce = Infinity;
-  float breakTorque = Infinity;
-  bool enableCollision = false;
   float massScale = 1, connectedMassScale = 1;
 
   void SetConnectedBody(Rigidbody* b) {
@@ -78,7 +80,6 @@ class Joint : public Component {
   void OnDisable() override;
 
   // --- engine bookkeeping ---
-  uint64_t configVersion = 0;
   physics_detail::JointRec* rec() const { return rec_.value; }
   void SetRec(physics_detail::JointRec* r) { rec_.value = r; }
   // The six motions (x, y, z, angular x, y, z) this joint asks for.

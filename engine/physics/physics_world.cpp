@@ -2034,22 +2034,29 @@ void World::SyncJoints() {
     if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
     if (i + 4 < ahead) {
       const JointRec& next = *order[i + 4];
-      PrefetchRange(next.joint, sizeof(FixedJoint));
+      // Its type, the settings the step reads, and a configurable joint's motions.
+      const char* jp = reinterpret_cast<const char*>(next.joint);
+      PrefetchRange(jp, 8);
+      PrefetchRange(&next.joint->connectedBody,
+                    reinterpret_cast<const char*>(&next.joint->anchor) - reinterpret_cast<const char*>(&next.joint->connectedBody));
+      PrefetchRange(jp + sizeof(Joint), 40);
       if (next.a) next.a->PrefetchSelf();
     }
     if (i + 2 < ahead) {
       const JointRec& next = *order[i + 2];
-      if (next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
+      if (!next.welded && next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
       if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
     }
     JointRec& j = *order[i];
     Joint& jt = *j.joint;
-    if (!jt.isActiveAndEnabled()) continue;
     // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
-    // unwelds it first): only the joint's own settings need a look.
+    // unwelds it first): only the joint's own settings need a look. Either way (switched off
+    // or still welded) the joint is left as it is, so this look comes before the one at its
+    // object.
     if (j.welded && j.builtVersion == jt.configVersion && j.builtConnected == jt.connectedBody.get() &&
         Weldable(j))
       continue;
+    if (!jt.isActiveAndEnabled()) continue;
     Rigidbody* ra = jt.GetComponent<Rigidbody>();
     auto ia = ra ? bodies.find(ra) : bodies.end();
     BodyRec* a = ia == bodies.end() ? nullptr : ia->second.get();

@@ -92,9 +92,9 @@ struct ColliderRec {
   btTransform heightOffset = btTransform::getIdentity();
 };
 
-struct BodyRec {
+struct alignas(64) BodyRec {
   // What the step's passes read of every body first, packed together (each pass over the
-  // bodies then touches few cache lines of each).
+  // bodies then touches few cache lines of each; the record starts a line).
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> bt;
   Transform* tf = nullptr;  // the body's own transform (its object's, which never changes)
@@ -148,23 +148,25 @@ struct BodyRec {
   void PrefetchParts() const;
 };
 
-struct JointRec {
+// On a cache line of its own: the step's look at a welded joint reads the first line only, and
+// the weld passes the next two.
+struct alignas(64) JointRec {
   Joint* joint = nullptr;
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
-  btJointFeedback feedback;
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;
   uint64_t builtVersion = ~0ull;
   const Rigidbody* builtConnected = nullptr;
   bool hadConnected = false;
-  Vec3 force{0}, torque{0};
-  int rotOrder = -1;
   // Welded: the constraint is out of the world and a rides on b at rest (a's centre-of-mass
   // frame in b's); weldShapes are a's shapes added to b's compound.
   bool welded = false;
+  int rotOrder = -1;
+  Vec3 force{0}, torque{0};
   btTransform rest = btTransform::getIdentity();
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
   std::vector<const btCollisionShape*> weldShapes;
+  btJointFeedback feedback;  // solved joints only
 };
 
 // The passes read the body's and the transform's own fields (not the component parts), the
