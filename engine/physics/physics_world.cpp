@@ -2262,10 +2262,10 @@ void World::FollowHost(BodyRec& b) {
     j.force = f;
     j.torque = tq - glm::cross(arm, f);
   }
+  // Of the Bullet body only the pose is read while it rides (its shapes' places for queries,
+  // its transform); the velocities are kept in offline(), and its interpolation pose and
+  // velocities are set afresh when it is unwelded.
   b.bt->setWorldTransform(pose);
-  b.bt->setInterpolationWorldTransform(pose);
-  b.bt->setLinearVelocity(v);
-  b.bt->setAngularVelocity(hw);
   off.velocity = FromBt(v);
   off.angularVelocity = FromBt(hw);
   WritePose(b);

@@ -175,9 +175,12 @@ inline void BodyRec::PrefetchParts() const {
   PrefetchRange(reinterpret_cast<const char*>(rb) + sizeof(Component), sizeof(Rigidbody) - sizeof(Component));
   PrefetchRange(reinterpret_cast<const char*>(tf) + sizeof(Component), sizeof(Transform) - sizeof(Component));
   if (const btRigidBody* b = bt.get()) {
-    PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
-    PrefetchRange(&b->getLinearVelocity(), 16);
-    PrefetchRange(&b->getAngularVelocity(), 16);
+    // A welded body's pose only (see World::FollowHost).
+    PrefetchRange(&b->getWorldTransform(), (weld ? 1 : 2) * sizeof(btTransform));
+    if (!weld) {
+      PrefetchRange(&b->getLinearVelocity(), 16);
+      PrefetchRange(&b->getAngularVelocity(), 16);
+    }
   }
   if (weld)
     PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));

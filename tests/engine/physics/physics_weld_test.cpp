@@ -102,6 +102,26 @@ TEST_F(WeldTest, AWeldedPairMovesAsOneBody) {
     EXPECT_NEAR(car->rec()->bt->getInvInertiaDiagLocal()[i], twin.rec()->bt->getInvInertiaDiagLocal()[i], 1e-6f);
 }
 
+TEST_F(WeldTest, UnweldedAfterARideTheBodyGoesOnAsTheHostCarriedIt) {
+  // Welded while at rest, then carried a long way at speed and turning: once unwelded, the body
+  // starts from where the host carried it, moving as that point of the host moved.
+  MakePair();
+  Steps(1);
+  ASSERT_TRUE(Welded());
+  car->SetVelocity(Vec3(3, 0, 20));
+  car->SetAngularVelocity(Vec3(0, 1.5f, 0));
+  Steps(40);
+  ASSERT_TRUE(Welded());
+  const Vec3 carried = car->GetPointVelocity(part->worldCenterOfMass());
+  const Vec3 local = LocalPosition();
+  joint->zMotion = ConfigurableJointMotion::Limited;  // could move now: back in the solver
+  Steps(1);
+  ASSERT_FALSE(Welded());
+  EXPECT_LT(Distance(LocalPosition(), local), 0.01f);
+  EXPECT_LT(Distance(part->velocity(), carried), 0.5f);
+  EXPECT_LT(Distance(part->angularVelocity(), car->angularVelocity()), 0.05f) << "turning with it";
+}
+
 TEST_F(WeldTest, TheHostCarriesTheWeightTheJointWouldHaveCarried) {
   // The car floats; only the hood falls: the joint must bring the pair down together at
   // 10 / 110 g, and report the hood's weight as its force.
