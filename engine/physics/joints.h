@@ -44,13 +44,15 @@ struct SoftJointLimitSpring {
   float damper = 0;
 };
 
-class Joint : public Component {
+// Starts a cache line, so what the step reads of it sits on few lines.
+class alignas(64) Joint : public Component {
  public:
   Joint() = default;
   Joint(const Joint&) = default;
   ~Joint() override;
 
-  // What the physics step looks at every step comes first, together.
+  float massScale = 1, connectedMassScale = 1;
+  // What the physics step looks at every step, together on one line.
   Ref<Rigidbody> connectedBody;
   float breakForce = Infinity;
   float breakTorque = Infinity;
@@ -60,7 +62,6 @@ class Joint : public Component {
   Vec3 axis{1, 0, 0};
   bool autoConfigureConnectedAnchor = true;
   Vec3 connectedAnchor{0};
-  float massScale = 1, connectedMassScale = 1;
 
   void SetConnectedBody(Rigidbody* b) {
     connectedBody = b;

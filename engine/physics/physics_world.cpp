@@ -2034,12 +2034,12 @@ void World::SyncJoints() {
     if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
     if (i + 4 < ahead) {
       const JointRec& next = *order[i + 4];
-      // Its type, the settings the step reads, and a configurable joint's motions.
+      // Its type, then from the settings the step reads to the end of the joint's own part
+      // (a configurable joint's motions start in its tail).
       const char* jp = reinterpret_cast<const char*>(next.joint);
       PrefetchRange(jp, 8);
-      PrefetchRange(&next.joint->connectedBody,
-                    reinterpret_cast<const char*>(&next.joint->anchor) - reinterpret_cast<const char*>(&next.joint->connectedBody));
-      PrefetchRange(jp + sizeof(Joint), 40);
+      const char* settings = reinterpret_cast<const char*>(&next.joint->connectedBody);
+      PrefetchRange(settings, jp + sizeof(Joint) - settings);
       if (next.a) next.a->PrefetchSelf();
     }
     if (i + 2 < ahead) {
