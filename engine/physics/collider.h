@@ -100,16 +100,14 @@ class ColliderSetting<T, true> : public T {
   Collider* owner_ = nullptr;
 };
 
-class Collider : public Component {
+// Starts a cache line: the settings every step compares (these two, then the kind's own, which
+// follow them) then span as few lines as they can.
+class alignas(64) Collider : public Component {
  public:
   Collider() = default;
   Collider(const Collider&) = default;
   ~Collider() override;
 
-  // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding.
-  ColliderSetting<bool> isTrigger = false;
-  // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
-  ColliderSetting<LayerMask> excludeLayers = LayerMask::Nothing();
   // Shared surface material (compared by identity); empty = the default material.
   Ref<PhysicMaterial> sharedMaterial;
 
@@ -139,17 +137,23 @@ class Collider : public Component {
   // Ties the settings to this collider (done when it joins the world; a copy starts untied).
   virtual void BindSettings() { Own(isTrigger, excludeLayers); }
 
- protected:
-  template <class... S>
-  void Own(S&... s) {
-    ((s.owner_ = this), ...);
-  }
-
  private:
   Transient<physics_detail::ColliderRec*> rec_;
   Transient<PhysicMaterial*> ownMaterial_;
   // Static colliders are asked for their body on every hit: remember that there is none.
   mutable NotFoundMemo noBody_;
+
+ public:
+  // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding.
+  ColliderSetting<bool> isTrigger = false;
+  // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
+  ColliderSetting<LayerMask> excludeLayers = LayerMask::Nothing();
+
+ protected:
+  template <class... S>
+  void Own(S&... s) {
+    ((s.owner_ = this), ...);
+  }
 };
 
 class BoxCollider final : public Collider {

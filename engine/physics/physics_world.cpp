@@ -169,20 +169,24 @@ bool SigStill(const Collider& c, const ShapeSig& s) {
 World* CurrentWorld() { return g_world ? &g_world->world() : nullptr; }
 World& GetWorld() { return PhysicsWorld::Get().world(); }
 
-void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot) {
-  const Transform& t = c.transform();
+namespace {
+void FrameOf(const Collider& c, const Transform& t, Collider::Kind kind, Vec3& pos, Quat& rot) {
   rot = t.rotation();
   pos = t.position();
-  if (c.kind() == Collider::Kind::Terrain) {
+  if (kind == Collider::Kind::Terrain) {
     rot = QuatIdentity();
     return;
   }
   Vec3 center{0};
-  if (c.kind() == Collider::Kind::Box) center = static_cast<const BoxCollider&>(c).center;
-  if (c.kind() == Collider::Kind::Sphere) center = static_cast<const SphereCollider&>(c).center;
-  if (c.kind() == Collider::Kind::Capsule) center = static_cast<const CapsuleCollider&>(c).center;
+  if (kind == Collider::Kind::Box) center = static_cast<const BoxCollider&>(c).center;
+  if (kind == Collider::Kind::Sphere) center = static_cast<const SphereCollider&>(c).center;
+  if (kind == Collider::Kind::Capsule) center = static_cast<const CapsuleCollider&>(c).center;
   pos += rot * (center * t.lossyScale());
 }
+}  // namespace
+
+void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot) { FrameOf(c, c.transform(), c.kind(), pos, rot); }
+void ColliderFrame(const ColliderRec& r, Vec3& pos, Quat& rot) { FrameOf(*r.col, *r.tf, r.kind, pos, rot); }
 
 // Where the world last placed a collider's shape (what queries see between synchronisations).
 void ShapeFrame(const ColliderRec& r, Vec3& pos, Quat& rot) {
@@ -300,6 +304,8 @@ void World::AddCollider(Collider& c) {
   if (!slot) {
     slot = std::make_unique<ColliderRec>();
     slot->col = &c;
+    slot->tf = &c.transform();
+    slot->kind = c.kind();
     slot->info.col = slot.get();
     slot->listIndex = colliderList.size();
     colliderList.push_back(slot.get());
@@ -879,7 +885,20 @@ bool World::EveryColliderUnchanged() const {
   // see is a setting edited in place. Queued colliders are synced on their own.
   const size_t n = checks.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < ahead) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
+    if (i + 8 < ahead) {
+      // The settings compared: from isTrigger to the end of a primitive's own fields.
+      const ColliderCheck& next = checks[i + 8];
+      const char* c = reinterpret_cast<const char*>(next.col);
+      const char* from = reinterpret_cast<const char*>(&next.col->isTrigger);
+      size_t end = from - c + 2 * sizeof(ColliderSetting<bool>);
+      switch (static_cast<Collider::Kind>(next.kind)) {
+        case Collider::Kind::Box: end = sizeof(BoxCollider); break;
+        case Collider::Kind::Sphere: end = sizeof(SphereCollider); break;
+        case Collider::Kind::Capsule: end = sizeof(CapsuleCollider); break;
+        default: break;
+      }
+      PrefetchRange(from, c + end - from);
+    }
     const ColliderCheck& k = checks[i];
     if (!CheckStill(k) && !k.rec->queued) return false;
   }
@@ -889,11 +908,11 @@ bool World::EveryColliderUnchanged() const {
 void World::SyncTransforms() {
   for (ColliderRec* rp : OwnObjects()) {
     ColliderRec& r = *rp;
-    uint64_t pv = r.col->transform().poseVersion();
+    uint64_t pv = r.tf->poseVersion();
     if (pv == r.seenPose) continue;
     Vec3 p;
     Quat q;
-    ColliderFrame(*r.col, p, q);
+    ColliderFrame(r, p, q);
     r.obj->setWorldTransform(MakeBt(p, q) * r.heightOffset);
     dyn->updateSingleAabb(r.obj.get());
     r.seenPose = pv;
@@ -1123,10 +1142,10 @@ void World::WritePose(BodyRec& b) {
     if (!r->obj || !r->inWorld) continue;
     Vec3 p;
     Quat q;
-    ColliderFrame(*r->col, p, q);
+    ColliderFrame(*r, p, q);
     r->obj->setWorldTransform(MakeBt(p, q));
     dyn->updateSingleAabb(r->obj.get());
-    r->seenPose = r->col->transform().poseVersion();
+    r->seenPose = r->tf->poseVersion();
   }
 }
 

@@ -72,8 +72,13 @@ struct ShapeSig {
   bool operator==(const ShapeSig&) const = default;
 };
 
-struct ColliderRec {
+// Starts a cache line; the first holds what the per-step pose passes read.
+struct alignas(64) ColliderRec {
   Collider* col = nullptr;
+  Transform* tf = nullptr;  // the collider's transform (its object's, which never changes)
+  uint64_t seenPose = 0;
+  Collider::Kind kind = Collider::Kind::Box;  // the collider's (an object's kind never changes)
+  bool inWorld = false;     // obj is in the Bullet world
   BodyRec* body = nullptr;  // attached body, or none
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own object: static solids and every trigger
@@ -82,8 +87,6 @@ struct ColliderRec {
   btTransform inBody;             // shape frame in the body's object frame (unscaled)
   Vec3 centerScaled{0};           // collider center × scale (in the collider frame)
   ShapeSig sig;
-  uint64_t seenPose = 0;
-  bool inWorld = false;
   bool dirty = true;
   bool queued = false;  // in World::changed
   float volume = 0;
@@ -379,5 +382,7 @@ World& GetWorld();      // makes one when needed
 bool PointInside(const ColliderRec& r, const Vec3& p);
 // World pose of a collider's shape frame (center included, no scale).
 void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot);
+// The same from the record (its transform and kind kept there).
+void ColliderFrame(const ColliderRec& r, Vec3& pos, Quat& rot);
 
 }  // namespace eng::physics_detail
