@@ -439,6 +439,8 @@ void World::AddJoint(Joint& j) {
   if (!slot) {
     slot = std::make_unique<JointRec>();
     slot->joint = &j;
+    if (dynamic_cast<const FixedJoint*>(&j)) slot->type = JointRec::Type::Fixed;
+    else if (dynamic_cast<const ConfigurableJoint*>(&j)) slot->type = JointRec::Type::Configurable;
     jointOrderDirty = true;
   }
   j.SetRec(slot.get());
@@ -1041,7 +1043,16 @@ void BodyRec::EnforceRotationFreezes() {
 // Step
 
 void World::ApplyGathered(BodyRec& b, float dt) {
-  auto clear = [&] { b.force = b.accel = b.dv = b.torque = b.angAccel = b.dw = b.angImpulse = Vec3(0); };
+  auto clear = [&] {
+    b.force = b.accel = b.dv = b.torque = b.angAccel = b.dw = b.angImpulse = Vec3(0);
+    b.pushed = false;
+  };
+  if (b.weldHost) {
+    // Out of the world: its pushes went to the host (or stay unused) and WeldedPreStep sets
+    // its velocities before the step; cleared pushes are zero already.
+    if (b.pushed) clear();
+    return;
+  }
   if (!b.inWorld || b.rb->isKinematic()) {
     clear();
     b.preVel = b.inWorld ? FromBt(b.bt->getLinearVelocity()) : Vec3(0);
@@ -2053,10 +2064,11 @@ void World::SyncJoints() {
     if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
     if (i + 4 < ahead) {
       const JointRec& next = *order[i + 4];
-      // Its type, then from the settings the step reads to the end of the joint's own part
-      // (a configurable joint's motions start in its tail).
+      // Its vtable pointer (for a type the record does not know), then from the settings the
+      // step reads to the end of the joint's own part (a configurable joint's motions start in
+      // its tail).
       const char* jp = reinterpret_cast<const char*>(next.joint);
-      PrefetchRange(jp, 8);
+      if (next.type == JointRec::Type::Other) PrefetchRange(jp, 8);
       const char* settings = reinterpret_cast<const char*>(&next.joint->connectedBody);
       PrefetchRange(settings, jp + sizeof(Joint) - settings);
       if (next.a) next.a->PrefetchSelf();
@@ -2100,6 +2112,7 @@ void World::SyncJoints() {
   // Pushes on a welded body move its host, at the welded body's centre of mass.
   for (JointRec* j : welds) {
     BodyRec& a = *j->a;
+    if (!a.pushed) continue;  // nothing gathered: every push is zero
     BodyRec& h = *j->b;
     const float ma = std::max(a.rb->mass(), 1e-7f);
     const Vec3 f = a.force + a.accel * ma;
@@ -2119,7 +2132,9 @@ void World::SyncJoints() {
     h.torque += a.torque + glm::cross(r, f) + FromBt(iw * ToBt(a.angAccel));
     h.dv += impulse * h.bt->getInvMass();
     h.angImpulse += a.angImpulse + glm::cross(r, impulse) + FromBt(iw * ToBt(a.dw));
+    h.pushed = true;
     a.force = a.accel = a.dv = a.torque = a.angAccel = a.dw = a.angImpulse = Vec3(0);
+    a.pushed = false;
   }
 }
 
@@ -2130,7 +2145,11 @@ bool World::Weldable(const JointRec& j) const {
       !(std::isinf(jt.breakTorque) && jt.breakTorque > 0))
     return false;
   ConfigurableJointMotion m[6];
-  jt.Motions(m);
+  switch (j.type) {
+    case JointRec::Type::Fixed: static_cast<const FixedJoint&>(jt).Motions(m); break;
+    case JointRec::Type::Configurable: static_cast<const ConfigurableJoint&>(jt).Motions(m); break;
+    default: jt.Motions(m); break;
+  }
   for (ConfigurableJointMotion x : m)
     if (x != ConfigurableJointMotion::Locked) return false;
   const BodyRec& a = *j.a;

@@ -107,19 +107,23 @@ struct alignas(64) BodyRec {
   JointRec* weld = nullptr;  // the joint that welds this body
   bool dirty = true;
   bool inWorld = false;
+  // Set by whatever adds to the gathered pushes below, cleared with them: while clear they
+  // are all zero, and a welded body's step reads none of them.
+  bool pushed = false;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
-  // gathered until the next step
-  Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
-  Vec3 preVel{0}, preAngVel{0};
+  // The next two lines: what the step reads and writes of a welded body besides the above.
   std::vector<WheelCollider*> wheels;
+  Vec3 preVel{0}, preAngVel{0};
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
   std::vector<ColliderRec*> triggers;
+  // gathered until the next step
+  Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
   std::vector<ColliderRec*> solids;
   std::unique_ptr<btCompoundShape> compound;
   ObjInfo info;
@@ -146,7 +150,8 @@ struct alignas(64) BodyRec {
   // The lines of this record the passes read, and of what it points to (read it only once its
   // own lines were asked for).
   void PrefetchSelf() const {
-    PrefetchRange(this, reinterpret_cast<const char*>(&solids) - reinterpret_cast<const char*>(this));
+    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&force) : reinterpret_cast<const char*>(&solids);
+    PrefetchRange(this, end - reinterpret_cast<const char*>(this));
   }
   void PrefetchParts() const;
 };
@@ -164,6 +169,8 @@ struct alignas(64) JointRec {
   // Welded: the constraint is out of the world and a rides on b at rest (a's centre-of-mass
   // frame in b's); weldShapes are a's shapes added to b's compound.
   bool welded = false;
+  // The joint's type (an object's never changes), so its motions are read without its vtable.
+  enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
   int rotOrder = -1;
   Vec3 force{0}, torque{0};
   btTransform rest = btTransform::getIdentity();
