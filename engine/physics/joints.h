@@ -51,17 +51,11 @@ class alignas(64) Joint : public Component {
   Joint(const Joint&) = default;
   ~Joint() override;
 
-  float massScale = 1, connectedMassScale = 1;
-  // What the physics step looks at every step, together on one line.
-  Ref<Rigidbody> connectedBody;
-  float breakForce = Infinity;
-  float breakTorque = Infinity;
-  bool enableCollision = false;
-  uint64_t configVersion = 0;  // engine bookkeeping: bumped by Rebuild()
   Vec3 anchor{0};
   Vec3 axis{1, 0, 0};
   bool autoConfigureConnectedAnchor = true;
   Vec3 connectedAnchor{0};
+  float massScale = 1, connectedMassScale = 1;
 
   void SetConnectedBody(Rigidbody* b) {
     connectedBody = b;
@@ -89,17 +83,26 @@ class alignas(64) Joint : public Component {
 
  private:
   Transient<physics_detail::JointRec*> rec_;
+
+ public:
+  // What the physics step looks at every step: last, on a line of their own that a
+  // configurable joint's motions (its first fields) share.
+  alignas(64) Ref<Rigidbody> connectedBody;
+  float breakForce = Infinity;
+  float breakTorque = Infinity;
+  bool enableCollision = false;
+  uint64_t configVersion = 0;  // engine bookkeeping: bumped by Rebuild()
 };
 
 class ConfigurableJoint final : public Joint {
   ENG_COMPONENT(ConfigurableJoint)
-  Vec3 secondaryAxis{0, 1, 0};
   ConfigurableJointMotion xMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion yMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion zMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularXMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularYMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularZMotion = ConfigurableJointMotion::Free;
+  Vec3 secondaryAxis{0, 1, 0};
   SoftJointLimit linearLimit;
   SoftJointLimit lowAngularXLimit, highAngularXLimit, angularYLimit, angularZLimit;
   SoftJointLimitSpring linearLimitSpring, angularXLimitSpring, angularYZLimitSpring;
