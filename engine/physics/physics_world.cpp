@@ -887,20 +887,8 @@ bool World::EveryColliderUnchanged() const {
   // see is a setting edited in place. Queued colliders are synced on their own.
   const size_t n = checks.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < ahead) {
-      // The settings compared: from isTrigger to the end of a primitive's own fields.
-      const ColliderCheck& next = checks[i + 8];
-      const char* c = reinterpret_cast<const char*>(next.col);
-      const char* from = reinterpret_cast<const char*>(&next.col->isTrigger);
-      size_t end = from - c + 2 * sizeof(ColliderSetting<bool>);
-      switch (static_cast<Collider::Kind>(next.kind)) {
-        case Collider::Kind::Box: end = sizeof(BoxCollider); break;
-        case Collider::Kind::Sphere: end = sizeof(SphereCollider); break;
-        case Collider::Kind::Capsule: end = sizeof(CapsuleCollider); break;
-        default: break;
-      }
-      PrefetchRange(from, c + end - from);
-    }
+    // The settings compared share the line isTrigger starts.
+    if (i + 8 < ahead) PrefetchRange(&checks[i + 8].col->isTrigger, 1);
     const ColliderCheck& k = checks[i];
     if (!CheckStill(k) && !k.rec->queued) return false;
   }
