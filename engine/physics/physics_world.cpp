@@ -194,7 +194,7 @@ void ShapeFrame(const ColliderRec& r, Vec3& pos, Quat& rot) {
   if (r.obj && r.inWorld) {
     t = r.obj->getWorldTransform() * r.heightOffset.inverse();
   } else if (r.body && r.body->bt && r.child >= 0 && r.child < r.body->compound->getNumChildShapes()) {
-    t = r.body->bt->getWorldTransform() * r.body->compound->getChildTransform(r.child);
+    t = r.body->Pose() * r.body->compound->getChildTransform(r.child);
   } else {
     ColliderFrame(*r.col, pos, rot);
     return;
@@ -952,13 +952,15 @@ void World::EnsureSynced() {
 // Body helpers
 
 Vec3 BodyRec::ObjectPosition() const {
-  const btTransform& t = bt->getWorldTransform();
+  const btTransform& t = Pose();
   Quat q = FromBt(t.getRotation());
   return FromBt(t.getOrigin()) - q * com;
 }
-Quat BodyRec::ObjectRotation() const { return FromBt(bt->getWorldTransform().getRotation()); }
+Quat BodyRec::ObjectRotation() const { return FromBt(Pose().getRotation()); }
 
 void BodyRec::ApplyMassProps() {
+  // The world inertia tensor follows the pose: a welded body's Bullet body takes it back first.
+  if (weld) bt->setWorldTransform(weld->carried);
   if (rb->isKinematic()) {
     bt->setMassProps(0, btVector3(0, 0, 0));
     bt->updateInertiaTensor();  // the solver reads the world tensor: a kinematic body never turns
@@ -993,6 +995,7 @@ void BodyRec::ApplyGravityFlag(const Vec3& g) {
 }
 
 void BodyRec::ApplyFreezes() {
+  if (weld) bt->setWorldTransform(weld->carried);  // as in ApplyMassProps
   uint32_t c = rb->constraints();
   bt->setLinearFactor(btVector3((c & RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                 (c & RigidbodyConstraints::FreezePositionY) ? 0 : 1,
@@ -2194,6 +2197,8 @@ void World::Weld(JointRec& j) {
   const btTransform pose = h.bt->getWorldTransform() * j.rest;
   a.bt->setWorldTransform(pose);
   a.bt->setInterpolationWorldTransform(pose);
+  j.carried = pose;
+  j.carriedVel = a.bt->getLinearVelocity();
   auto& off = a.rb->offline();
   off.velocity = FromBt(a.bt->getLinearVelocity());
   off.angularVelocity = FromBt(a.bt->getAngularVelocity());
@@ -2288,10 +2293,10 @@ void World::FollowHost(BodyRec& b) {
     j.force = f;
     j.torque = tq - glm::cross(arm, f);
   }
-  // Of the Bullet body only the pose is read while it rides (its shapes' places for queries,
-  // its transform); the velocities are kept in offline(), and its interpolation pose and
-  // velocities are set afresh when it is unwelded.
-  b.bt->setWorldTransform(pose);
+  // The Bullet body itself is left alone while it rides: its pose and velocity are kept with
+  // the weld (and offline()), and set afresh when it is unwelded.
+  j.carried = pose;
+  j.carriedVel = v;
   off.velocity = FromBt(v);
   off.angularVelocity = FromBt(hw);
   WritePose(b);

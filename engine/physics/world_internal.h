@@ -140,6 +140,8 @@ struct alignas(64) BodyRec {
 
   // Bullet transform (centre of mass frame) for an object pose.
   btTransform ComFrame(const Vec3& p, const Quat& q) const { return MakeBt(p + q * com, q); }
+  // The Bullet body's pose (a welded body's where its host carried it).
+  const btTransform& Pose() const;
   Vec3 ObjectPosition() const;
   Quat ObjectRotation() const;
   void ApplyMassProps();
@@ -175,19 +177,25 @@ struct alignas(64) JointRec {
   Vec3 force{0}, torque{0};
   btTransform rest = btTransform::getIdentity();
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
+  // While welded, a's centre-of-mass pose and velocity where the host last carried it (or at the
+  // weld): a's own Bullet body is left as it was, and gets them back when read or unwelded.
+  btTransform carried = btTransform::getIdentity();
+  btVector3 carriedVel{0, 0, 0};
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
 
 // The passes read the body's and the transform's own fields (not the component parts), the
 // Bullet body's poses and velocities, and a weld's rest pose and loads.
+inline const btTransform& BodyRec::Pose() const { return weld ? weld->carried : bt->getWorldTransform(); }
+
 inline void BodyRec::PrefetchParts() const {
   PrefetchRange(reinterpret_cast<const char*>(rb) + sizeof(Component), sizeof(Rigidbody) - sizeof(Component));
   PrefetchRange(reinterpret_cast<const char*>(tf) + sizeof(Component), sizeof(Transform) - sizeof(Component));
   if (const btRigidBody* b = bt.get()) {
-    // A welded body's pose only (see World::FollowHost).
-    PrefetchRange(&b->getWorldTransform(), (weld ? 1 : 2) * sizeof(btTransform));
+    // None of a welded body's (see World::FollowHost).
     if (!weld) {
+      PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
       PrefetchRange(&b->getLinearVelocity(), 16);
       PrefetchRange(&b->getAngularVelocity(), 16);
     }

@@ -103,8 +103,9 @@ TEST_F(WeldTest, AWeldedPairMovesAsOneBody) {
 }
 
 TEST_F(WeldTest, UnweldedAfterARideTheBodyGoesOnAsTheHostCarriedIt) {
-  // Welded while at rest, then carried a long way at speed and turning: once unwelded, the body
-  // starts from where the host carried it, moving as that point of the host moved.
+  // Welded while at rest, then carried a long way at speed and turning: queries find it where
+  // it was carried, and once unwelded it starts from there, moving as that point of the host
+  // moved.
   MakePair();
   Steps(1);
   ASSERT_TRUE(Welded());
@@ -112,6 +113,12 @@ TEST_F(WeldTest, UnweldedAfterARideTheBodyGoesOnAsTheHostCarriedIt) {
   car->SetAngularVelocity(Vec3(0, 1.5f, 0));
   Steps(40);
   ASSERT_TRUE(Welded());
+  // Queries find the hood where it was carried to.
+  const Vec3 at = part->transform().position();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 10));
+  EXPECT_EQ(hit.collider, part->GetComponent<Collider>());
+  EXPECT_NEAR(part->transform().InverseTransformPoint(hit.point).y, 0.05f, 1e-3f) << "on its top face";
   const Vec3 carried = car->GetPointVelocity(part->worldCenterOfMass());
   const Vec3 local = LocalPosition();
   joint->zMotion = ConfigurableJointMotion::Limited;  // could move now: back in the solver
