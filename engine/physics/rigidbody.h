@@ -145,9 +145,9 @@ class alignas(64) Rigidbody final : public Component {
   bool kinematic_ = false, useGravity_ = true;
   uint32_t constraints_ = RigidbodyConstraints::None;
   Offline offline_;
+  Transient<physics_detail::BodyRec*> rec_;
   Vec3 com_{0};
   bool comExplicit_ = false;
-  Transient<physics_detail::BodyRec*> rec_;
 };
 
 }  // namespace eng
