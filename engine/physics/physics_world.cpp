@@ -923,10 +923,10 @@ void World::SyncTransforms() {
     bool changed = false;
     btTransform toCom = MakeBt(-b.com, QuatIdentity());
     for (ColliderRec* r : b.solids) {
-      if (&r->col->transform() == &t) continue;
+      if (r->tf == &t) continue;
       Vec3 p;
       Quat q;
-      RelativePose(r->col->transform(), t, p, q);
+      RelativePose(*r->tf, t, p, q);
       btTransform in = MakeBt(p + q * r->centerScaled, q);
       if ((in.getOrigin() - r->inBody.getOrigin()).length2() > 1e-10f ||
           std::fabs(std::fabs(in.getRotation().dot(r->inBody.getRotation())) - 1) > 1e-7f) {
