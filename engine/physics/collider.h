@@ -22,6 +22,7 @@
 //  - MeshCollider is always a convex hull of its vertices (non-convex meshes are not supported);
 //  - TerrainCollider is always static (a terrain under a Rigidbody is still not moved by it);
 //  - bounds() is computed from the fields and the transform (also for a switched-off collider).
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -43,18 +44,33 @@ struct ColliderRec;
 void ColliderSettingChanged(Collider& c);
 }
 
+// Where a setting finds the collider that owns it: the distance back to it (a pointer would
+// double the setting's size; the step compares every collider's settings, so they are kept
+// small enough to share one cache line). 0: no owner.
+class ColliderSettingOwner {
+ protected:
+  Collider* owner() const {
+    if (!offset_) return nullptr;
+    return reinterpret_cast<Collider*>(const_cast<char*>(reinterpret_cast<const char*>(this) - offset_));
+  }
+
+ private:
+  friend class Collider;
+  uint16_t offset_ = 0;
+};
+
 // A collider setting of a scalar type: converts to its value; a new value tells the world.
 // A copy (a copied component's field) belongs to no collider until its own is registered.
 template <class T, bool = std::is_class_v<T>>
-class ColliderSetting {
+class ColliderSetting : public ColliderSettingOwner {
  public:
   ColliderSetting(T v = T{}) : v_(v) {}  // NOLINT: reads and assigns as the plain value
-  ColliderSetting(const ColliderSetting& o) : v_(o.v_) {}
+  ColliderSetting(const ColliderSetting& o) : ColliderSettingOwner(), v_(o.v_) {}
   ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.v_; }
   ColliderSetting& operator=(T v) {
     if (!(v == v_)) {
       v_ = v;
-      if (owner_) physics_detail::ColliderSettingChanged(*owner_);
+      if (Collider* c = owner()) physics_detail::ColliderSettingChanged(*c);
     }
     return *this;
   }
@@ -66,22 +82,20 @@ class ColliderSetting {
   ColliderSetting& operator/=(T d) { return *this = static_cast<T>(v_ / d); }
 
  private:
-  friend class Collider;
   T v_;
-  Collider* owner_ = nullptr;
 };
 
 // The same for a vector or a mask: it is the value (its members read in place).
 template <class T>
-class ColliderSetting<T, true> : public T {
+class ColliderSetting<T, true> : public T, public ColliderSettingOwner {
  public:
   ColliderSetting(const T& v = T{}) : T(v) {}  // NOLINT
-  ColliderSetting(const ColliderSetting& o) : T(o.get()) {}
+  ColliderSetting(const ColliderSetting& o) : T(o.get()), ColliderSettingOwner() {}
   ColliderSetting& operator=(const ColliderSetting& o) { return *this = o.get(); }
   ColliderSetting& operator=(const T& v) {
     if (!(v == get())) {
       T::operator=(v);
-      if (owner_) physics_detail::ColliderSettingChanged(*owner_);
+      if (Collider* c = owner()) physics_detail::ColliderSettingChanged(*c);
     }
     return *this;
   }
@@ -94,22 +108,16 @@ class ColliderSetting<T, true> : public T {
   ColliderSetting& operator*=(const U& d) { return *this = T(get() * d); }
   template <class U>
   ColliderSetting& operator/=(const U& d) { return *this = T(get() / d); }
-
- private:
-  friend class Collider;
-  Collider* owner_ = nullptr;
 };
 
-class Collider : public Component {
+// Starts a cache line: the settings every step compares (isTrigger and excludeLayers, then the
+// kind's own, which follow them) share one.
+class alignas(64) Collider : public Component {
  public:
   Collider() = default;
   Collider(const Collider&) = default;
   ~Collider() override;
 
-  // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding.
-  ColliderSetting<bool> isTrigger = false;
-  // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
-  ColliderSetting<LayerMask> excludeLayers = LayerMask::Nothing();
   // Shared surface material (compared by identity); empty = the default material.
   Ref<PhysicMaterial> sharedMaterial;
 
@@ -139,17 +147,26 @@ class Collider : public Component {
   // Ties the settings to this collider (done when it joins the world; a copy starts untied).
   virtual void BindSettings() { Own(isTrigger, excludeLayers); }
 
- protected:
-  template <class... S>
-  void Own(S&... s) {
-    ((s.owner_ = this), ...);
-  }
-
  private:
   Transient<physics_detail::ColliderRec*> rec_;
   Transient<PhysicMaterial*> ownMaterial_;
   // Static colliders are asked for their body on every hit: remember that there is none.
   mutable NotFoundMemo noBody_;
+
+ public:
+  // A trigger reports OnTriggerEnter/Stay/Exit instead of colliding. (Starts the line that
+  // holds the settings the step compares, a primitive's own ones included.)
+  alignas(64) ColliderSetting<bool> isTrigger = false;
+  // Contacts with colliders on these layers are ignored (triggers and wheel rays included).
+  ColliderSetting<LayerMask> excludeLayers = LayerMask::Nothing();
+
+ protected:
+  template <class... S>
+  void Own(S&... s) {
+    ((static_cast<ColliderSettingOwner&>(s).offset_ = static_cast<uint16_t>(
+          reinterpret_cast<const char*>(&static_cast<ColliderSettingOwner&>(s)) - reinterpret_cast<const char*>(this))),
+     ...);
+  }
 };
 
 class BoxCollider final : public Collider {

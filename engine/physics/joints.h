@@ -44,20 +44,17 @@ struct SoftJointLimitSpring {
   float damper = 0;
 };
 
-class Joint : public Component {
+// Starts a cache line, so what the step reads of it sits on few lines.
+class alignas(64) Joint : public Component {
  public:
   Joint() = default;
   Joint(const Joint&) = default;
   ~Joint() override;
 
-  Ref<Rigidbody> connectedBody;
   Vec3 anchor{0};
   Vec3 axis{1, 0, 0};
   bool autoConfigureConnectedAnchor = true;
   Vec3 connectedAnchor{0};
-  float breakForce = Infinity;
-  float breakTorque = Infinity;
-  bool enableCollision = false;
   float massScale = 1, connectedMassScale = 1;
 
   void SetConnectedBody(Rigidbody* b) {
@@ -78,7 +75,6 @@ class Joint : public Component {
   void OnDisable() override;
 
   // --- engine bookkeeping ---
-  uint64_t configVersion = 0;
   physics_detail::JointRec* rec() const { return rec_.value; }
   void SetRec(physics_detail::JointRec* r) { rec_.value = r; }
   // The six motions (x, y, z, angular x, y, z) this joint asks for.
@@ -87,17 +83,26 @@ class Joint : public Component {
 
  private:
   Transient<physics_detail::JointRec*> rec_;
+
+ public:
+  // What the physics step looks at every step: last, on a line of their own that a
+  // configurable joint's motions (its first fields) share.
+  alignas(64) Ref<Rigidbody> connectedBody;
+  float breakForce = Infinity;
+  float breakTorque = Infinity;
+  bool enableCollision = false;
+  uint64_t configVersion = 0;  // engine bookkeeping: bumped by Rebuild()
 };
 
 class ConfigurableJoint final : public Joint {
   ENG_COMPONENT(ConfigurableJoint)
-  Vec3 secondaryAxis{0, 1, 0};
   ConfigurableJointMotion xMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion yMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion zMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularXMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularYMotion = ConfigurableJointMotion::Free;
   ConfigurableJointMotion angularZMotion = ConfigurableJointMotion::Free;
+  Vec3 secondaryAxis{0, 1, 0};
   SoftJointLimit linearLimit;
   SoftJointLimit lowAngularXLimit, highAngularXLimit, angularYLimit, angularZLimit;
   SoftJointLimitSpring linearLimitSpring, angularXLimitSpring, angularYZLimitSpring;

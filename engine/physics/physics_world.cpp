@@ -169,20 +169,24 @@ bool SigStill(const Collider& c, const ShapeSig& s) {
 World* CurrentWorld() { return g_world ? &g_world->world() : nullptr; }
 World& GetWorld() { return PhysicsWorld::Get().world(); }
 
-void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot) {
-  const Transform& t = c.transform();
+namespace {
+void FrameOf(const Collider& c, const Transform& t, Collider::Kind kind, Vec3& pos, Quat& rot) {
   rot = t.rotation();
   pos = t.position();
-  if (c.kind() == Collider::Kind::Terrain) {
+  if (kind == Collider::Kind::Terrain) {
     rot = QuatIdentity();
     return;
   }
   Vec3 center{0};
-  if (c.kind() == Collider::Kind::Box) center = static_cast<const BoxCollider&>(c).center;
-  if (c.kind() == Collider::Kind::Sphere) center = static_cast<const SphereCollider&>(c).center;
-  if (c.kind() == Collider::Kind::Capsule) center = static_cast<const CapsuleCollider&>(c).center;
+  if (kind == Collider::Kind::Box) center = static_cast<const BoxCollider&>(c).center;
+  if (kind == Collider::Kind::Sphere) center = static_cast<const SphereCollider&>(c).center;
+  if (kind == Collider::Kind::Capsule) center = static_cast<const CapsuleCollider&>(c).center;
   pos += rot * (center * t.lossyScale());
 }
+}  // namespace
+
+void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot) { FrameOf(c, c.transform(), c.kind(), pos, rot); }
+void ColliderFrame(const ColliderRec& r, Vec3& pos, Quat& rot) { FrameOf(*r.col, *r.tf, r.kind, pos, rot); }
 
 // Where the world last placed a collider's shape (what queries see between synchronisations).
 void ShapeFrame(const ColliderRec& r, Vec3& pos, Quat& rot) {
@@ -190,7 +194,7 @@ void ShapeFrame(const ColliderRec& r, Vec3& pos, Quat& rot) {
   if (r.obj && r.inWorld) {
     t = r.obj->getWorldTransform() * r.heightOffset.inverse();
   } else if (r.body && r.body->bt && r.child >= 0 && r.child < r.body->compound->getNumChildShapes()) {
-    t = r.body->bt->getWorldTransform() * r.body->compound->getChildTransform(r.child);
+    t = r.body->Pose() * r.body->compound->getChildTransform(r.child);
   } else {
     ColliderFrame(*r.col, pos, rot);
     return;
@@ -300,6 +304,8 @@ void World::AddCollider(Collider& c) {
   if (!slot) {
     slot = std::make_unique<ColliderRec>();
     slot->col = &c;
+    slot->tf = &c.transform();
+    slot->kind = c.kind();
     slot->info.col = slot.get();
     slot->listIndex = colliderList.size();
     colliderList.push_back(slot.get());
@@ -433,6 +439,8 @@ void World::AddJoint(Joint& j) {
   if (!slot) {
     slot = std::make_unique<JointRec>();
     slot->joint = &j;
+    if (dynamic_cast<const FixedJoint*>(&j)) slot->type = JointRec::Type::Fixed;
+    else if (dynamic_cast<const ConfigurableJoint*>(&j)) slot->type = JointRec::Type::Configurable;
     jointOrderDirty = true;
   }
   j.SetRec(slot.get());
@@ -879,7 +887,8 @@ bool World::EveryColliderUnchanged() const {
   // see is a setting edited in place. Queued colliders are synced on their own.
   const size_t n = checks.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < ahead) PrefetchRange(checks[i + 8].col, sizeof(BoxCollider));
+    // The settings compared share the line isTrigger starts.
+    if (i + 8 < ahead) PrefetchRange(&checks[i + 8].col->isTrigger, 1);
     const ColliderCheck& k = checks[i];
     if (!CheckStill(k) && !k.rec->queued) return false;
   }
@@ -889,11 +898,11 @@ bool World::EveryColliderUnchanged() const {
 void World::SyncTransforms() {
   for (ColliderRec* rp : OwnObjects()) {
     ColliderRec& r = *rp;
-    uint64_t pv = r.col->transform().poseVersion();
+    uint64_t pv = r.tf->poseVersion();
     if (pv == r.seenPose) continue;
     Vec3 p;
     Quat q;
-    ColliderFrame(*r.col, p, q);
+    ColliderFrame(r, p, q);
     r.obj->setWorldTransform(MakeBt(p, q) * r.heightOffset);
     dyn->updateSingleAabb(r.obj.get());
     r.seenPose = pv;
@@ -914,10 +923,10 @@ void World::SyncTransforms() {
     bool changed = false;
     btTransform toCom = MakeBt(-b.com, QuatIdentity());
     for (ColliderRec* r : b.solids) {
-      if (&r->col->transform() == &t) continue;
+      if (r->tf == &t) continue;
       Vec3 p;
       Quat q;
-      RelativePose(r->col->transform(), t, p, q);
+      RelativePose(*r->tf, t, p, q);
       btTransform in = MakeBt(p + q * r->centerScaled, q);
       if ((in.getOrigin() - r->inBody.getOrigin()).length2() > 1e-10f ||
           std::fabs(std::fabs(in.getRotation().dot(r->inBody.getRotation())) - 1) > 1e-7f) {
@@ -943,13 +952,15 @@ void World::EnsureSynced() {
 // Body helpers
 
 Vec3 BodyRec::ObjectPosition() const {
-  const btTransform& t = bt->getWorldTransform();
+  const btTransform& t = Pose();
   Quat q = FromBt(t.getRotation());
   return FromBt(t.getOrigin()) - q * com;
 }
-Quat BodyRec::ObjectRotation() const { return FromBt(bt->getWorldTransform().getRotation()); }
+Quat BodyRec::ObjectRotation() const { return FromBt(Pose().getRotation()); }
 
 void BodyRec::ApplyMassProps() {
+  // The world inertia tensor follows the pose: a welded body's Bullet body takes it back first.
+  if (weld) bt->setWorldTransform(weld->carried);
   if (rb->isKinematic()) {
     bt->setMassProps(0, btVector3(0, 0, 0));
     bt->updateInertiaTensor();  // the solver reads the world tensor: a kinematic body never turns
@@ -984,6 +995,7 @@ void BodyRec::ApplyGravityFlag(const Vec3& g) {
 }
 
 void BodyRec::ApplyFreezes() {
+  if (weld) bt->setWorldTransform(weld->carried);  // as in ApplyMassProps
   uint32_t c = rb->constraints();
   bt->setLinearFactor(btVector3((c & RigidbodyConstraints::FreezePositionX) ? 0 : 1,
                                 (c & RigidbodyConstraints::FreezePositionY) ? 0 : 1,
@@ -1022,7 +1034,16 @@ void BodyRec::EnforceRotationFreezes() {
 // Step
 
 void World::ApplyGathered(BodyRec& b, float dt) {
-  auto clear = [&] { b.force = b.accel = b.dv = b.torque = b.angAccel = b.dw = b.angImpulse = Vec3(0); };
+  auto clear = [&] {
+    b.force = b.accel = b.dv = b.torque = b.angAccel = b.dw = b.angImpulse = Vec3(0);
+    b.pushed = false;
+  };
+  if (b.weldHost) {
+    // Out of the world: its pushes went to the host (or stay unused) and WeldedPreStep sets
+    // its velocities before the step; cleared pushes are zero already.
+    if (b.pushed) clear();
+    return;
+  }
   if (!b.inWorld || b.rb->isKinematic()) {
     clear();
     b.preVel = b.inWorld ? FromBt(b.bt->getLinearVelocity()) : Vec3(0);
@@ -1123,10 +1144,10 @@ void World::WritePose(BodyRec& b) {
     if (!r->obj || !r->inWorld) continue;
     Vec3 p;
     Quat q;
-    ColliderFrame(*r->col, p, q);
+    ColliderFrame(*r, p, q);
     r->obj->setWorldTransform(MakeBt(p, q));
     dyn->updateSingleAabb(r->obj.get());
-    r->seenPose = r->col->transform().poseVersion();
+    r->seenPose = r->tf->poseVersion();
   }
 }
 
@@ -2034,22 +2055,30 @@ void World::SyncJoints() {
     if (i + 6 < ahead) PrefetchRange(order[i + 6], sizeof(JointRec));
     if (i + 4 < ahead) {
       const JointRec& next = *order[i + 4];
-      PrefetchRange(next.joint, sizeof(FixedJoint));
+      // Its vtable pointer (for a type the record does not know), then from the settings the
+      // step reads to the end of the joint's own part (a configurable joint's motions start in
+      // its tail).
+      const char* jp = reinterpret_cast<const char*>(next.joint);
+      if (next.type == JointRec::Type::Other) PrefetchRange(jp, 8);
+      const char* settings = reinterpret_cast<const char*>(&next.joint->connectedBody);
+      PrefetchRange(settings, jp + sizeof(Joint) - settings);
       if (next.a) next.a->PrefetchSelf();
     }
     if (i + 2 < ahead) {
       const JointRec& next = *order[i + 2];
-      if (next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
+      if (!next.welded && next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
       if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
     }
     JointRec& j = *order[i];
     Joint& jt = *j.joint;
-    if (!jt.isActiveAndEnabled()) continue;
     // A welded joint's bodies cannot have changed under it (a body that goes or is rebuilt
-    // unwelds it first): only the joint's own settings need a look.
+    // unwelds it first): only the joint's own settings need a look. Either way (switched off
+    // or still welded) the joint is left as it is, so this look comes before the one at its
+    // object.
     if (j.welded && j.builtVersion == jt.configVersion && j.builtConnected == jt.connectedBody.get() &&
         Weldable(j))
       continue;
+    if (!jt.isActiveAndEnabled()) continue;
     Rigidbody* ra = jt.GetComponent<Rigidbody>();
     auto ia = ra ? bodies.find(ra) : bodies.end();
     BodyRec* a = ia == bodies.end() ? nullptr : ia->second.get();
@@ -2074,6 +2103,7 @@ void World::SyncJoints() {
   // Pushes on a welded body move its host, at the welded body's centre of mass.
   for (JointRec* j : welds) {
     BodyRec& a = *j->a;
+    if (!a.pushed) continue;  // nothing gathered: every push is zero
     BodyRec& h = *j->b;
     const float ma = std::max(a.rb->mass(), 1e-7f);
     const Vec3 f = a.force + a.accel * ma;
@@ -2093,7 +2123,9 @@ void World::SyncJoints() {
     h.torque += a.torque + glm::cross(r, f) + FromBt(iw * ToBt(a.angAccel));
     h.dv += impulse * h.bt->getInvMass();
     h.angImpulse += a.angImpulse + glm::cross(r, impulse) + FromBt(iw * ToBt(a.dw));
+    h.pushed = true;
     a.force = a.accel = a.dv = a.torque = a.angAccel = a.dw = a.angImpulse = Vec3(0);
+    a.pushed = false;
   }
 }
 
@@ -2104,7 +2136,11 @@ bool World::Weldable(const JointRec& j) const {
       !(std::isinf(jt.breakTorque) && jt.breakTorque > 0))
     return false;
   ConfigurableJointMotion m[6];
-  jt.Motions(m);
+  switch (j.type) {
+    case JointRec::Type::Fixed: static_cast<const FixedJoint&>(jt).Motions(m); break;
+    case JointRec::Type::Configurable: static_cast<const ConfigurableJoint&>(jt).Motions(m); break;
+    default: jt.Motions(m); break;
+  }
   for (ConfigurableJointMotion x : m)
     if (x != ConfigurableJointMotion::Locked) return false;
   const BodyRec& a = *j.a;
@@ -2161,6 +2197,8 @@ void World::Weld(JointRec& j) {
   const btTransform pose = h.bt->getWorldTransform() * j.rest;
   a.bt->setWorldTransform(pose);
   a.bt->setInterpolationWorldTransform(pose);
+  j.carried = pose;
+  j.carriedVel = a.bt->getLinearVelocity();
   auto& off = a.rb->offline();
   off.velocity = FromBt(a.bt->getLinearVelocity());
   off.angularVelocity = FromBt(a.bt->getAngularVelocity());
@@ -2255,10 +2293,10 @@ void World::FollowHost(BodyRec& b) {
     j.force = f;
     j.torque = tq - glm::cross(arm, f);
   }
-  b.bt->setWorldTransform(pose);
-  b.bt->setInterpolationWorldTransform(pose);
-  b.bt->setLinearVelocity(v);
-  b.bt->setAngularVelocity(hw);
+  // The Bullet body itself is left alone while it rides: its pose and velocity are kept with
+  // the weld (and offline()), and set afresh when it is unwelded.
+  j.carried = pose;
+  j.carriedVel = v;
   off.velocity = FromBt(v);
   off.angularVelocity = FromBt(hw);
   WritePose(b);

@@ -168,6 +168,7 @@ namespace {
 BodyRec* Gather(Rigidbody& rb) {
   if (rb.isKinematic()) return nullptr;
   BodyRec* b = rb.rec();
+  if (b) b->pushed = true;
   return b;
 }
 }  // namespace

@@ -54,7 +54,8 @@ struct RigidbodyConstraints {
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 
-class Rigidbody final : public Component {
+// Starts a cache line, so its own fields that the physics step reads sit on one line.
+class alignas(64) Rigidbody final : public Component {
   ENG_COMPONENT(Rigidbody)
   Rigidbody() = default;
   Rigidbody(const Rigidbody&) = default;
@@ -137,15 +138,16 @@ class Rigidbody final : public Component {
  private:
   friend struct physics_detail::BodyRec;
   friend struct physics_detail::World;
+  // Stored only: kept before the fields every step reads, which then share a line.
+  RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+  CollisionDetectionMode collisionMode_ = CollisionDetectionMode::Discrete;
   float mass_ = 1, drag_ = 0, angularDrag_ = 0.05f, maxAngularVelocity_ = 7;
   bool kinematic_ = false, useGravity_ = true;
   uint32_t constraints_ = RigidbodyConstraints::None;
-  RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
-  CollisionDetectionMode collisionMode_ = CollisionDetectionMode::Discrete;
-  Vec3 com_{0};
-  bool comExplicit_ = false;
   Offline offline_;
   Transient<physics_detail::BodyRec*> rec_;
+  Vec3 com_{0};
+  bool comExplicit_ = false;
 };
 
 }  // namespace eng

@@ -235,8 +235,9 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   // A resting body keeps resting: its wheels still report the ground but push nothing.
   const bool moving = simulated && body.isActive();
   const float M = std::max(b.rb->mass(), 1e-6f);
-  const Vec3 com = FromBt(body.getCenterOfMassPosition());
-  const Quat bodyRot = FromBt(body.getWorldTransform().getRotation());
+  const btTransform& pose = b.Pose();
+  const Vec3 com = FromBt(pose.getOrigin());
+  const Quat bodyRot = FromBt(pose.getRotation());
 
   for (WheelCollider* w : b.wheels) {
     WheelWork p{};
@@ -273,7 +274,7 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   SprungMasses(work, bodyRot, com, M, sprung);
   for (size_t i = 0; i < work.size(); ++i) work[i].w->state().sprungMass = sprung[i];
 
-  Vec3 v = FromBt(body.getLinearVelocity());
+  Vec3 v = FromBt(b.weld ? b.weld->carriedVel : body.getLinearVelocity());
   Vec3 om = FromBt(body.getAngularVelocity());
   const Vec3 lf = FromBt(body.getLinearFactor());
   const Vec3 g = b.rb->useGravity() ? world.gravity : Vec3(0);

@@ -67,7 +67,8 @@ struct WheelHit {
   Collider* collider = nullptr;
 };
 
-class WheelCollider final : public Component {
+// Starts a cache line (the step and the game read most of it every frame).
+class alignas(64) WheelCollider final : public Component {
   ENG_COMPONENT(WheelCollider)
   WheelCollider();
   WheelCollider(const WheelCollider&) = default;

@@ -72,8 +72,13 @@ struct ShapeSig {
   bool operator==(const ShapeSig&) const = default;
 };
 
-struct ColliderRec {
+// Starts a cache line; the first holds what the per-step pose passes read.
+struct alignas(64) ColliderRec {
   Collider* col = nullptr;
+  Transform* tf = nullptr;  // the collider's transform (its object's, which never changes)
+  uint64_t seenPose = 0;
+  Collider::Kind kind = Collider::Kind::Box;  // the collider's (an object's kind never changes)
+  bool inWorld = false;     // obj is in the Bullet world
   BodyRec* body = nullptr;  // attached body, or none
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own object: static solids and every trigger
@@ -82,8 +87,6 @@ struct ColliderRec {
   btTransform inBody;             // shape frame in the body's object frame (unscaled)
   Vec3 centerScaled{0};           // collider center × scale (in the collider frame)
   ShapeSig sig;
-  uint64_t seenPose = 0;
-  bool inWorld = false;
   bool dirty = true;
   bool queued = false;  // in World::changed
   float volume = 0;
@@ -92,9 +95,9 @@ struct ColliderRec {
   btTransform heightOffset = btTransform::getIdentity();
 };
 
-struct BodyRec {
+struct alignas(64) BodyRec {
   // What the step's passes read of every body first, packed together (each pass over the
-  // bodies then touches few cache lines of each).
+  // bodies then touches few cache lines of each; the record starts a line).
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> bt;
   Transform* tf = nullptr;  // the body's own transform (its object's, which never changes)
@@ -104,19 +107,23 @@ struct BodyRec {
   JointRec* weld = nullptr;  // the joint that welds this body
   bool dirty = true;
   bool inWorld = false;
+  // Set by whatever adds to the gathered pushes below, cleared with them: while clear they
+  // are all zero, and a welded body's step reads none of them.
+  bool pushed = false;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
-  // gathered until the next step
-  Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
-  Vec3 preVel{0}, preAngVel{0};
+  // The next two lines: what the step reads and writes of a welded body besides the above.
   std::vector<WheelCollider*> wheels;
+  Vec3 preVel{0}, preAngVel{0};
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
   std::vector<ColliderRec*> triggers;
+  // gathered until the next step
+  Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
   std::vector<ColliderRec*> solids;
   std::unique_ptr<btCompoundShape> compound;
   ObjInfo info;
@@ -133,6 +140,8 @@ struct BodyRec {
 
   // Bullet transform (centre of mass frame) for an object pose.
   btTransform ComFrame(const Vec3& p, const Quat& q) const { return MakeBt(p + q * com, q); }
+  // The Bullet body's pose (a welded body's where its host carried it).
+  const btTransform& Pose() const;
   Vec3 ObjectPosition() const;
   Quat ObjectRotation() const;
   void ApplyMassProps();
@@ -143,39 +152,53 @@ struct BodyRec {
   // The lines of this record the passes read, and of what it points to (read it only once its
   // own lines were asked for).
   void PrefetchSelf() const {
-    PrefetchRange(this, reinterpret_cast<const char*>(&solids) - reinterpret_cast<const char*>(this));
+    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&force) : reinterpret_cast<const char*>(&solids);
+    PrefetchRange(this, end - reinterpret_cast<const char*>(this));
   }
   void PrefetchParts() const;
 };
 
-struct JointRec {
+// On a cache line of its own: the step's look at a welded joint reads the first line only, and
+// the weld passes the next two.
+struct alignas(64) JointRec {
   Joint* joint = nullptr;
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
-  btJointFeedback feedback;
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;
   uint64_t builtVersion = ~0ull;
   const Rigidbody* builtConnected = nullptr;
   bool hadConnected = false;
-  Vec3 force{0}, torque{0};
-  int rotOrder = -1;
   // Welded: the constraint is out of the world and a rides on b at rest (a's centre-of-mass
   // frame in b's); weldShapes are a's shapes added to b's compound.
   bool welded = false;
+  // The joint's type (an object's never changes), so its motions are read without its vtable.
+  enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
+  int rotOrder = -1;
+  Vec3 force{0}, torque{0};
   btTransform rest = btTransform::getIdentity();
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
+  // While welded, a's centre-of-mass pose and velocity where the host last carried it (or at the
+  // weld): a's own Bullet body is left as it was, and gets them back when read or unwelded.
+  btTransform carried = btTransform::getIdentity();
+  btVector3 carriedVel{0, 0, 0};
   std::vector<const btCollisionShape*> weldShapes;
+  btJointFeedback feedback;  // solved joints only
 };
 
 // The passes read the body's and the transform's own fields (not the component parts), the
 // Bullet body's poses and velocities, and a weld's rest pose and loads.
+inline const btTransform& BodyRec::Pose() const { return weld ? weld->carried : bt->getWorldTransform(); }
+
 inline void BodyRec::PrefetchParts() const {
   PrefetchRange(reinterpret_cast<const char*>(rb) + sizeof(Component), sizeof(Rigidbody) - sizeof(Component));
   PrefetchRange(reinterpret_cast<const char*>(tf) + sizeof(Component), sizeof(Transform) - sizeof(Component));
   if (const btRigidBody* b = bt.get()) {
-    PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
-    PrefetchRange(&b->getLinearVelocity(), 16);
-    PrefetchRange(&b->getAngularVelocity(), 16);
+    // None of a welded body's (see World::FollowHost).
+    if (!weld) {
+      PrefetchRange(&b->getWorldTransform(), 2 * sizeof(btTransform));
+      PrefetchRange(&b->getLinearVelocity(), 16);
+      PrefetchRange(&b->getAngularVelocity(), 16);
+    }
   }
   if (weld)
     PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));
@@ -374,5 +397,7 @@ World& GetWorld();      // makes one when needed
 bool PointInside(const ColliderRec& r, const Vec3& p);
 // World pose of a collider's shape frame (center included, no scale).
 void ColliderFrame(const Collider& c, Vec3& pos, Quat& rot);
+// The same from the record (its transform and kind kept there).
+void ColliderFrame(const ColliderRec& r, Vec3& pos, Quat& rot);
 
 }  // namespace eng::physics_detail

@@ -4,6 +4,8 @@
 // and changing kind between steps.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/ops.h"
 #include "tests/support/physics_test.h"
 
@@ -64,6 +66,49 @@ TEST_F(BookkeepingTest, EditsInPlaceAreSeenAfterCollidersComeAndGo) {
   RaycastHit hit;
   EXPECT_FALSE(Physics::Raycast(Vec3(10, 10, 0), Vec3(0, -1, 0), hit, 20, LayerMask::Everything(),
                                 QueryTriggerInteraction::Ignore));
+}
+
+// Every setting of every kind finds its own collider when assigned (each sits at its own place
+// in its collider), so the next query sees it without a step.
+TEST_F(BookkeepingTest, EveryAssignedSettingReachesItsCollider) {
+  struct Case {
+    const char* what;
+    std::function<Collider&(GameObject&)> make;  // a collider whose top is at 0.5
+    std::function<void(Collider&)> assign;
+    float top;  // then
+  };
+  auto box = [](GameObject& g) -> Collider& { return g.AddComponent<BoxCollider>(); };
+  auto sphere = [](GameObject& g) -> Collider& { return g.AddComponent<SphereCollider>(); };
+  auto capsule = [](GameObject& g) -> Collider& {
+    return g.AddComponentWith<CapsuleCollider>([](CapsuleCollider& c) { c.height = 1; });
+  };
+  const Case cases[] = {
+      {"box size", box, [](Collider& c) { static_cast<BoxCollider&>(c).size = Vec3(1, 4, 1); }, 2},
+      {"box center", box, [](Collider& c) { static_cast<BoxCollider&>(c).center = Vec3(0, 1, 0); }, 1.5f},
+      {"sphere radius", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2; }, 2},
+      {"sphere center", sphere, [](Collider& c) { static_cast<SphereCollider&>(c).center = Vec3(0, 1, 0); }, 1.5f},
+      {"capsule height", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 4; }, 2},
+      {"capsule radius", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 1; }, 1},
+      {"capsule direction", capsule, [](Collider& c) {
+         auto& k = static_cast<CapsuleCollider&>(c);
+         k.height = 4;
+         k.direction = 0;
+       }, 0.5f},
+      {"capsule center", capsule, [](Collider& c) { static_cast<CapsuleCollider&>(c).center = Vec3(0, 1, 0); }, 1.5f},
+      {"trigger", box, [](Collider& c) { c.isTrigger = true; }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Reset();
+    Collider& col = c.make(GameObject::Create("Shape"));
+    Steps(1);
+    ASSERT_NEAR(TopAt(0), 0.5f, 1e-4f);
+    c.assign(col);
+    RaycastHit hit;
+    const bool found = Physics::Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), hit, 20, LayerMask::Everything(),
+                                        QueryTriggerInteraction::Ignore);
+    EXPECT_NEAR(found ? hit.point.y : -1.0f, c.top, 1e-4f);
+  }
 }
 
 // A static collider that comes back, or joins later, is moved with its transform at the next

@@ -102,6 +102,70 @@ TEST_F(WeldTest, AWeldedPairMovesAsOneBody) {
     EXPECT_NEAR(car->rec()->bt->getInvInertiaDiagLocal()[i], twin.rec()->bt->getInvInertiaDiagLocal()[i], 1e-6f);
 }
 
+TEST_F(WeldTest, UnweldedAfterARideTheBodyGoesOnAsTheHostCarriedIt) {
+  // Welded while at rest, then carried a long way at speed and turning: queries find it where
+  // it was carried, and once unwelded it starts from there, moving as that point of the host
+  // moved.
+  MakePair();
+  Steps(1);
+  ASSERT_TRUE(Welded());
+  car->SetVelocity(Vec3(3, 0, 20));
+  car->SetAngularVelocity(Vec3(0, 1.5f, 0));
+  Steps(40);
+  ASSERT_TRUE(Welded());
+  // Queries find the hood where it was carried to.
+  const Vec3 at = part->transform().position();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 10));
+  EXPECT_EQ(hit.collider, part->GetComponent<Collider>());
+  EXPECT_NEAR(part->transform().InverseTransformPoint(hit.point).y, 0.05f, 1e-3f) << "on its top face";
+  const Vec3 carried = car->GetPointVelocity(part->worldCenterOfMass());
+  const Vec3 local = LocalPosition();
+  joint->zMotion = ConfigurableJointMotion::Limited;  // could move now: back in the solver
+  Steps(1);
+  ASSERT_FALSE(Welded());
+  EXPECT_LT(Distance(LocalPosition(), local), 0.01f);
+  EXPECT_LT(Distance(part->velocity(), carried), 0.5f);
+  EXPECT_LT(Distance(part->angularVelocity(), car->angularVelocity()), 0.05f) << "turning with it";
+}
+
+TEST_F(WeldTest, EveryPushOnAWeldedBodyMovesItsHost) {
+  struct Case {
+    const char* what;
+    std::function<void(Rigidbody&)> push;
+    bool turns;  // a torque (else a push along z)
+  };
+  const Case cases[] = {
+      {"force", [](Rigidbody& r) { r.AddForce(Vec3(0, 0, 2000)); }, false},
+      {"acceleration", [](Rigidbody& r) { r.AddForce(Vec3(0, 0, 200), ForceMode::Acceleration); }, false},
+      {"impulse", [](Rigidbody& r) { r.AddForce(Vec3(0, 0, 40), ForceMode::Impulse); }, false},
+      {"velocity change", [](Rigidbody& r) { r.AddForce(Vec3(0, 0, 4), ForceMode::VelocityChange); }, false},
+      {"relative force", [](Rigidbody& r) { r.AddRelativeForce(Vec3(0, 0, 2000)); }, false},
+      {"force at a point", [](Rigidbody& r) { r.AddForceAtPosition(Vec3(0, 0, 2000), r.worldCenterOfMass()); }, false},
+      {"torque", [](Rigidbody& r) { r.AddTorque(Vec3(0, 500, 0)); }, true},
+      {"angular acceleration", [](Rigidbody& r) { r.AddTorque(Vec3(0, 50, 0), ForceMode::Acceleration); }, true},
+      {"angular impulse", [](Rigidbody& r) { r.AddTorque(Vec3(0, 10, 0), ForceMode::Impulse); }, true},
+      {"angular velocity change", [](Rigidbody& r) { r.AddTorque(Vec3(0, 1, 0), ForceMode::VelocityChange); }, true},
+      {"relative torque", [](Rigidbody& r) { r.AddRelativeTorque(Vec3(0, 500, 0)); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Reset();
+    MakePair();
+    Steps(2);
+    ASSERT_TRUE(Welded());
+    c.push(*part);
+    Steps(1);
+    ASSERT_TRUE(Welded());
+    const Vec3 v = car->velocity(), w = car->angularVelocity();
+    if (c.turns) {
+      EXPECT_GT(std::fabs(w.y), 1e-3f) << "the host turns";
+    } else {
+      EXPECT_GT(v.z, 1e-3f) << "the host moves";
+    }
+  }
+}
+
 TEST_F(WeldTest, TheHostCarriesTheWeightTheJointWouldHaveCarried) {
   // The car floats; only the hood falls: the joint must bring the pair down together at
   // 10 / 110 g, and report the hood's weight as its force.
