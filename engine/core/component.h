@@ -516,7 +516,9 @@ class NotFoundMemo {
 
 inline Transform& Component::transform() const { return *transform_; }
 inline bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && !gameObject_->isTemplate() && gameObject_->activeInHierarchy();
+  // objectLive_ is the object's activeInHierarchy() && !isTemplate(), kept by the object, so
+  // asking does not read the GameObject.
+  return enabled_ && gameObject_ && objectLive_;
 }
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }

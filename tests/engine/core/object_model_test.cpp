@@ -171,6 +171,61 @@ TEST_F(ObjectModel, ComponentsReachTheirOwnObjectsTransformInCopies) {
   EXPECT_EQ(&copy.transform().transform(), &copy.transform());
 }
 
+// isActiveAndEnabled answers from the component's own copy of its object's state: it must
+// match the object through every change of activation, parent, template and enabling.
+TEST_F(ObjectModel, ActiveAndEnabledMatchesTheObjectThroughEveryChange) {
+  auto& parent = eng::GameObject::Create("parent");
+  auto& child = eng::GameObject::Create("child");
+  child.transform().SetParent(&parent.transform());
+  auto& p = child.AddComponent<Probe>();
+  auto& tpl = eng::GameObject::CreateTemplate("tpl");
+  auto& inTpl = tpl.AddComponent<Probe>();
+  auto expected = [](const eng::Component& c) {
+    return c.enabled() && !c.gameObject().isTemplate() && c.gameObject().activeInHierarchy();
+  };
+  auto check = [&](const char* when) {
+    EXPECT_EQ(p.isActiveAndEnabled(), expected(p)) << when;
+    EXPECT_EQ(inTpl.isActiveAndEnabled(), expected(inTpl)) << when;
+  };
+  check("start");
+  EXPECT_TRUE(p.isActiveAndEnabled());
+  EXPECT_FALSE(inTpl.isActiveAndEnabled());
+  parent.SetActive(false);
+  check("parent off");
+  EXPECT_FALSE(p.isActiveAndEnabled());
+  child.transform().SetParent(nullptr);
+  check("moved out");
+  EXPECT_TRUE(p.isActiveAndEnabled());
+  child.transform().SetParent(&parent.transform());
+  check("moved back under the inactive parent");
+  parent.SetActive(true);
+  child.SetActive(false);
+  check("child off");
+  child.SetActive(true);
+  p.SetEnabled(false);
+  check("disabled");
+  p.SetEnabled(true);
+  check("enabled");
+  tpl.SetActive(false);
+  tpl.SetActive(true);
+  check("template toggled");
+
+  child.transform().SetParent(&tpl.transform());  // under a template: still a scene object
+  check("under a template");
+  auto& copy = eng::Instantiate(tpl);
+  Probe* cp = copy.GetComponent<Probe>();
+  ASSERT_NE(cp, nullptr);
+  EXPECT_EQ(cp->isActiveAndEnabled(), expected(*cp));
+  EXPECT_TRUE(cp->isActiveAndEnabled());
+  tpl.SetActive(false);
+  auto& inactiveCopy = eng::Instantiate(tpl);
+  Probe* ip = inactiveCopy.GetComponent<Probe>();
+  ASSERT_NE(ip, nullptr);
+  EXPECT_FALSE(ip->isActiveAndEnabled());
+  inactiveCopy.SetActive(true);
+  EXPECT_TRUE(ip->isActiveAndEnabled());
+}
+
 TEST_F(ObjectModel, PhaseOrderIsPriorityThenCreation) {
   auto& go = eng::GameObject::Create("a");
   go.AddComponentWith<Ordered>([](Ordered& o) { o.id = "late-prio"; o.order = 10; });
