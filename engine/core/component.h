@@ -115,17 +115,19 @@ class Component : public Object {
   void SendMessage(std::string_view op, const std::any& arg = {}) const;
 
   // Engine bookkeeping (not for game code).
+  // Widest fields first: packed in 24 bytes, so the component base stays as small as it was and a
+  // derived component's first fields share the line the frame loop reads anyway.
   struct Internal {
+    uint64_t seq = 0;
+    int order = 0;
+    uint32_t typeId = 0;  // dense id of the most derived type, given on first look-up (0: none yet)
     bool awoken = false;
     bool started = false;
     bool enableCalled = false;  // OnEnable ran without a matching OnDisable
     bool inCreation = false;
     bool registered = false;
     bool silentDestroy = false;  // destroyed during its own creation: no more callbacks
-    uint64_t seq = 0;
-    int order = 0;
     uint8_t callbacks = kAllFrameCallbacks;
-    uint32_t typeId = 0;  // dense id of the most derived type, given on first look-up (0: none yet)
   };
   Internal& internal() { return internal_; }
 
