@@ -17,7 +17,9 @@
 
 class Motrel_WheelCollider;
 
-class Motrel_WheelSlipParticles : public Motrel_Component {
+// 64-byte aligned: the handle's kept answer and both rates, all a frame reads of an emitter,
+// then share the line after the base's.
+class alignas(64) Motrel_WheelSlipParticles : public Motrel_Component {
   ENG_COMPONENT(Motrel_WheelSlipParticles)
  public:
   Motrel_WheelSlipParticles() = default;
