@@ -37,16 +37,18 @@ class Motrel_Audio : public Motrel_Component {
   using Clips = std::vector<ClipRef>;
   using SourceRef = eng::Transient<eng::Ref<eng::AudioSource>>;
 
+  // What a frame reads of a layer comes first (the numbers, then the sources' kept answers),
+  // so with the slot's flag at the end of the one before it spans two lines, not three.
   struct EngineSound {
-    SourceRef audioSourceOn;
-    ClipRef audioClipOn;
-    SourceRef audioSourceOff;
-    ClipRef audioClipOff;
-    eng::Vec3 localPosition{0, 0, 1.5f};
     float minPitch = 0.1f, maxPitch = 1;
     float minRPM = 600, maxRPM = 8000;
-    float minDistance = 10, maxDistance = 200;
     float minVolume = 0, maxVolume = 1;
+    SourceRef audioSourceOn;
+    SourceRef audioSourceOff;
+    ClipRef audioClipOn;
+    ClipRef audioClipOff;
+    eng::Vec3 localPosition{0, 0, 1.5f};
+    float minDistance = 10, maxDistance = 200;
   };
   template <class ClipField>
   using Sound = Motrel_AudioSound<ClipField>;
@@ -74,7 +76,6 @@ class Motrel_Audio : public Motrel_Component {
   EngineStart engineStart;
   GearboxSound gearboxSound;
   int lastGear = 0;
-  CrashSound crashSound;
   ReverseSound reverseSound;
   WindSound windSound;
   BrakeSound brakeSound;
@@ -82,9 +83,11 @@ class Motrel_Audio : public Motrel_Component {
   TurboSound turboSound;
   ExhaustFlameSound exhaustFlameSound;
   BlowSound blowSound;
+  std::optional<FlatSound> wheelFlatSound;  // made by Reset
+  // The sounds of events, never read by a frame, after those that are.
+  CrashSound crashSound;
   DeflateSound wheelDeflateSound;
   InflateSound wheelInflateSound;
-  std::optional<FlatSound> wheelFlatSound;  // made by Reset
   eng::Transient<std::vector<eng::Ref<eng::AudioSource>>> allAudioSources;
   eng::Transient<std::vector<bool>> audioStatesBeforeDisabling;
 
