@@ -30,7 +30,9 @@ struct Motrel_AudioSound {
   float minDistance = 10, maxDistance = 100, maxVolume = 1;
 };
 
-class Motrel_Audio : public Motrel_Component {
+// 64-byte aligned, with the engine layers' list first: the sounds a frame reads follow the two
+// lines the frame loop reads, on as few lines as their records allow.
+class alignas(64) Motrel_Audio : public Motrel_Component {
   ENG_COMPONENT(Motrel_Audio)
  public:
   using ClipRef = eng::Ref<eng::AudioClip>;
@@ -71,7 +73,6 @@ class Motrel_Audio : public Motrel_Component {
   Motrel_Audio() = default;
   Motrel_Audio(const Motrel_Audio&) = default;
 
-  eng::Ref<eng::AudioMixerGroup> audioMixer;
   std::vector<std::optional<EngineSound>> engineSounds = std::vector<std::optional<EngineSound>>(4);  // empty slots skipped
   EngineStart engineStart;
   GearboxSound gearboxSound;
@@ -84,7 +85,8 @@ class Motrel_Audio : public Motrel_Component {
   ExhaustFlameSound exhaustFlameSound;
   BlowSound blowSound;
   std::optional<FlatSound> wheelFlatSound;  // made by Reset
-  // The sounds of events, never read by a frame, after those that are.
+  // What a frame never reads (the output group, the sounds of events) after what it does.
+  eng::Ref<eng::AudioMixerGroup> audioMixer;
   CrashSound crashSound;
   DeflateSound wheelDeflateSound;
   InflateSound wheelInflateSound;

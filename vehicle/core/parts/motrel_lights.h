@@ -98,7 +98,9 @@ class alignas(64) Motrel_Light : public Motrel_Component {
   void Flare(eng::Light& light);
 };
 
-class Motrel_Lights : public Motrel_Component {
+// 64-byte aligned: the switches and the list's ends, all a frame reads of the manager, share
+// the line after the two the frame loop reads.
+class alignas(64) Motrel_Lights : public Motrel_Component {
   ENG_COMPONENT(Motrel_Lights)
  public:
   Motrel_Lights() = default;
