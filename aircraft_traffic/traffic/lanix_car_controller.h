@@ -91,27 +91,54 @@ class Lanix_CarController final : public Lanix_Core {
     float distance = 0;
   };
 
-  // The fields are laid out by use, not by topic: first what the frame and the physics step
-  // read and write every time (values, then lists, then handles), then what is read only
-  // when the car is made, enabled or set up, so a car's step touches as few cache lines as
-  // its work needs.
+  // The fields are laid out by use, not by topic: first what both the frame and the physics
+  // step read (what other cars read of this one on one line), then what only the step reads,
+  // then what only the frame reads, and last what is read only when the car is made, enabled
+  // or set up; so each pass over the cars touches as few of a car's cache lines as its work
+  // needs. The groups of the comments say what each field is.
 
-  // --- inputs (0..1, steer -1..1) and the wanted values they move toward ---
-  float throttleInput = 0, brakeInput = 0, steerInput = 0, clutchInput = 1, fuelInput = 0, idleInput = 0;
-  float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0, clutchInputRaw = 0;
-  float clutchVelocity = 0, engineVelocity = 0;
-  bool smoothInputs = true;
-  bool ignoreInputs = false;  // held by the reversing manoeuvre, which sets the inputs itself
-
-  // --- engine ---
-  bool engineRunning = true;  // off: no fuel, no idle, the RPM falls to 0
-  float wantedEngineRPMRaw = 0;
-  float engageClutchRPM = 600;
+  // ---- read by the frame and by the physics step ----
+  float throttleInput = 0, brakeInput = 0;  // inputs 0..1 (steer -1..1)
+  float currentSpeed = 0;  // driving: km/h, unsigned
+  bool stoppedForReason = false;  // sensing: a stop that must not be overtaken
+  bool crashed = false;           // crash
+  bool engineRunning = true;      // engine off: no fuel, no idle, the RPM falls to 0
+  bool useSideRaycasts = false;   // overtaking
+  float waitingAtWaypoint = 0;    // route: seconds left
+  float steerInput = 0;
+  // the wanted values the inputs move toward
+  float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0;
+  // driving
+  float maximumSpeed = 160;
+  float desiredSpeed = 0;
+  float steerAngle = 40;  // degrees at full steer
+  // engine
   float currentEngineRPM = 0;
   float minEngineRPM = 800;
   float maxEngineRPM = 7000;
+  // drivetrain
+  float lastTimeShifted = 0;
+  // body, route, sensing
+  std::vector<Wheel> wheels;
+  eng::Ref<Lanix_Waypoint> currentWaypoint;
+  eng::Ref<Lanix_CarController> raycastedVehicle;
+  eng::Ref<eng::Transform> navigator;
 
-  // --- drivetrain ---
+  // ---- read by the physics step ----
+ private:
+  eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
+
+ public:
+  // inputs
+  float clutchInput = 1, fuelInput = 0, idleInput = 0;
+  float clutchInputRaw = 0;
+  float clutchVelocity = 0, engineVelocity = 0;
+  // engine
+  float wantedEngineRPMRaw = 0;
+  float engageClutchRPM = 600;
+  eng::AnimationCurve engineTorqueCurve;  // torque by RPM
+  // drivetrain
+  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
   float tractionWheelRPM2EngineRPM = 0;
   float wheelRPM2Speed = 0;
   float targetWheelSpeedForCurrentGear = 0;
@@ -122,81 +149,66 @@ class Lanix_CarController final : public Lanix_Core {
   float gearShiftingTime = 0.2f;
   bool gearShiftingNow = false;
   bool dontGearShiftTimer = true;
-  float lastTimeShifted = 0;
+  bool useRaycasts = true;  // sensing
   float differentialRatio = 3.6f;
-
-  // --- driving ---
-  float maximumSpeed = 160;
-  float desiredSpeed = 0;
+  // driving
   float brakeTorque = 1000;
-  float steerAngle = 40;  // degrees at full steer
-  int direction = 1;      // -1 while reversing
-  float currentSpeed = 0; // km/h, unsigned
-
-  // --- route ---
-  bool interconnecting = false;  // the current leg leads into another lane
-  bool stopNow = false;
-  bool willTurnLeft = false, willTurnRight = false;
-  bool isNight = false;
-  float waitingAtWaypoint = 0;   // seconds left
-  float lookAhead = 0.125f;
-
-  // --- crash and recovery ---
-  bool checkUpsideDown = false;
-  bool crashed = false;
-  float m_checkUpsideDown = 0;
-  float m_disableAfterCrash = 0;
-
-  // --- sensing and overtaking ---
-  bool canTakeover = false;
-  bool stoppedForReason = false;  // a stop that must not be overtaken
-  bool passingObstacle = false;
-  bool useSideRaycasts = false;
-  bool useRaycasts = true;
-  float stoppedTime = 0;
-  float timeNeededToTakeover = 3;
-  float overtakingTimer = 0;
-  float waitForHorn = 0;
-  int raycastOrder = -1;    // -1 left, 0 middle, 1 right
+  int direction = 1;  // -1 while reversing
+  // body
+  Bound bounds;
+  // sensing
+  int raycastOrder = -1;  // -1 left, 0 middle, 1 right
   eng::LayerMask raycastLayermask = eng::LayerMask::Everything();
   float raycastDistanceOrg = 3;
   float raycastDistance = 3;
   float raycastDistanceRate = 20;
-  eng::Vec3 raycastOrigin{0};  // local offset added to every ray origin
   float raycastHitDistance = 0;  // 0 = nothing to brake for
+  eng::Vec3 raycastOrigin{0};    // local offset added to every ray origin
+  std::vector<RayHit> hit;       // gathered over one cycle of the three forward rays
 
-  // --- lights and sound ---
-  float indicatorTimer = 0;  // 0..1 s
-  float minAudioVolume = 0.1f, maxAudioVolume = 0.5f;
-  float minAudioPitch = 0.6f, maxAudioPitch = 1.2f;
-
-  // --- level of detail: far from the camera the costly parts switch off ---
+  // ---- read by the frame ----
+  // inputs
+  bool smoothInputs = true;
+  bool ignoreInputs = false;  // held by the reversing manoeuvre, which sets the inputs itself
+  // route
+  bool interconnecting = false;  // the current leg leads into another lane
+  bool stopNow = false;
+  bool willTurnLeft = false, willTurnRight = false;
+  bool isNight = false;
+  // crash and recovery
+  bool checkUpsideDown = false;
+  // sensing and overtaking
+  bool canTakeover = false;
+  bool passingObstacle = false;
+  // level of detail: far from the camera the costly parts switch off
   bool optimization = true;
   bool wheelAligning = true, lighting = true, sounding = true;
   float distanceForLOD = 100;
-
-  // --- body ---
-  Bound bounds;
-
-  // --- lists read every step ---
-  std::vector<Wheel> wheels;
-  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
-  eng::AnimationCurve engineTorqueCurve;  // torque by RPM
-  std::vector<RayHit> hit;  // gathered over one cycle of the three forward rays
+  // route
+  float lookAhead = 0.125f;
+  // crash and recovery
+  float m_checkUpsideDown = 0;
+  float m_disableAfterCrash = 0;
+  // sensing and overtaking
+  float stoppedTime = 0;
+  float timeNeededToTakeover = 3;
+  float overtakingTimer = 0;
+  float waitForHorn = 0;
+  // lights and sound
+  float indicatorTimer = 0;  // 0..1 s
+  float minAudioVolume = 0.1f, maxAudioVolume = 0.5f;
+  float minAudioPitch = 0.6f, maxAudioPitch = 1.2f;
   std::vector<LightEntry> lights;
-
-  // --- handles read every frame or step ---
-  eng::Ref<Lanix_Waypoint> currentWaypoint;
+  // route
   eng::Ref<Lanix_Waypoint> nextWaypoint;
   eng::Ref<Lanix_Waypoint> pastWaypoint;
-  eng::Ref<Lanix_CarController> raycastedVehicle;
-  eng::Ref<eng::Transform> navigator;
+  // placement
   eng::Ref<eng::Transform> navigatorPoint;
   eng::Ref<eng::BoxCollider> projection;
+  // sound
   eng::Ref<eng::AudioSource> engineSoundOnSource, engineSoundOffSource, hornSource;
 
  private:
-  eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
   eng::Transient<eng::RoutineHandle> reversing_;
 
  public:
