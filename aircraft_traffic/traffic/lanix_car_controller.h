@@ -48,12 +48,13 @@ class Lanix_Waypoint;
 class Lanix_CarController final : public Lanix_Core {
   ENG_COMPONENT(Lanix_CarController)
 
+  // The flags and the collider, which the physics step reads, lead.
   struct Wheel {
-    eng::Ref<eng::Transform> wheelModel;  // visual, follows the collider
-    eng::Ref<eng::WheelCollider> wheelCollider;
     bool isTraction = false;
     bool isSteering = false;
     bool isBraking = false;
+    eng::Ref<eng::WheelCollider> wheelCollider;
+    eng::Ref<eng::Transform> wheelModel;  // visual, follows the collider
   };
   // The body's box in its own axes.
   struct Bound {
