@@ -462,12 +462,16 @@ void World::RemoveJoint(Joint& j) {
 void World::AddWheel(WheelCollider& w) {
   if (w.state().registered) return;
   wheels.push_back(&w);
+  wheelFound.emplace_back();
   w.state().registered = true;
 }
 
 void World::RemoveWheel(WheelCollider& w) {
-  std::erase(wheels, &w);
-  for (auto& [rb, b] : bodies) std::erase(b->wheels, &w);
+  if (auto it = std::find(wheels.begin(), wheels.end(), &w); it != wheels.end()) {
+    wheelFound.erase(wheelFound.begin() + (it - wheels.begin()));
+    wheels.erase(it);
+  }
+  for (auto& [rb, b] : bodies) std::erase_if(b->wheels, [&](const StepWheel& s) { return s.w == &w; });
   w.state().registered = false;
   w.state().grounded = false;
   w.state().hit = WheelHit{};
@@ -1167,16 +1171,30 @@ void World::Step(float dt) {
     ApplyGathered(*b, dt);
   }
   if (!welds.empty()) WeldedPreStep();
-  for (WheelCollider* w : wheels) {
+  const uint64_t hierarchy = Transform::hierarchyVersion(), components = GameObject::componentVersion(),
+                 layers = GameObject::layerVersion();
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    WheelCollider* w = wheels[i];
     if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* rb = w->attachedRigidbody();
+    // Active, so its look-up is the one WheelCollider::attachedRigidbody makes for an active wheel.
+    WheelFound& found = wheelFound[i];
+    if (found.hierarchy != hierarchy || found.components != components) {
+      found.body = w->GetComponentInParent<Rigidbody>();
+      found.hierarchy = hierarchy;
+      found.components = components;
+    }
+    Rigidbody* rb = found.body;
     BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
     if (!body) {
       w->state().grounded = false;
       continue;
     }
+    if (found.layers != layers) {
+      found.layer = w->gameObject().layer();
+      found.layers = layers;
+    }
     if (body->wheels.empty()) wheeled.push_back(body);
-    body->wheels.push_back(w);
+    body->wheels.push_back(StepWheel{w, found.layer});
   }
   // In the bodies' order, as a walk over them all would meet them.
   std::sort(wheeled.begin(), wheeled.end(), [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });

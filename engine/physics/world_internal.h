@@ -33,6 +33,12 @@ struct BodyRec;
 struct ColliderRec;
 struct JointRec;
 
+// A wheel the step runs on a body, with its object's layer (the ground ray's filter).
+struct StepWheel {
+  WheelCollider* w = nullptr;
+  int layer = 0;
+};
+
 // Asks for the cache lines of [p, p + bytes): the per-step passes walk records spread over the
 // heap, and asking a few records ahead lets the memory reads overlap (no effect on results).
 inline void PrefetchRange(const void* p, size_t bytes) {
@@ -115,7 +121,7 @@ struct alignas(64) BodyRec {
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
   // The next two lines: what the step reads and writes of a welded body besides the above.
-  std::vector<WheelCollider*> wheels;
+  std::vector<StepWheel> wheels;
   Vec3 preVel{0}, preAngVel{0};
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
@@ -288,6 +294,15 @@ struct World {
   const std::vector<JointRec*>& SolvedJoints();
   void UpdateCheck(const ColliderRec& r);
   std::vector<WheelCollider*> wheels;
+  // What the step found for each wheel (same place as in wheels): the body above it, true while
+  // no object changed place and no component came or went, and its object's layer, true while
+  // no layer changed. Kept here, the step reads neither the wheel's object nor the wheel's tail.
+  struct WheelFound {
+    Rigidbody* body = nullptr;
+    uint64_t hierarchy = 0, components = 0, layers = 0;
+    int layer = 0;
+  };
+  std::vector<WheelFound> wheelFound;
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
   std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
