@@ -2119,6 +2119,8 @@ void World::SyncJoints() {
     if (!j.welded && Weldable(j) && OnlyJointOf(j)) Weld(j);
   }
   // Pushes on a welded body move its host, at the welded body's centre of mass.
+  if (!weldedPushed) return;
+  weldedPushed = false;
   for (JointRec* j : welds) {
     BodyRec& a = *j->a;
     if (!a.pushed) continue;  // nothing gathered: every push is zero
@@ -2203,6 +2205,7 @@ void World::Weld(JointRec& j) {
     j.weldShapes.push_back(r->shape.get());
   }
   h.welded.push_back(&a);
+  if (a.pushed) weldedPushed = true;
   a.weldHost = &h;
   a.weld = &j;
   j.welded = true;

@@ -168,7 +168,11 @@ namespace {
 BodyRec* Gather(Rigidbody& rb) {
   if (rb.isKinematic()) return nullptr;
   BodyRec* b = rb.rec();
-  if (b) b->pushed = true;
+  if (b) {
+    b->pushed = true;
+    if (b->weldHost)
+      if (auto* w = CurrentWorld()) w->weldedPushed = true;
+  }
   return b;
 }
 }  // namespace

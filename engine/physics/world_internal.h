@@ -365,6 +365,9 @@ struct World {
   void WeldedPreStep();         // after the gathered forces: gravity and velocities of welded bodies
   void FollowHost(BodyRec& b);  // after the step: a welded body takes its pose from its host
   std::vector<JointRec*> welds;
+  // Set whenever a welded body is pushed (or a pushed body is welded), cleared once the step
+  // passed the pushes on: while clear, no welded body has any, and the step does not look.
+  bool weldedPushed = false;
 
   // --- step ---
   void Step(float dt);

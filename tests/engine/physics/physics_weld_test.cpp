@@ -166,6 +166,18 @@ TEST_F(WeldTest, EveryPushOnAWeldedBodyMovesItsHost) {
   }
 }
 
+// A push given in the frame the body gets welded (before the step that welds it) still
+// reaches the host, as one on a body welded earlier does.
+TEST_F(WeldTest, APushBeforeTheWeldingStepMovesTheHost) {
+  MakePair();
+  ASSERT_NE(part->rec(), nullptr) << "the push is gathered on the body's record";
+  ASSERT_FALSE(Welded());
+  part->AddForce(Vec3(0, 0, 2000));
+  Steps(1);
+  ASSERT_TRUE(Welded());
+  EXPECT_GT(car->velocity().z, 1e-3f) << "the host moves";
+}
+
 TEST_F(WeldTest, TheHostCarriesTheWeightTheJointWouldHaveCarried) {
   // The car floats; only the hood falls: the joint must bring the pair down together at
   // 10 / 110 g, and report the hood's weight as its force.
