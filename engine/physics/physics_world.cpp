@@ -33,7 +33,6 @@ std::array<uint32_t, 32>& LayerMatrix() {
   return m;
 }
 
-int LayerOf(const Collider& c) { return c.gameObject().layer(); }
 
 ColliderRec* RecOfShape(const btCollisionShape* s) {
   return s ? static_cast<ColliderRec*>(s->getUserPointer()) : nullptr;
@@ -235,7 +234,7 @@ bool World::LayersCollide(int la, int lb) {
 
 bool World::CollidersMayTouch(const ColliderRec& a, const ColliderRec& b) const {
   if (!a.col || !b.col) return true;
-  int la = LayerOf(*a.col), lb = LayerOf(*b.col);
+  int la = a.Layer(), lb = b.Layer();
   if (!LayersCollide(la, lb)) return false;
   if (a.col->excludeLayers.Contains(lb) || b.col->excludeLayers.Contains(la)) return false;
   if (!ignoredPairs.empty()) {
@@ -1398,7 +1397,7 @@ void World::DeliverContacts() {
 
 bool World::QueryAccepts(const ColliderRec& r, LayerMask mask, QueryTriggerInteraction q) const {
   if (!r.col) return false;
-  if (!mask.Contains(LayerOf(*r.col))) return false;
+  if (!mask.Contains(r.Layer())) return false;
   if (r.col->isTrigger) {
     if (q == QueryTriggerInteraction::Ignore) return false;
     if (q == QueryTriggerInteraction::UseGlobal && !queriesHitTriggers) return false;
@@ -1676,7 +1675,7 @@ struct CastCb {
     if (!w->QueryAccepts(c, mask, q)) return false;
     if (wheelLayer >= 0) {
       if (c.col->isTrigger) return false;
-      int lc = c.col->gameObject().layer();
+      int lc = c.Layer();
       if (!World::LayersCollide(wheelLayer, lc) || c.col->excludeLayers.Contains(wheelLayer)) return false;
     }
     return true;

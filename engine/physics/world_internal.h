@@ -89,12 +89,24 @@ struct alignas(64) ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own object: static solids and every trigger
   ObjInfo info;
+  // The collider's object's layer, read again only after a layer changed anywhere: the pair
+  // filter and the queries ask it of every collider they meet.
+  mutable uint64_t layerSeen = 0;
+  mutable int layer = 0;
   int child = -1;                 // index in the body's compound (solids on bodies)
   btTransform inBody;             // shape frame in the body's object frame (unscaled)
   Vec3 centerScaled{0};           // collider center × scale (in the collider frame)
   ShapeSig sig;
   bool dirty = true;
   bool queued = false;  // in World::changed
+  int Layer() const {
+    const uint64_t v = GameObject::layerVersion();
+    if (layerSeen != v) {
+      layer = col->gameObject().layer();
+      layerSeen = v;
+    }
+    return layer;
+  }
   float volume = 0;
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
   size_t listIndex = 0;        // place in World::colliderList (and World::checks)
