@@ -1222,11 +1222,23 @@ void Targets(const Collider& c, GameObject* out[2]) {
 template <class F>
 void ForEnabled(GameObject* g, F&& f) {
   if (!g || g->destroyRequested()) return;
-  std::vector<Component*> list;
-  list.reserve(g->components().size());
-  for (auto& c : g->components()) list.push_back(c.get());
-  for (Component* c : list)
+  // A copy of the list (callbacks may add or remove components), on the stack for the usual
+  // few: this runs for every side of every touching pair every step.
+  const auto& all = g->components();
+  const size_t n = all.size();
+  Component* few[16];
+  std::vector<Component*> many;
+  Component** list = few;
+  if (n > std::size(few)) {
+    many.resize(n);
+    list = many.data();
+  }
+  size_t k = 0;
+  for (auto& c : all) list[k++] = c.get();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
     if (!c->destroyRequested() && c->isActiveAndEnabled()) f(*c);
+  }
 }
 
 Vec3 PreVelocity(const Collider& c) {

@@ -205,6 +205,23 @@ TEST_F(ContactTest, ALayerChangedAfterTouchingTakesEffect) {
   Physics::ResetLayerCollisionMatrix();
 }
 
+// Every enabled component of either side hears a contact, also on an object with more
+// components than the delivery keeps at hand, and each once per event.
+TEST_F(ContactTest, EveryComponentOfAManyComponentObjectHears) {
+  for (int listeners : {3, 40}) {
+    Engine::Reset();
+    log.clear();
+    Solid("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    auto& box = Solid("Box", Vec3(0, 1, 0), Vec3(1));
+    box.AddComponent<Rigidbody>();
+    std::vector<Recorder*> recorders;
+    for (int i = 0; i < listeners; ++i) recorders.push_back(&Listen(box));
+    recorders[1]->SetEnabled(false);
+    Steps(60);
+    EXPECT_EQ(Count("CE:Ground"), listeners - 1) << listeners << " listeners, one switched off";
+  }
+}
+
 TEST_F(ContactTest, MaterialsCombineAndCompareByIdentity) {
   auto& bouncy = Engine::Get().NewAsset<PhysicMaterial>("Bouncy");
   bouncy.bounciness = 1;
