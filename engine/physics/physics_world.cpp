@@ -740,7 +740,9 @@ void World::RebuildBody(BodyRec& b) {
   if (!rb.comExplicit_) rb.com_ = vol > 0 ? weighted / vol : Vec3(0);
   b.com = rb.com_;
   btTransform toCom = MakeBt(-b.com, QuatIdentity());
+  b.solidsBelow = false;
   for (size_t i = 0; i < b.solids.size(); ++i) {
+    if (b.solids[i]->tf != b.tf) b.solidsBelow = true;
     compound->addChildShape(toCom * b.solids[i]->inBody, b.solids[i]->shape.get());
     b.solids[i]->child = static_cast<int>(i);
     b.solids[i]->info.body = &b;
@@ -814,6 +816,7 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   BuildShape(r);
   if (body && !c.isTrigger) {
     body->solids.push_back(&r);
+    if (r.tf != body->tf) body->solidsBelow = true;
     body->dirty = true;
     touched.push_back(body);
   } else {
@@ -923,6 +926,7 @@ void World::SyncTransforms() {
       b.writtenPose = pv;
     }
     // Children that moved inside the body.
+    if (!b.solidsBelow) continue;
     bool changed = false;
     btTransform toCom = MakeBt(-b.com, QuatIdentity());
     for (ColliderRec* r : b.solids) {

@@ -128,6 +128,10 @@ struct alignas(64) BodyRec {
   // Set by whatever adds to the gathered pushes below, cleared with them: while clear they
   // are all zero, and a welded body's step reads none of them.
   bool pushed = false;
+  // Some solid of the body sits on a transform below the body's own (so it can move inside the
+  // body). Taken at every rebuild, set by every solid that joins; while clear, the sync of
+  // transforms has no children to look at.
+  bool solidsBelow = true;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
