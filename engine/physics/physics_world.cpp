@@ -470,7 +470,10 @@ void World::RemoveWheel(WheelCollider& w) {
     wheelFound.erase(wheelFound.begin() + (it - wheels.begin()));
     wheels.erase(it);
   }
-  for (auto& [rb, b] : bodies) std::erase_if(b->wheels, [&](const StepWheel& s) { return s.w == &w; });
+  for (auto& [rb, b] : bodies) {
+    std::erase_if(b->wheels, [&](const StepWheel& s) { return s.w == &w; });
+    b->hasWheels = !b->wheels.empty();
+  }
   w.state().registered = false;
   w.state().grounded = false;
   w.state().hit = WheelHit{};
@@ -1170,7 +1173,10 @@ void World::Step(float dt) {
     if (i + kAheadRecord < ahead) order[i + kAheadRecord]->PrefetchSelf();
     if (i + kAheadParts < ahead) order[i + kAheadParts]->PrefetchParts();
     BodyRec* b = order[i];
-    b->wheels.clear();
+    if (b->hasWheels) {
+      b->wheels.clear();
+      b->hasWheels = false;
+    }
     ApplyGathered(*b, dt);
   }
   if (!welds.empty()) WeldedPreStep();
@@ -1196,8 +1202,9 @@ void World::Step(float dt) {
       found.layer = w->gameObject().layer();
       found.layers = layers;
     }
-    if (body->wheels.empty()) wheeled.push_back(body);
+    if (!body->hasWheels) wheeled.push_back(body);
     body->wheels.push_back(StepWheel{w, found.layer});
+    body->hasWheels = true;
   }
   // In the bodies' order, as a walk over them all would meet them.
   std::sort(wheeled.begin(), wheeled.end(), [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });
@@ -2181,10 +2188,10 @@ bool World::Weldable(const JointRec& j) const {
   const BodyRec& a = *j.a;
   const BodyRec& b = *j.b;
   if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
-  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && a.wheels.empty();
+  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && !a.hasWheels;
   // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
   // or frozen axes stays a body of its own.
-  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
+  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && !a.hasWheels && !a.rb->constraints();
 }
 
 bool World::OnlyJointOf(const JointRec& j) const {

@@ -132,6 +132,7 @@ struct alignas(64) BodyRec {
   // body). Taken at every rebuild, set by every solid that joins; while clear, the sync of
   // transforms has no children to look at.
   bool solidsBelow = true;
+  bool hasWheels = false;  // !wheels.empty(), read without the line wheels sits on
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.

@@ -285,6 +285,24 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
   EXPECT_FALSE(Welded());
 }
 
+// The step after its last wheel is switched off or destroyed, a body is welded again.
+TEST_F(WeldTest, ABodyWhoseWheelGoesIsWeldedAtTheNextStep) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+    Engine::Reset();
+    MakePair();
+    AddWheelUnder(*part);
+    Steps(2);
+    ASSERT_FALSE(Welded());
+    auto* wheel = part->gameObject().GetComponentInChildren<WheelCollider>();
+    ASSERT_NE(wheel, nullptr);
+    if (destroy) DestroyImmediate(&wheel->gameObject());
+    else wheel->SetEnabled(false);
+    Steps(1);
+    EXPECT_TRUE(Welded());
+  }
+}
+
 TEST_F(WeldTest, AWeldedBodyStillHearsAndAnswersForItsOwnCollider) {
   MakePair(true);
   auto& listener = part->gameObject().AddComponent<HitListener>();
