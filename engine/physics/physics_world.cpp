@@ -379,6 +379,8 @@ void World::AddBody(Rigidbody& rb) {
     bodyOrderDirty = true;
   }
   rb.SetRec(slot.get());
+  slot->kinematic = rb.isKinematic();
+  slot->constrained = rb.constraints() != 0;
   slot->dirty = true;
   structureDirty = true;
   writeOrderDirty = true;
@@ -2102,12 +2104,17 @@ void World::SyncJoints() {
       if (next.type == JointRec::Type::Other) PrefetchRange(jp, 8);
       const char* settings = reinterpret_cast<const char*>(&next.joint->connectedBody);
       PrefetchRange(settings, jp + sizeof(Joint) - settings);
-      if (next.a) next.a->PrefetchSelf();
+      // A welded joint's look reads the first line of its body's record and nothing of the
+      // body's component.
+      if (next.a) {
+        if (next.welded) PrefetchRange(next.a, 1);
+        else next.a->PrefetchSelf();
+      }
     }
     if (i + 2 < ahead) {
       const JointRec& next = *order[i + 2];
       if (!next.welded && next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
-      if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
+      if (next.a && !next.welded) PrefetchRange(next.a->rb, sizeof(Rigidbody));
     }
     JointRec& j = *order[i];
     Joint& jt = *j.joint;
@@ -2187,11 +2194,11 @@ bool World::Weldable(const JointRec& j) const {
     if (x != ConfigurableJointMotion::Locked) return false;
   const BodyRec& a = *j.a;
   const BodyRec& b = *j.b;
-  if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
-  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && !a.hasWheels;
+  if (!a.rb || a.kinematic || !b.Dynamic() || !b.inWorld || !b.bt) return false;
+  if (j.welded) return a.weldHost == &b && !a.constrained && !a.hasWheels;
   // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
   // or frozen axes stays a body of its own.
-  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && !a.hasWheels && !a.rb->constraints();
+  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && !a.hasWheels && !a.constrained;
 }
 
 bool World::OnlyJointOf(const JointRec& j) const {

@@ -133,6 +133,9 @@ struct alignas(64) BodyRec {
   // transforms has no children to look at.
   bool solidsBelow = true;
   bool hasWheels = false;  // !wheels.empty(), read without the line wheels sits on
+  // The body's isKinematic() and constraints() != 0, kept by its setters: the weld check
+  // reads them every step without the component.
+  bool kinematic = false, constrained = false;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.

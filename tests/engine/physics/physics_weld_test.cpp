@@ -285,6 +285,34 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
   EXPECT_FALSE(Welded());
 }
 
+// Freezing a welded body's axes or making it kinematic gives it back a simulation of its own;
+// undoing it welds it again.
+TEST_F(WeldTest, FrozenOrKinematicBodyLeavesTheWeldUntilUndone) {
+  struct Case {
+    const char* what;
+    std::function<void(Rigidbody&, bool)> set;
+  };
+  const Case cases[] = {
+      {"rotation frozen", [](Rigidbody& r, bool on) { r.SetFreezeRotation(on); }},
+      {"a position axis frozen",
+       [](Rigidbody& r, bool on) { r.SetConstraints(on ? RigidbodyConstraints::FreezePositionY : RigidbodyConstraints::None); }},
+      {"kinematic", [](Rigidbody& r, bool on) { r.SetIsKinematic(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Reset();
+    MakePair();
+    Steps(1);
+    ASSERT_TRUE(Welded());
+    c.set(*part, true);
+    Steps(2);
+    EXPECT_FALSE(Welded());
+    c.set(*part, false);
+    Steps(2);
+    EXPECT_TRUE(Welded());
+  }
+}
+
 // The step after its last wheel is switched off or destroyed, a body is welded again.
 TEST_F(WeldTest, ABodyWhoseWheelGoesIsWeldedAtTheNextStep) {
   for (bool destroy : {false, true}) {
