@@ -185,7 +185,7 @@ struct alignas(64) BodyRec {
 };
 
 // On a cache line of its own: the step's look at a welded joint reads the first line only, and
-// the weld passes the next two.
+// the weld passes three lines each (see below).
 struct alignas(64) JointRec {
   Joint* joint = nullptr;
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
@@ -200,16 +200,22 @@ struct alignas(64) JointRec {
   // The joint's type (an object's never changes), so its motions are read without its vtable.
   enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
   int rotOrder = -1;
-  Vec3 force{0}, torque{0};
-  btTransform rest = btTransform::getIdentity();
+  // The second line: the rest pose; the third: the anchor, the loads and the carried velocity;
+  // the fourth: the carried pose. The pass before the step reads the first three, the one after
+  // it the last three.
+  alignas(64) btTransform rest = btTransform::getIdentity();
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
+  Vec3 force{0}, torque{0};
   // While welded, a's centre-of-mass pose and velocity where the host last carried it (or at the
   // weld): a's own Bullet body is left as it was, and gets them back when read or unwelded.
-  btTransform carried = btTransform::getIdentity();
   btVector3 carriedVel{0, 0, 0};
+  alignas(64) btTransform carried = btTransform::getIdentity();
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
+static_assert(offsetof(JointRec, rest) == 64 && offsetof(JointRec, weldAnchor) == 128 &&
+                  offsetof(JointRec, carriedVel) + sizeof(btVector3) <= 192 && offsetof(JointRec, carried) == 192,
+              "the weld passes read three lines each");
 
 // The passes read the body's and the transform's own fields (not the component parts), the
 // Bullet body's poses and velocities, and a weld's rest pose and loads.
@@ -227,7 +233,7 @@ inline void BodyRec::PrefetchParts() const {
     }
   }
   if (weld)
-    PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));
+    PrefetchRange(&weld->rest, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->rest));
 }
 
 class Dispatcher;
