@@ -43,6 +43,13 @@ enum FrameCallback : uint8_t {
   kAllFrameCallbacks = 7,
 };
 
+// Whether a component type declares any collision or trigger callback; contact delivery calls
+// only the components that do.
+enum ContactCallback : uint8_t {
+  kNoContactCallbacks = 0,
+  kContactCallbacks = 1,
+};
+
 class Component : public Object {
  public:
   Component() = default;
@@ -84,6 +91,8 @@ class Component : public Object {
   virtual int ExecutionOrder() const { return 0; }
   // Which of FixedUpdate, Update and LateUpdate the type declares (ENG_COMPONENT answers it).
   virtual uint8_t FrameCallbacks() const { return kAllFrameCallbacks; }
+  // Whether the type declares one of the six contact callbacks (ENG_COMPONENT answers it).
+  virtual uint8_t ContactCallbacks() const { return kContactCallbacks; }
 
   virtual const char* TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
@@ -199,6 +208,20 @@ constexpr uint8_t DeclaredFrameCallbacks() {
   if constexpr (!requires { { &T::LateUpdate } -> std::same_as<Plain>; }) m |= kLateUpdateCallback;
   return m;
 }
+
+// As DeclaredFrameCallbacks, for the collision and trigger callbacks.
+template <class T>
+constexpr uint8_t DeclaredContactCallbacks() {
+  using OnCollision = void (Component::*)(const Collision&);
+  using OnTrigger = void (Component::*)(Collider&);
+  const bool none = requires { { &T::OnCollisionEnter } -> std::same_as<OnCollision>; } &&
+                    requires { { &T::OnCollisionStay } -> std::same_as<OnCollision>; } &&
+                    requires { { &T::OnCollisionExit } -> std::same_as<OnCollision>; } &&
+                    requires { { &T::OnTriggerEnter } -> std::same_as<OnTrigger>; } &&
+                    requires { { &T::OnTriggerStay } -> std::same_as<OnTrigger>; } &&
+                    requires { { &T::OnTriggerExit } -> std::same_as<OnTrigger>; };
+  return none ? kNoContactCallbacks : kContactCallbacks;
+}
 }  // namespace detail
 
 // Declares the boilerplate every concrete component needs (copying for templates, type name).
@@ -211,6 +234,9 @@ constexpr uint8_t DeclaredFrameCallbacks() {
   }                                                                               \
   uint8_t FrameCallbacks() const override {                                       \
     return ::eng::detail::DeclaredFrameCallbacks<T>();                            \
+  }                                                                               \
+  uint8_t ContactCallbacks() const override {                                     \
+    return ::eng::detail::DeclaredContactCallbacks<T>();                          \
   }
 
 class Transform final : public Component {
@@ -444,6 +470,9 @@ class GameObject final : public Object {
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The components whose type declares a collision or trigger callback, in the order of
+  // components(): contact delivery runs every step and need not touch the others.
+  const std::vector<Component*>& contactListeners() const { return contactListeners_; }
 
   void SendMessage(std::string_view op, const std::any& arg = {}) const;
   void BroadcastMessage(std::string_view op, const std::any& arg = {}) const;  // subtree
@@ -471,6 +500,7 @@ class GameObject final : public Object {
   // Recomputes activeInHierarchy for this object and its subtree from the parents' state.
   void RefreshActiveInHierarchy();
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<Component*> contactListeners_;
   Transform* transform_ = nullptr;
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -295,6 +295,7 @@ GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Po
       }
       nc->gameObject_ = &g;
       ctx.map[c.get()] = nc.get();
+      if (nc->ContactCallbacks()) g.contactListeners_.push_back(nc.get());
       g.components_.push_back(std::move(nc));
     }
     for (auto& c : g.components_) c->transform_ = g.transform_;
@@ -403,6 +404,7 @@ void Engine::DestroyComponentNow(Component& c, bool callbacks) {
   Unlist(&c);
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  std::erase(go.contactListeners_, &c);
   if (it != go.components_.end()) go.components_.erase(it);
   // A component going on the spot (no request came first) must end what was found by
   // looking over objects, as a request does.

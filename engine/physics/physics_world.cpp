@@ -1236,8 +1236,9 @@ template <class F>
 void ForEnabled(GameObject* g, F&& f) {
   if (!g || g->destroyRequested()) return;
   // A copy of the list (callbacks may add or remove components), on the stack for the usual
-  // few: this runs for every side of every touching pair every step.
-  const auto& all = g->components();
+  // few: this runs for every side of every touching pair every step. Components that declare
+  // no contact callback would only run Component's empty ones, so they are not listed.
+  const auto& all = g->contactListeners();
   const size_t n = all.size();
   Component* few[16];
   std::vector<Component*> many;
@@ -1247,7 +1248,7 @@ void ForEnabled(GameObject* g, F&& f) {
     list = many.data();
   }
   size_t k = 0;
-  for (auto& c : all) list[k++] = c.get();
+  for (Component* c : all) list[k++] = c;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
     if (!c->destroyRequested() && c->isActiveAndEnabled()) f(*c);

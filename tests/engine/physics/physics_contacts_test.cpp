@@ -222,6 +222,55 @@ TEST_F(ContactTest, EveryComponentOfAManyComponentObjectHears) {
   }
 }
 
+// Contact delivery calls only components whose type declares a contact callback (here or in
+// a base); the list of them follows adds, copies and destroys, in component order.
+class Silent final : public Component {
+  ENG_COMPONENT(Silent)
+  void Update() override {}
+};
+class TriggerOnlyBase : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(Collider& c) override {
+    if (log) log->push_back("base:" + c.gameObject().name());
+  }
+};
+class TriggerOnly final : public TriggerOnlyBase {
+  ENG_COMPONENT(TriggerOnly)
+};
+
+TEST_F(ContactTest, ContactListenersFollowAddsCopiesAndDestroys) {
+  auto& zone = Trigger("Zone", Vec3(0, 0, 0), Vec3(4));
+  auto& box = Solid("Box", Vec3(10, 0, 0), Vec3(1));
+  box.AddComponentWith<Rigidbody>([](Rigidbody& r) { r.SetUseGravity(false); });
+  Silent& silent = box.AddComponent<Silent>();
+  Recorder& first = Listen(box);
+  TriggerOnly& inherited = box.AddComponentWith<TriggerOnly>([&](TriggerOnly& t) { t.log = &log; });
+  auto listed = [](const GameObject& g) {
+    std::vector<std::string> names;
+    for (Component* c : g.contactListeners()) names.push_back(c->TypeName());
+    return names;
+  };
+  EXPECT_EQ(listed(box), (std::vector<std::string>{"Recorder", "TriggerOnly"})) << "Transform, collider, body and Silent declare none";
+  EXPECT_EQ(listed(zone), std::vector<std::string>{});
+  (void)silent;
+
+  GameObject& copy = Instantiate(box, Vec3(20, 0, 0), QuatIdentity());
+  ASSERT_EQ(copy.contactListeners().size(), 2u);
+  for (Component* c : copy.contactListeners()) EXPECT_EQ(&c->gameObject(), &copy) << "a copy lists its own components";
+
+  DestroyImmediate(&first);
+  EXPECT_EQ(listed(box), std::vector<std::string>{"TriggerOnly"});
+  Listen(box);
+  EXPECT_EQ(listed(box), (std::vector<std::string>{"TriggerOnly", "Recorder"}));
+
+  box.transform().SetPosition(Vec3(0, 0, 0));
+  Steps(2);
+  EXPECT_EQ(Count("base:Zone"), 1) << "a callback declared in a base class is heard";
+  EXPECT_EQ(Count("TE:Zone"), 1) << "the listener added after the destroy hears";
+  (void)inherited;
+}
+
 TEST_F(ContactTest, MaterialsCombineAndCompareByIdentity) {
   auto& bouncy = Engine::Get().NewAsset<PhysicMaterial>("Bouncy");
   bouncy.bounciness = 1;
