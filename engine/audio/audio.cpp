@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
@@ -43,6 +44,7 @@ void AudioSource::SetClip(AudioClip* c) {
     play_->time = 0;
   }
   clip_ = c;
+  clipLength_ = c ? c->length() : 0.0f;
 }
 namespace {
 // Callers set volume and pitch every frame, mostly to the value already there: a store of the
@@ -139,6 +141,15 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::Advance(float dt) {
+  // The layout note in the header: the clip handle's kept answer (its last 16 bytes), the
+  // settings and the playback state share one line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t kLine = (offsetof(AudioSource, clip_) + sizeof(clip_) - 16) / 64;
+  static_assert((offsetof(AudioSource, clip_) + sizeof(clip_) - 1) / 64 == kLine);
+  static_assert(offsetof(AudioSource, loop) / 64 == kLine);
+  static_assert((offsetof(AudioSource, play_) + sizeof(play_) - 1) / 64 == kLine);
+#pragma GCC diagnostic pop
   Playback& p = *play_;
   if (p.paused || dt <= 0) return;
   if (!p.scheduled && !p.playing && !p.hasOneShots) return;  // a silent source has nothing to advance
@@ -156,7 +167,7 @@ void AudioSource::Advance(float dt) {
       }
     }
   } else if (p.playing && p.startFrame != frame) {
-    const double len = clip_ ? clip_->length() : 0.0;
+    const double len = clip_ ? clipLength_ : 0.0;
     p.time += step;
     if (p.time >= len) {
       if (loop && len > 0) {
