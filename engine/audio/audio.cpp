@@ -240,7 +240,8 @@ void AudioSystem::FrameUpdate(float dt) {
         s.Advance(dt);
         return s.HasWork();
       },
-      [](AudioSource& s) -> WakeSlot& { return *s.wake_; });
+      [](AudioSource& s) -> WakeSlot& { return *s.wake_; },
+      [](AudioSource& s) -> const void* { return &s.loop; });
 }
 
 }  // namespace eng
