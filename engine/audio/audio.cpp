@@ -46,15 +46,6 @@ void AudioSource::SetClip(AudioClip* c) {
   clip_ = c;
   clipLength_ = c ? c->length() : 0.0f;
 }
-namespace {
-// Callers set volume and pitch every frame, mostly to the value already there: a store of the
-// same bits would only dirty the line.
-void Store(float& to, float v) {
-  if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(v)) to = v;
-}
-}  // namespace
-void AudioSource::SetVolume(float v) { Store(volume_, Clamp01(v)); }
-void AudioSource::SetPitch(float p) { Store(pitch_, Clamp(p, -3.0f, 3.0f)); }
 void AudioSource::SetSpatialBlend(float b) { spatialBlend_ = Clamp01(b); }
 void AudioSource::SetDopplerLevel(float d) { doppler_ = Clamp(d, 0.0f, 5.0f); }
 void AudioSource::SetPriority(int p) { priority_ = Clamp(p, 0, 256); }
@@ -132,12 +123,6 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
   play_->hasOneShots = true;
   Wake();
   AudioLog::Record(*this, *c, true);
-}
-
-bool AudioSource::isPlaying() const {
-  const Playback& p = *play_;
-  if (p.paused) return false;
-  return p.playing || p.scheduled || p.hasOneShots;
 }
 
 void AudioSource::Advance(float dt) {

@@ -17,6 +17,7 @@
 //  - Setting another clip stops the main clip.
 //  - AudioListener::pause holds every source without ignoreListenerPause.
 // Every start (main clip after its delay, one-shot) is written to the AudioLog.
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -115,9 +116,9 @@ class AudioSource final : public Component {
   AudioClip* clip() const { return clip_.get(); }
   void SetClip(AudioClip* c);
   float volume() const { return volume_; }
-  void SetVolume(float v);  // clamped to 0..1
+  void SetVolume(float v) { StoreChanged(volume_, Clamp01(v)); }  // clamped to 0..1
   float pitch() const { return pitch_; }
-  void SetPitch(float p);  // clamped to -3..3
+  void SetPitch(float p) { StoreChanged(pitch_, Clamp(p, -3.0f, 3.0f)); }  // clamped to -3..3
   float spatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float b);  // clamped to 0..1 (0 flat, 1 fully 3-D)
   float dopplerLevel() const { return doppler_; }
@@ -136,7 +137,12 @@ class AudioSource final : public Component {
   // to 0..1); the source's object ("One shot audio") is destroyed when the clip ends. Returns
   // that source; nullptr for no clip.
   static AudioSource* PlayClipAtPoint(AudioClip* clip, const Vec3& position, float volume = 1.0f);
-  bool isPlaying() const;
+  // Inline with the setters: callers ask and set every frame.
+  bool isPlaying() const {
+    const Playback& p = *play_;
+    if (p.paused) return false;
+    return p.playing || p.scheduled || p.hasOneShots;
+  }
   // Position in the main clip (seconds); setting it is clamped to the clip.
   float time() const { return static_cast<float>(play_->time); }
   void SetTime(float t);
@@ -151,6 +157,11 @@ class AudioSource final : public Component {
  private:
   friend class AudioSystem;
   bool CanPlay() const;
+  // Callers set volume and pitch every frame, mostly to the value already there: a store of
+  // the same bits would only dirty the line.
+  static void StoreChanged(float& to, float v) {
+    if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(v)) to = v;
+  }
   void StartMain();
   // A step would change something: what isPlaying answers (not paused, and the main clip
   // runs or waits for its delay, or a one-shot plays).
