@@ -1,7 +1,9 @@
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "aircraft_traffic/traffic/lanix.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
@@ -37,6 +39,12 @@ eng::Transform& NewChild(eng::Transform& parent, const char* name) {
 }
 
 Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
+
+// Stores v unless the field already holds exactly it (bit for bit), so a value that did not
+// change leaves the other object's line unwritten.
+void SetIfChanged(float& field, float v) {
+  if (std::bit_cast<uint32_t>(field) != std::bit_cast<uint32_t>(v)) field = v;
+}
 
 int LayerOf(const eng::Collider* c) { return c ? c->gameObject().layer() : -1; }
 
@@ -663,7 +671,7 @@ eng::Routine Lanix_CarController::Reverse() {
 void Lanix_CarController::Lights() {
   if (!lighting) {
     for (const LightEntry& e : lights)
-      if (e.light) e.light->intensity = 0;
+      if (eng::Light* l = e.light.get()) SetIfChanged(l->intensity, 0.0f);
     return;
   }
   const float dt = eng::Time::deltaTime();
@@ -684,8 +692,9 @@ void Lanix_CarController::Lights() {
       case LightType::Indicator_R: target = (crashed || willTurnRight) && blink ? e.intensity : 0.0f; break;
       case LightType::Headlight: target = isNight ? e.intensity : 0.0f; break;
     }
-    l->intensity = eng::LerpUnclamped(l->intensity, target, eng::Clamp01(dt * e.smoothness));
-    if (l->intensity < 0.05f) l->intensity = 0;
+    float intensity = eng::LerpUnclamped(l->intensity, target, eng::Clamp01(dt * e.smoothness));
+    if (intensity < 0.05f) intensity = 0;
+    SetIfChanged(l->intensity, intensity);  // a settled lamp's light stays clean
 
     if (eng::Renderer* r = e.meshRenderer.get(); r && r->materialCount() > 0 && !e.shaderKeyword.empty()) {
       const bool inRange = e.materialIndex >= 0 && e.materialIndex < r->materialCount();
@@ -745,7 +754,9 @@ void Lanix_CarController::Audio() {
     if (!s) return;
     s->SetVolume(engineRunning ? volume : 0.0f);
     s->SetPitch(engineRunning ? pitch : 0.0f);
-    if (s->isActiveAndEnabled() && !s->isPlaying()) s->Play();
+    // Playing is asked first: it is on the line the setters just read, so a source that
+    // plays costs no look at its component state.
+    if (!s->isPlaying() && s->isActiveAndEnabled()) s->Play();
   };
   drive(on, eng::Lerp(minAudioVolume, maxAudioVolume, load));
   drive(off, eng::Lerp(maxAudioVolume, minAudioVolume, load));  // loud when coasting

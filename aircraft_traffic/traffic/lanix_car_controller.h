@@ -48,12 +48,13 @@ class Lanix_Waypoint;
 class Lanix_CarController final : public Lanix_Core {
   ENG_COMPONENT(Lanix_CarController)
 
+  // The flags and the collider, which the physics step reads, lead.
   struct Wheel {
-    eng::Ref<eng::Transform> wheelModel;  // visual, follows the collider
-    eng::Ref<eng::WheelCollider> wheelCollider;
     bool isTraction = false;
     bool isSteering = false;
     bool isBraking = false;
+    eng::Ref<eng::WheelCollider> wheelCollider;
+    eng::Ref<eng::Transform> wheelModel;  // visual, follows the collider
   };
   // The body's box in its own axes.
   struct Bound {
@@ -65,21 +66,25 @@ class Lanix_CarController final : public Lanix_Core {
     std::string colorString = "_Color";  // the material colour property to set
   };
   enum class LightType { Brake = 0, Indicator_L = 1, Indicator_R = 2, Headlight = 3 };
-  struct LightEntry {
-    eng::Ref<eng::Light> light;
+  // What the lights read of every entry each frame (the handles' answers, the type, the
+  // fade and the flare search) fills the entry's second and third cache lines; the first
+  // holds what only a lit material needs and the token of `light`, which a handle reads only
+  // after an object died.
+  struct alignas(64) LightEntry {
+    std::string shaderKeyword;  // the material colour property lit with the light
+    int materialIndex = 0;
+    float flareIntensity = 1;
+    alignas(16) eng::Ref<eng::Light> light;  // from byte 48: only its token is on the first line
+    eng::Ref<eng::LensFlare> flare;  // found on the light's object when empty
+    eng::Ref<eng::Renderer> meshRenderer;
     LightType lightType = LightType::Headlight;
     float intensity = 1;    // full intensity
     float smoothness = 20;  // fade rate
-    eng::Ref<eng::LensFlare> flare;  // found on the light's object when empty
-    float flareIntensity = 1;
-    eng::Ref<eng::Renderer> meshRenderer;
-    std::string shaderKeyword;  // the material colour property lit with the light
-    int materialIndex = 0;
-    // Found by the lights each frame and kept: the lit material (while the renderer's slot
-    // still holds it) and a flare search that found nothing on the light it searched.
-    eng::Transient<eng::Ref<eng::Material>> litMaterial;
-    eng::NotFoundMemo noFlare;
+    // Found by the lights each frame and kept: a flare search that found nothing on the light
+    // it searched, and the lit material (while the renderer's slot still holds it).
     eng::Transient<const eng::Light*> flareSearchedOn;
+    eng::NotFoundMemo noFlare;
+    eng::Transient<eng::Ref<eng::Material>> litMaterial;
   };
   // A forward-ray hit kept over one three-ray cycle.
   struct RayHit {
@@ -87,38 +92,57 @@ class Lanix_CarController final : public Lanix_Core {
     float distance = 0;
   };
 
-  // --- body ---
-  eng::Ref<eng::Rigidbody> rigid;
-  eng::Ref<eng::Transform> COM;  // its position becomes the centre of mass
-  std::vector<Wheel> wheels;
-  VehicleType vehicleType = VehicleType::Sedan;
-  Bound bounds;
-  std::vector<Paint> paints;
+  // The fields are laid out by use, not by topic: first what both the frame and the physics
+  // step read (what other cars read of this one on one line), then what only the step reads,
+  // then what only the frame reads, and last what is read only when the car is made, enabled
+  // or set up; so each pass over the cars touches as few of a car's cache lines as its work
+  // needs. The groups of the comments say what each field is.
 
-  // --- inputs (0..1, steer -1..1) and the wanted values they move toward ---
-  float throttleInput = 0, brakeInput = 0, steerInput = 0, clutchInput = 1, fuelInput = 0, idleInput = 0;
-  float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0, clutchInputRaw = 0;
-  float clutchVelocity = 0, engineVelocity = 0;
-  bool smoothInputs = true;
-  bool ignoreInputs = false;  // held by the reversing manoeuvre, which sets the inputs itself
-
-  // --- engine ---
-  bool engineRunning = true;  // off: no fuel, no idle, the RPM falls to 0
-  eng::AnimationCurve engineTorqueCurve;  // torque by RPM
-  bool autoGenerateEngineRPMCurve = true;
-  float maxEngineTorqueAtRPM = 4000;
-  float wantedEngineRPMRaw = 0;
-  float engageClutchRPM = 600;
+  // ---- read by the frame and by the physics step ----
+  float throttleInput = 0, brakeInput = 0;  // inputs 0..1 (steer -1..1)
+  float currentSpeed = 0;  // driving: km/h, unsigned
+  bool stoppedForReason = false;  // sensing: a stop that must not be overtaken
+  bool crashed = false;           // crash
+  bool engineRunning = true;      // engine off: no fuel, no idle, the RPM falls to 0
+  bool useSideRaycasts = false;   // overtaking
+  float waitingAtWaypoint = 0;    // route: seconds left
+  float steerInput = 0;
+  // the wanted values the inputs move toward
+  float throttleInputRaw = 0, brakeInputRaw = 0, steerInputRaw = 0;
+  // driving
+  float maximumSpeed = 160;
+  float desiredSpeed = 0;
+  float steerAngle = 40;  // degrees at full steer
+  // engine
   float currentEngineRPM = 0;
   float minEngineRPM = 800;
   float maxEngineRPM = 7000;
-  float engineTorque = 200;
+  // drivetrain
+  float lastTimeShifted = 0;
+  // body, route, sensing
+  std::vector<Wheel> wheels;
+  eng::Ref<Lanix_Waypoint> currentWaypoint;
+  eng::Ref<Lanix_CarController> raycastedVehicle;
+  eng::Ref<eng::Transform> navigator;
 
-  // --- drivetrain ---
+  // ---- read by the physics step ----
+ private:
+  eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
+
+ public:
+  // inputs
+  float clutchInput = 1, fuelInput = 0, idleInput = 0;
+  float clutchInputRaw = 0;
+  float clutchVelocity = 0, engineVelocity = 0;
+  // engine
+  float wantedEngineRPMRaw = 0;
+  float engageClutchRPM = 600;
+  eng::AnimationCurve engineTorqueCurve;  // torque by RPM
+  // drivetrain
+  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
   float tractionWheelRPM2EngineRPM = 0;
   float wheelRPM2Speed = 0;
   float targetWheelSpeedForCurrentGear = 0;
-  std::vector<float> gearRatios{4.35f, 2.5f, 1.66f, 1.23f, 1.0f, 0.85f};
   int currentGear = 0;  // 0-based
   float gearShiftThreshold = 0.8f;
   float gearShiftUpRPM = 5000;
@@ -126,76 +150,83 @@ class Lanix_CarController final : public Lanix_Core {
   float gearShiftingTime = 0.2f;
   bool gearShiftingNow = false;
   bool dontGearShiftTimer = true;
-  float lastTimeShifted = 0;
+  bool useRaycasts = true;  // sensing
   float differentialRatio = 3.6f;
-
-  // --- driving ---
-  float maximumSpeed = 160;
-  float desiredSpeed = 0;
+  // driving
   float brakeTorque = 1000;
-  float steerAngle = 40;  // degrees at full steer
-  int direction = 1;      // -1 while reversing
-  float currentSpeed = 0; // km/h, unsigned
-
-  // --- route ---
-  eng::Ref<Lanix_Waypoint> currentWaypoint;
-  eng::Ref<Lanix_Waypoint> nextWaypoint;
-  eng::Ref<Lanix_Waypoint> pastWaypoint;
-  bool interconnecting = false;  // the current leg leads into another lane
-  float waitingAtWaypoint = 0;   // seconds left
-  bool stopNow = false;
-  float lookAhead = 0.125f;
-  bool willTurnLeft = false, willTurnRight = false;
-  bool isNight = false;
-
-  // --- crash and recovery ---
-  bool checkUpsideDown = false;
-  float m_checkUpsideDown = 0;
-  bool canCrash = false;
-  float crashImpact = 3;  // m/s of relative contact speed
-  float disableAfterCrash = 0;
-  float m_disableAfterCrash = 0;
-  bool crashed = false;
-
-  // --- sensing and overtaking ---
-  bool canTakeover = false;
-  bool stoppedForReason = false;  // a stop that must not be overtaken
-  float stoppedTime = 0;
-  float timeNeededToTakeover = 3;
-  bool passingObstacle = false;
-  bool useSideRaycasts = false;
-  float overtakingTimer = 0;
-  float waitForHorn = 0;
-  bool useRaycasts = true;
-  std::vector<RayHit> hit;  // gathered over one cycle of the three forward rays
-  int raycastOrder = -1;    // -1 left, 0 middle, 1 right
+  int direction = 1;  // -1 while reversing
+  // body
+  Bound bounds;
+  // sensing
+  int raycastOrder = -1;  // -1 left, 0 middle, 1 right
   eng::LayerMask raycastLayermask = eng::LayerMask::Everything();
   float raycastDistanceOrg = 3;
   float raycastDistance = 3;
   float raycastDistanceRate = 20;
-  eng::Vec3 raycastOrigin{0};  // local offset added to every ray origin
   float raycastHitDistance = 0;  // 0 = nothing to brake for
-  eng::Ref<Lanix_CarController> raycastedVehicle;
+  eng::Vec3 raycastOrigin{0};    // local offset added to every ray origin
+  std::vector<RayHit> hit;       // gathered over one cycle of the three forward rays
 
-  // --- lights and sound ---
-  std::vector<LightEntry> lights;
+  // ---- read by the frame ----
+  // inputs
+  bool smoothInputs = true;
+  bool ignoreInputs = false;  // held by the reversing manoeuvre, which sets the inputs itself
+  // route
+  bool interconnecting = false;  // the current leg leads into another lane
+  bool stopNow = false;
+  bool willTurnLeft = false, willTurnRight = false;
+  bool isNight = false;
+  // crash and recovery
+  bool checkUpsideDown = false;
+  // sensing and overtaking
+  bool canTakeover = false;
+  bool passingObstacle = false;
+  // level of detail: far from the camera the costly parts switch off
+  bool optimization = true;
+  bool wheelAligning = true, lighting = true, sounding = true;
+  float distanceForLOD = 100;
+  // route
+  float lookAhead = 0.125f;
+  // crash and recovery
+  float m_checkUpsideDown = 0;
+  float m_disableAfterCrash = 0;
+  // sensing and overtaking
+  float stoppedTime = 0;
+  float timeNeededToTakeover = 3;
+  float overtakingTimer = 0;
+  float waitForHorn = 0;
+  // lights and sound
   float indicatorTimer = 0;  // 0..1 s
-  eng::Ref<eng::AudioClip> engineSoundOn, engineSoundOff, horn;
-  eng::Ref<eng::AudioSource> engineSoundOnSource, engineSoundOffSource, hornSource;
-  float minAudioRadius = 5, maxAudioRadius = 50;
   float minAudioVolume = 0.1f, maxAudioVolume = 0.5f;
   float minAudioPitch = 0.6f, maxAudioPitch = 1.2f;
-
-  // --- level of detail: far from the camera the costly parts switch off ---
-  bool optimization = true;
-  float distanceForLOD = 100;
-  bool wheelAligning = true, lighting = true, sounding = true;
-
-  // --- placement ---
-  eng::Vec3 spawnPositionOffset{0, 0.5f, 0};
-  eng::Ref<eng::Transform> navigator;
+  std::vector<LightEntry> lights;
+  // route
+  eng::Ref<Lanix_Waypoint> nextWaypoint;
+  eng::Ref<Lanix_Waypoint> pastWaypoint;
+  // placement
   eng::Ref<eng::Transform> navigatorPoint;
   eng::Ref<eng::BoxCollider> projection;
+  // sound
+  eng::Ref<eng::AudioSource> engineSoundOnSource, engineSoundOffSource, hornSource;
+
+ private:
+  eng::Transient<eng::RoutineHandle> reversing_;
+
+ public:
+  // --- read when the car is made, enabled or set up ---
+  eng::Ref<eng::Rigidbody> rigid;
+  eng::Ref<eng::Transform> COM;  // its position becomes the centre of mass
+  VehicleType vehicleType = VehicleType::Sedan;
+  std::vector<Paint> paints;
+  bool autoGenerateEngineRPMCurve = true;
+  float maxEngineTorqueAtRPM = 4000;
+  float engineTorque = 200;
+  bool canCrash = false;
+  float crashImpact = 3;  // m/s of relative contact speed
+  float disableAfterCrash = 0;
+  eng::Ref<eng::AudioClip> engineSoundOn, engineSoundOff, horn;
+  float minAudioRadius = 5, maxAudioRadius = 50;
+  eng::Vec3 spawnPositionOffset{0, 0.5f, 0};
 
   // --- events ---
   static inline eng::Event<Lanix_CarController*> OnTrafficSpawned;
@@ -256,7 +287,4 @@ class Lanix_CarController final : public Lanix_Core {
   void PaintBody();
   eng::Routine ChangeGear(int gear);
   float GearRatio() const;
-
-  eng::Transient<eng::Ref<eng::Rigidbody>> rigidCache_;
-  eng::Transient<eng::RoutineHandle> reversing_;
 };

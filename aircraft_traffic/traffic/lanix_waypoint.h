@@ -10,6 +10,11 @@ class Lanix_Lane;
 class Lanix_Waypoint final : public eng::Component {
   ENG_COMPONENT(Lanix_Waypoint)
 
+  // What a car reads of its current waypoint every frame comes first: it shares the line of
+  // the component's own transform handle.
+  float radius = 1.5f;        // metres: reached when a car's look-ahead point is this close
+  float desiredSpeedForNextWaypoint = 50;               // km/h, derived
+  float desiredSpeedForInterConnectionWaypoint = 50;    // km/h, derived
   eng::Vec3 waypointPosition{0};  // world position as of the last UpdateLane
   eng::Ref<Lanix_Lane> connectedLane;
   eng::Ref<Lanix_Waypoint> nextWaypoint;
@@ -19,11 +24,8 @@ class Lanix_Waypoint final : public eng::Component {
   int index = 0;
   bool firstWaypoint = false;
   bool lastWaypoint = false;
-  float radius = 1.5f;        // metres: reached when a car's look-ahead point is this close
   float targetSpeed = 80;     // km/h on a straight leg
   float wait = 0;             // seconds a car stands after passing it
-  float desiredSpeedForNextWaypoint = 50;               // km/h, derived
-  float desiredSpeedForInterConnectionWaypoint = 50;    // km/h, derived
   float distanceToNextWaypoint = 0;                     // metres, derived
   float distanceToInterConnectionWaypoint = 0;
   float angleToNextWaypoint = 0;                        // degrees 0..180, derived

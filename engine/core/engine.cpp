@@ -404,6 +404,9 @@ void Engine::DestroyComponentNow(Component& c, bool callbacks) {
   auto it = std::find_if(go.components_.begin(), go.components_.end(),
                          [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
   if (it != go.components_.end()) go.components_.erase(it);
+  // A component going on the spot (no request came first) must end what was found by
+  // looking over objects, as a request does.
+  Transform::BumpHierarchyVersion();
 }
 
 void Engine::DestroyObjectNow(GameObject& root, bool callbacks) {

@@ -30,23 +30,27 @@ struct Motrel_AudioSound {
   float minDistance = 10, maxDistance = 100, maxVolume = 1;
 };
 
-class Motrel_Audio : public Motrel_Component {
+// 64-byte aligned, with the engine layers' list first: the sounds a frame reads follow the two
+// lines the frame loop reads, on as few lines as their records allow.
+class alignas(64) Motrel_Audio : public Motrel_Component {
   ENG_COMPONENT(Motrel_Audio)
  public:
   using ClipRef = eng::Ref<eng::AudioClip>;
   using Clips = std::vector<ClipRef>;
   using SourceRef = eng::Transient<eng::Ref<eng::AudioSource>>;
 
+  // What a frame reads of a layer comes first (the numbers, then the sources' kept answers),
+  // so with the slot's flag at the end of the one before it spans two lines, not three.
   struct EngineSound {
-    SourceRef audioSourceOn;
-    ClipRef audioClipOn;
-    SourceRef audioSourceOff;
-    ClipRef audioClipOff;
-    eng::Vec3 localPosition{0, 0, 1.5f};
     float minPitch = 0.1f, maxPitch = 1;
     float minRPM = 600, maxRPM = 8000;
-    float minDistance = 10, maxDistance = 200;
     float minVolume = 0, maxVolume = 1;
+    SourceRef audioSourceOn;
+    SourceRef audioSourceOff;
+    ClipRef audioClipOn;
+    ClipRef audioClipOff;
+    eng::Vec3 localPosition{0, 0, 1.5f};
+    float minDistance = 10, maxDistance = 200;
   };
   template <class ClipField>
   using Sound = Motrel_AudioSound<ClipField>;
@@ -69,12 +73,10 @@ class Motrel_Audio : public Motrel_Component {
   Motrel_Audio() = default;
   Motrel_Audio(const Motrel_Audio&) = default;
 
-  eng::Ref<eng::AudioMixerGroup> audioMixer;
   std::vector<std::optional<EngineSound>> engineSounds = std::vector<std::optional<EngineSound>>(4);  // empty slots skipped
   EngineStart engineStart;
   GearboxSound gearboxSound;
   int lastGear = 0;
-  CrashSound crashSound;
   ReverseSound reverseSound;
   WindSound windSound;
   BrakeSound brakeSound;
@@ -82,9 +84,12 @@ class Motrel_Audio : public Motrel_Component {
   TurboSound turboSound;
   ExhaustFlameSound exhaustFlameSound;
   BlowSound blowSound;
+  std::optional<FlatSound> wheelFlatSound;  // made by Reset
+  // What a frame never reads (the output group, the sounds of events) after what it does.
+  eng::Ref<eng::AudioMixerGroup> audioMixer;
+  CrashSound crashSound;
   DeflateSound wheelDeflateSound;
   InflateSound wheelInflateSound;
-  std::optional<FlatSound> wheelFlatSound;  // made by Reset
   eng::Transient<std::vector<eng::Ref<eng::AudioSource>>> allAudioSources;
   eng::Transient<std::vector<bool>> audioStatesBeforeDisabling;
 

@@ -14,7 +14,9 @@
 #include "engine/render/particles.h"
 #include "vehicle/core/motrel_component.h"
 
-class Motrel_Exhaust : public Motrel_Component {
+// 64-byte aligned, so the fields a frame reads start on the line after the two the frame loop
+// reads of every part and fill the fewest lines after it.
+class alignas(64) Motrel_Exhaust : public Motrel_Component {
   ENG_COMPONENT(Motrel_Exhaust)
  public:
   Motrel_Exhaust() = default;

@@ -5,6 +5,7 @@
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_settings.h"
 #include "vehicle/core/parts/motrel_lights.h"
+#include "vehicle/body/motrel_store.h"
 
 namespace {
 
@@ -116,8 +117,10 @@ float Motrel_Light::TargetIntensity() {
 }
 
 void Motrel_Light::Glow(float lit) {
-  GlowMaterial(emissiveRenderer.get(), emissiveMaterialIndex, *emissiveMaterial,
-               shaderKeywordEmissionEnable, shaderKeywordEmissionColor, emissiveColor, lit);
+  // The renderer first: the rest of the lamp's glow settings live further on in the lamp.
+  if (eng::MeshRenderer* renderer = emissiveRenderer.get())
+    GlowMaterial(renderer, emissiveMaterialIndex, *emissiveMaterial, shaderKeywordEmissionEnable,
+                 shaderKeywordEmissionColor, emissiveColor, lit);
   for (Motrel_EmissiveRenderer& r : additionalEmissiveRenderers)
     GlowMaterial(r.emissiveRenderer.get(), r.emissiveMaterialIndex, *r.emissiveMaterial,
                  r.shaderKeywordEmissionEnable, r.shaderKeywordEmissionColor, r.emissiveColor, lit);
@@ -138,8 +141,8 @@ void Motrel_Light::Flare(eng::Light& light) {
   }
   b = std::max(b, 0.0f);
   finalFlareBrightness = b;
-  flare->brightness = b * light.intensity;
-  flare->color = light.color;
+  Motrel_Store(flare->brightness, b * light.intensity);
+  Motrel_Store(flare->color, light.color);
 }
 
 void Motrel_Light::Update() {
@@ -153,9 +156,10 @@ void Motrel_Light::Update() {
   eng::Light* light = LightSource();
   if (!light) return;
   const float k = eng::Clamp01(dt * smoothness * 100);
-  light->intensity += (target - light->intensity) * k;
+  // A settled lamp writes nothing back to its light.
+  Motrel_Store(light->intensity, light->intensity + (target - light->intensity) * k);
   Glow(light->intensity);
-  light->renderMode = lightRendererMode;
+  if (light->renderMode != lightRendererMode) light->renderMode = lightRendererMode;
   Flare(*light);
 }
 

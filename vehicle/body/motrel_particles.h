@@ -17,7 +17,9 @@
 
 class Motrel_WheelCollider;
 
-class Motrel_WheelSlipParticles : public Motrel_Component {
+// 64-byte aligned: the handle's kept answer and both rates, all a frame reads of an emitter,
+// then share the line after the base's.
+class alignas(64) Motrel_WheelSlipParticles : public Motrel_Component {
   ENG_COMPONENT(Motrel_WheelSlipParticles)
  public:
   Motrel_WheelSlipParticles() = default;
@@ -35,7 +37,9 @@ class Motrel_WheelSlipParticles : public Motrel_Component {
   eng::ParticleSystem* Particles();
 };
 
-class Motrel_Particles : public Motrel_Component {
+// 64-byte aligned, with the two lists a frame walks first: they share the line after the two
+// the frame loop reads of every part.
+class alignas(64) Motrel_Particles : public Motrel_Component {
   ENG_COMPONENT(Motrel_Particles)
  public:
   struct WheelParticles {
@@ -46,10 +50,11 @@ class Motrel_Particles : public Motrel_Component {
   Motrel_Particles() = default;
   Motrel_Particles(const Motrel_Particles&) = default;
 
+  eng::Transient<std::vector<eng::Ref<eng::ParticleSystem>>> wheelSparkleList;
+  eng::Transient<std::vector<WheelParticles>> wheelParticles;
   eng::Ref<eng::GameObject> contactSparkle, scratchSparkle, wheelSparkle;  // templates
   eng::LayerMask collisionFilter = eng::LayerMask::Everything();
-  eng::Transient<std::vector<eng::Ref<eng::ParticleSystem>>> contactSparkeList, scratchSparkeList, wheelSparkleList;
-  eng::Transient<std::vector<WheelParticles>> wheelParticles;
+  eng::Transient<std::vector<eng::Ref<eng::ParticleSystem>>> contactSparkeList, scratchSparkeList;
   int maximumContactSparkle = 5;
 
   // Copies the three templates from the vehicle settings.

@@ -14,7 +14,9 @@
 #include "engine/render/light.h"
 #include "vehicle/core/motrel_component.h"
 
-class Motrel_PoliceLights : public Motrel_Component {
+// 64-byte aligned: the mode and both lists' ends, all a frame reads of the bar, share the line
+// after the two the frame loop reads.
+class alignas(64) Motrel_PoliceLights : public Motrel_Component {
   ENG_COMPONENT(Motrel_PoliceLights)
  public:
   enum class SirenMode { Off = 0, On = 1 };

@@ -314,6 +314,58 @@ TEST_F(TrafficCarSensingTest, TheHornSoundsEveryTenSecondsBehindASlowCarWithNoRe
   EXPECT_FLOAT_EQ(car.engineSoundOnSource->pitch(), 0);
 }
 
+// A lamp that has settled and a sound that plays are left as they are, yet what others do
+// to them is still answered: a lamp set from outside fades back, a sound stopped from outside
+// starts again, and a sound whose source is switched off stays stopped.
+TEST_F(TrafficCarSensingTest, SettledLampsAndPlayingSoundsStillAnswerChangesFromOutside) {
+  eng::AudioClip& on = eng::AudioClip::Create("on", 2);
+  eng::GameObject& go = eng::GameObject::Create("car");
+  eng::Light* lamp = nullptr;
+  Lanix_CarController& car = go.AddComponentWith<Lanix_CarController>([&](Lanix_CarController& c) {
+    c.spawnPositionOffset = Vec3(0);
+    c.engineSoundOn = &on;
+    eng::GameObject& l = eng::GameObject::Create("lamp");
+    l.transform().SetParent(&go.transform(), false);
+    lamp = &l.AddComponent<eng::Light>();
+    Lanix_CarController::LightEntry e;
+    e.light = lamp;
+    e.lightType = Lanix_CarController::LightType::Headlight;
+    e.intensity = 2;
+    e.smoothness = 1000;  // no fade
+    c.lights.push_back(e);
+  });
+  Seconds(0.2, kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 0);  // day: off, and settled
+  lamp->intensity = 1.5f;
+  Frame(kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 0);
+  car.isNight = true;
+  Seconds(0.2, kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 2);
+  lamp->intensity = 0.5f;
+  Frame(kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 2);
+  car.lighting = false;  // out at once; the level of detail, off, turns lighting on again after
+  car.optimization = false;
+  Frame(kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 0);
+  Frame(kStep);
+  EXPECT_FLOAT_EQ(lamp->intensity, 2);
+
+  eng::AudioSource& sound = *car.engineSoundOnSource;
+  ASSERT_TRUE(sound.isPlaying());
+  sound.Stop();
+  Frame(kStep);
+  EXPECT_TRUE(sound.isPlaying());
+  sound.SetEnabled(false);
+  sound.Stop();
+  Seconds(0.1, kStep);
+  EXPECT_FALSE(sound.isPlaying());
+  sound.SetEnabled(true);
+  Frame(kStep);
+  EXPECT_TRUE(sound.isPlaying());
+}
+
 TEST_F(TrafficCarSensingTest, FarFromTheCameraTheCostlyPartsSwitchOff) {
   eng::GameObject& camGo = eng::GameObject::Create("cam");
   camGo.SetTag("MainCamera");

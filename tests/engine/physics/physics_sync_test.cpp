@@ -63,6 +63,29 @@ TEST_F(SyncTest, WheelFindsABodyAddedOrRemovedAboveIt) {
   EXPECT_EQ(w.attachedRigidbody(), nullptr) << "taken out from under every body";
 }
 
+// A body destroyed on the spot, even after the wheel looked it up while it was on its way out.
+TEST_F(SyncTest, WheelLetsGoOfABodyDestroyedImmediately) {
+  for (bool requestedFirst : {false, true}) {
+    Engine::Reset();
+    Rigidbody& top = Body("Top", Vec3(0, 5, 0));
+    auto& wheelGo = GameObject::Create("Wheel");
+    wheelGo.transform().SetParent(&top.transform(), false);
+    auto& w = wheelGo.AddComponent<WheelCollider>();
+    Steps(1);
+    ASSERT_EQ(w.attachedRigidbody(), &top);
+    auto& near = wheelGo.AddComponent<Rigidbody>();
+    ASSERT_EQ(w.attachedRigidbody(), &near);
+    if (requestedFirst) {
+      Destroy(&near);
+      EXPECT_EQ(w.attachedRigidbody(), &top);
+    }
+    DestroyImmediate(&near);
+    EXPECT_EQ(w.attachedRigidbody(), &top) << (requestedFirst ? "requested, then destroyed" : "destroyed at once");
+    Steps(1);
+    EXPECT_EQ(w.attachedRigidbody(), &top);
+  }
+}
+
 // A static collider remembers it has no body; a body added above it or a move under one counts.
 TEST_F(SyncTest, ColliderWithoutABodyFindsOneAddedOrMovedUnder) {
   auto& holder = GameObject::Create("Holder");

@@ -104,6 +104,14 @@ TEST_F(ParticlesTest, ASkiddingWheelEmitsOnlyFromItsGroundsEmitter) {
   wheel->isSkidding = false;
   particles_->Update();
   for (auto& e : record.allWheelParticles) EXPECT_FALSE((*e->wheelParticles)->emission.enabled);
+
+  // Settled emitters are not stored again, but one switched or re-rated from outside is put back.
+  eng::ParticleSystem& dust = **record.allWheelParticles[1]->wheelParticles;
+  dust.emission.enabled = true;
+  dust.emission.rateOverTime = 99;
+  particles_->Update();
+  EXPECT_FALSE(dust.emission.enabled);
+  EXPECT_FLOAT_EQ(dust.emission.rateOverTime, record.allWheelParticles[1]->minEmissionRate);
 }
 
 // Handles answer from what they read last while no object has died: every change of an
@@ -195,7 +203,18 @@ TEST_F(ParticlesTest, ExhaustSmokeThinsOutWithSpeedAndNosPopsInTheBoostColour) {
   car.throttleInput_V = 1;
   Steps(1);
   EXPECT_FLOAT_EQ(smoke.emission.rateOverTime, exhausts[0]->maxEmission);
+  // Settled smoke is not stored again, but what was changed from outside is put back.
+  smoke.emission.enabled = false;
+  smoke.emission.rateOverTime = 1;
+  smoke.main.startSpeed = 50;
+  Steps(1);
+  EXPECT_TRUE(smoke.emission.enabled);
+  EXPECT_FLOAT_EQ(smoke.emission.rateOverTime, exhausts[0]->maxEmission);
+  EXPECT_FLOAT_EQ(smoke.main.startSpeed, exhausts[0]->maxSpeed);
   car.speed = 26;
+  Steps(1);
+  EXPECT_FALSE(smoke.emission.enabled);
+  smoke.emission.enabled = true;
   Steps(1);
   EXPECT_FALSE(smoke.emission.enabled);
 

@@ -248,6 +248,42 @@ TEST_F(LightsTest, IntensityEasesByFrameTimeTimesSmoothness) {
   EXPECT_EQ(lamp.LightSource()->intensity, 0);
 }
 
+// A settled lamp does not store its values again, yet whatever was changed from outside since
+// the last frame is put back on the next, a zero's sign included.
+TEST_F(LightsTest, ASettledLampStillPutsBackWhatWasChangedFromOutside) {
+  eng::GameObject& camObject = eng::GameObject::Create("MainCamera");
+  camObject.SetTag("MainCamera");
+  camObject.AddComponent<eng::Camera>();
+  Car();
+  Motrel_Light& lamp = Lamp("Headlight_LowBeam_L");
+  eng::LensFlare& flare = lamp.gameObject().AddComponent<eng::LensFlare>();
+  lamp.lensFlare = &flare;
+  Frames(3, kExact);
+  eng::Light& light = *lamp.LightSource();
+  ASSERT_EQ(light.intensity, 0);
+  ASSERT_EQ(flare.brightness, 0);
+
+  light.intensity = -0.0f;
+  light.renderMode = lamp.lightRendererMode == eng::LightRenderMode::ForceVertex ? eng::LightRenderMode::ForcePixel
+                                                                                 : eng::LightRenderMode::ForceVertex;
+  light.color = {0, 1, 0, 1};
+  flare.brightness = 7;
+  Frame(kExact);
+  EXPECT_EQ(light.intensity, 0);
+  EXPECT_FALSE(std::signbit(light.intensity)) << "-0 + (0 - -0) * k is +0";
+  EXPECT_EQ(light.renderMode, lamp.lightRendererMode);
+  EXPECT_EQ(flare.brightness, 0);
+  EXPECT_EQ(flare.color, light.color);
+
+  // Lit and settled likewise: an outside dimming is eased back from where it was left.
+  lights_->lowBeamHeadlights = true;
+  Frames(2, kExact);
+  ASSERT_EQ(light.intensity, 1);
+  light.intensity = 0.5f;
+  Frame(1.0f / 100);  // half the gap
+  EXPECT_FLOAT_EQ(light.intensity, 0.75f);
+}
+
 TEST_F(LightsTest, ABrokenLampGoesDarkUntilRepaired) {
   Car();
   lights_->lowBeamHeadlights = true;

@@ -19,7 +19,11 @@
 #include "engine/render/renderer.h"
 #include "vehicle/core/motrel_component.h"
 
-class Motrel_Light : public Motrel_Component {
+// 64-byte aligned: the frame loop reads the first two lines of a lamp anyway, and everything
+// else a frame reads of a lamp without emissive renderers or lens flare (the scalars, then the
+// answers kept in the handles from _lightSource to lensFlare) fills the next two and a bit,
+// instead of landing wherever the allocation happened to start.
+class alignas(64) Motrel_Light : public Motrel_Component {
   ENG_COMPONENT(Motrel_Light)
  public:
   enum class LightType {
@@ -45,9 +49,8 @@ class Motrel_Light : public Motrel_Component {
   Motrel_Light() = default;
   Motrel_Light(const Motrel_Light&) = default;
 
-  // Every frame reads the fields from here to mainCam, and a lamp without emissive renderers
-  // or lens flare nothing else of its own: they are kept together, on as few cache lines as
-  // the handles allow, instead of spread over the whole lamp.
+  // Every frame reads the fields from here to lensFlare; they follow the base's controller
+  // pointer without a gap, and a handle's kept answer sits in its second half.
  private:
   eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
 
@@ -95,7 +98,9 @@ class Motrel_Light : public Motrel_Component {
   void Flare(eng::Light& light);
 };
 
-class Motrel_Lights : public Motrel_Component {
+// 64-byte aligned: the switches and the list's ends, all a frame reads of the manager, share
+// the line after the two the frame loop reads.
+class alignas(64) Motrel_Lights : public Motrel_Component {
   ENG_COMPONENT(Motrel_Lights)
  public:
   Motrel_Lights() = default;
