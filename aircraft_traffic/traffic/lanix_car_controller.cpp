@@ -1,9 +1,7 @@
 #include "aircraft_traffic/traffic/lanix_car_controller.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "aircraft_traffic/traffic/lanix.h"
 #include "aircraft_traffic/traffic/lanix_lane.h"
@@ -39,12 +37,6 @@ eng::Transform& NewChild(eng::Transform& parent, const char* name) {
 }
 
 Vec3 Flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
-
-// Stores v unless the field already holds exactly it (bit for bit), so a value that did not
-// change leaves the other object's line unwritten.
-void SetIfChanged(float& field, float v) {
-  if (std::bit_cast<uint32_t>(field) != std::bit_cast<uint32_t>(v)) field = v;
-}
 
 int LayerOf(const eng::Collider* c) { return c ? c->gameObject().layer() : -1; }
 
@@ -671,7 +663,7 @@ eng::Routine Lanix_CarController::Reverse() {
 void Lanix_CarController::Lights() {
   if (!lighting) {
     for (const LightEntry& e : lights)
-      if (eng::Light* l = e.light.get()) SetIfChanged(l->intensity, 0.0f);
+      if (eng::Light* l = e.light.get()) eng::StoreIfChanged(l->intensity, 0.0f);
     return;
   }
   const float dt = eng::Time::deltaTime();
@@ -694,7 +686,7 @@ void Lanix_CarController::Lights() {
     }
     float intensity = eng::LerpUnclamped(l->intensity, target, eng::Clamp01(dt * e.smoothness));
     if (intensity < 0.05f) intensity = 0;
-    SetIfChanged(l->intensity, intensity);  // a settled lamp's light stays clean
+    eng::StoreIfChanged(l->intensity, intensity);  // a settled lamp's light stays clean
 
     if (eng::Renderer* r = e.meshRenderer.get(); r && r->materialCount() > 0 && !e.shaderKeyword.empty()) {
       const bool inRange = e.materialIndex >= 0 && e.materialIndex < r->materialCount();

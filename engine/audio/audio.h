@@ -17,7 +17,6 @@
 //  - Setting another clip stops the main clip.
 //  - AudioListener::pause holds every source without ignoreListenerPause.
 // Every start (main clip after its delay, one-shot) is written to the AudioLog.
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,9 +115,10 @@ class AudioSource final : public Component {
   AudioClip* clip() const { return clip_.get(); }
   void SetClip(AudioClip* c);
   float volume() const { return volume_; }
-  void SetVolume(float v) { StoreChanged(volume_, Clamp01(v)); }  // clamped to 0..1
+  // Callers set volume and pitch every frame, mostly to the value already there.
+  void SetVolume(float v) { StoreIfChanged(volume_, Clamp01(v)); }  // clamped to 0..1
   float pitch() const { return pitch_; }
-  void SetPitch(float p) { StoreChanged(pitch_, Clamp(p, -3.0f, 3.0f)); }  // clamped to -3..3
+  void SetPitch(float p) { StoreIfChanged(pitch_, Clamp(p, -3.0f, 3.0f)); }  // clamped to -3..3
   float spatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float b);  // clamped to 0..1 (0 flat, 1 fully 3-D)
   float dopplerLevel() const { return doppler_; }
@@ -157,11 +157,6 @@ class AudioSource final : public Component {
  private:
   friend class AudioSystem;
   bool CanPlay() const;
-  // Callers set volume and pitch every frame, mostly to the value already there: a store of
-  // the same bits would only dirty the line.
-  static void StoreChanged(float& to, float v) {
-    if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(v)) to = v;
-  }
   void StartMain();
   // A step would change something: what isPlaying answers (not paused, and the main clip
   // runs or waits for its delay, or a one-shot plays).

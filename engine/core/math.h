@@ -8,6 +8,7 @@
 #include <glm/gtx/quaternion.hpp>
 #include <limits>
 #include <vector>
+#include <bit>
 #include <cstdint>
 
 namespace eng {
@@ -118,6 +119,22 @@ struct Color {
   static constexpr Color clear() { return {0, 0, 0, 0}; }
 };
 Color Lerp(const Color& a, const Color& b, float t);
+
+// Stores a value unless the field already holds exactly it. Values set every frame are mostly
+// the ones already there, and writing the same bits again would only dirty the line. Floats
+// compare by their bits, so 0 against -0 (and NaNs) still store what a plain assignment would.
+inline void StoreIfChanged(float& to, float v) {
+  if (std::bit_cast<uint32_t>(to) != std::bit_cast<uint32_t>(v)) to = v;
+}
+inline void StoreIfChanged(bool& to, bool v) {
+  if (to != v) to = v;
+}
+inline void StoreIfChanged(Color& to, const Color& v) {
+  StoreIfChanged(to.r, v.r);
+  StoreIfChanged(to.g, v.g);
+  StoreIfChanged(to.b, v.b);
+  StoreIfChanged(to.a, v.a);
+}
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;

@@ -33,7 +33,6 @@ std::array<uint32_t, 32>& LayerMatrix() {
   return m;
 }
 
-int LayerOf(const Collider& c) { return c.gameObject().layer(); }
 
 ColliderRec* RecOfShape(const btCollisionShape* s) {
   return s ? static_cast<ColliderRec*>(s->getUserPointer()) : nullptr;
@@ -235,7 +234,7 @@ bool World::LayersCollide(int la, int lb) {
 
 bool World::CollidersMayTouch(const ColliderRec& a, const ColliderRec& b) const {
   if (!a.col || !b.col) return true;
-  int la = LayerOf(*a.col), lb = LayerOf(*b.col);
+  int la = a.Layer(), lb = b.Layer();
   if (!LayersCollide(la, lb)) return false;
   if (a.col->excludeLayers.Contains(lb) || b.col->excludeLayers.Contains(la)) return false;
   if (!ignoredPairs.empty()) {
@@ -380,6 +379,8 @@ void World::AddBody(Rigidbody& rb) {
     bodyOrderDirty = true;
   }
   rb.SetRec(slot.get());
+  slot->kinematic = rb.isKinematic();
+  slot->constrained = rb.constraints() != 0;
   slot->dirty = true;
   structureDirty = true;
   writeOrderDirty = true;
@@ -462,12 +463,19 @@ void World::RemoveJoint(Joint& j) {
 void World::AddWheel(WheelCollider& w) {
   if (w.state().registered) return;
   wheels.push_back(&w);
+  wheelFound.emplace_back();
   w.state().registered = true;
 }
 
 void World::RemoveWheel(WheelCollider& w) {
-  std::erase(wheels, &w);
-  for (auto& [rb, b] : bodies) std::erase(b->wheels, &w);
+  if (auto it = std::find(wheels.begin(), wheels.end(), &w); it != wheels.end()) {
+    wheelFound.erase(wheelFound.begin() + (it - wheels.begin()));
+    wheels.erase(it);
+  }
+  for (auto& [rb, b] : bodies) {
+    std::erase_if(b->wheels, [&](const StepWheel& s) { return s.w == &w; });
+    b->hasWheels = !b->wheels.empty();
+  }
   w.state().registered = false;
   w.state().grounded = false;
   w.state().hit = WheelHit{};
@@ -737,7 +745,9 @@ void World::RebuildBody(BodyRec& b) {
   if (!rb.comExplicit_) rb.com_ = vol > 0 ? weighted / vol : Vec3(0);
   b.com = rb.com_;
   btTransform toCom = MakeBt(-b.com, QuatIdentity());
+  b.solidsBelow = false;
   for (size_t i = 0; i < b.solids.size(); ++i) {
+    if (b.solids[i]->tf != b.tf) b.solidsBelow = true;
     compound->addChildShape(toCom * b.solids[i]->inBody, b.solids[i]->shape.get());
     b.solids[i]->child = static_cast<int>(i);
     b.solids[i]->info.body = &b;
@@ -811,6 +821,7 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   BuildShape(r);
   if (body && !c.isTrigger) {
     body->solids.push_back(&r);
+    if (r.tf != body->tf) body->solidsBelow = true;
     body->dirty = true;
     touched.push_back(body);
   } else {
@@ -920,6 +931,7 @@ void World::SyncTransforms() {
       b.writtenPose = pv;
     }
     // Children that moved inside the body.
+    if (!b.solidsBelow) continue;
     bool changed = false;
     btTransform toCom = MakeBt(-b.com, QuatIdentity());
     for (ColliderRec* r : b.solids) {
@@ -1163,20 +1175,38 @@ void World::Step(float dt) {
     if (i + kAheadRecord < ahead) order[i + kAheadRecord]->PrefetchSelf();
     if (i + kAheadParts < ahead) order[i + kAheadParts]->PrefetchParts();
     BodyRec* b = order[i];
-    b->wheels.clear();
+    if (b->hasWheels) {
+      b->wheels.clear();
+      b->hasWheels = false;
+    }
     ApplyGathered(*b, dt);
   }
   if (!welds.empty()) WeldedPreStep();
-  for (WheelCollider* w : wheels) {
+  const uint64_t hierarchy = Transform::hierarchyVersion(), components = GameObject::componentVersion(),
+                 layers = GameObject::layerVersion();
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    WheelCollider* w = wheels[i];
     if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* rb = w->attachedRigidbody();
+    // Active, so its look-up is the one WheelCollider::attachedRigidbody makes for an active wheel.
+    WheelFound& found = wheelFound[i];
+    if (found.hierarchy != hierarchy || found.components != components) {
+      found.body = w->GetComponentInParent<Rigidbody>();
+      found.hierarchy = hierarchy;
+      found.components = components;
+    }
+    Rigidbody* rb = found.body;
     BodyRec* body = rb ? rb->rec() : nullptr;  // set exactly while the body is in the world
     if (!body) {
       w->state().grounded = false;
       continue;
     }
-    if (body->wheels.empty()) wheeled.push_back(body);
-    body->wheels.push_back(w);
+    if (found.layers != layers) {
+      found.layer = w->gameObject().layer();
+      found.layers = layers;
+    }
+    if (!body->hasWheels) wheeled.push_back(body);
+    body->wheels.push_back(StepWheel{w, found.layer});
+    body->hasWheels = true;
   }
   // In the bodies' order, as a walk over them all would meet them.
   std::sort(wheeled.begin(), wheeled.end(), [](const BodyRec* x, const BodyRec* y) { return x->orderIndex < y->orderIndex; });
@@ -1205,11 +1235,23 @@ void Targets(const Collider& c, GameObject* out[2]) {
 template <class F>
 void ForEnabled(GameObject* g, F&& f) {
   if (!g || g->destroyRequested()) return;
-  std::vector<Component*> list;
-  list.reserve(g->components().size());
-  for (auto& c : g->components()) list.push_back(c.get());
-  for (Component* c : list)
+  // A copy of the list (callbacks may add or remove components), on the stack for the usual
+  // few: this runs for every side of every touching pair every step.
+  const auto& all = g->components();
+  const size_t n = all.size();
+  Component* few[16];
+  std::vector<Component*> many;
+  Component** list = few;
+  if (n > std::size(few)) {
+    many.resize(n);
+    list = many.data();
+  }
+  size_t k = 0;
+  for (auto& c : all) list[k++] = c.get();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
     if (!c->destroyRequested() && c->isActiveAndEnabled()) f(*c);
+  }
 }
 
 Vec3 PreVelocity(const Collider& c) {
@@ -1380,7 +1422,7 @@ void World::DeliverContacts() {
 
 bool World::QueryAccepts(const ColliderRec& r, LayerMask mask, QueryTriggerInteraction q) const {
   if (!r.col) return false;
-  if (!mask.Contains(LayerOf(*r.col))) return false;
+  if (!mask.Contains(r.Layer())) return false;
   if (r.col->isTrigger) {
     if (q == QueryTriggerInteraction::Ignore) return false;
     if (q == QueryTriggerInteraction::UseGlobal && !queriesHitTriggers) return false;
@@ -1658,7 +1700,7 @@ struct CastCb {
     if (!w->QueryAccepts(c, mask, q)) return false;
     if (wheelLayer >= 0) {
       if (c.col->isTrigger) return false;
-      int lc = c.col->gameObject().layer();
+      int lc = c.Layer();
       if (!World::LayersCollide(wheelLayer, lc) || c.col->excludeLayers.Contains(wheelLayer)) return false;
     }
     return true;
@@ -2062,12 +2104,17 @@ void World::SyncJoints() {
       if (next.type == JointRec::Type::Other) PrefetchRange(jp, 8);
       const char* settings = reinterpret_cast<const char*>(&next.joint->connectedBody);
       PrefetchRange(settings, jp + sizeof(Joint) - settings);
-      if (next.a) next.a->PrefetchSelf();
+      // A welded joint's look reads the first line of its body's record and nothing of the
+      // body's component.
+      if (next.a) {
+        if (next.welded) PrefetchRange(next.a, 1);
+        else next.a->PrefetchSelf();
+      }
     }
     if (i + 2 < ahead) {
       const JointRec& next = *order[i + 2];
       if (!next.welded && next.joint->attached()) PrefetchRange(&next.joint->gameObject(), sizeof(GameObject));
-      if (next.a) PrefetchRange(next.a->rb, sizeof(Rigidbody));
+      if (next.a && !next.welded) PrefetchRange(next.a->rb, sizeof(Rigidbody));
     }
     JointRec& j = *order[i];
     Joint& jt = *j.joint;
@@ -2101,6 +2148,8 @@ void World::SyncJoints() {
     if (!j.welded && Weldable(j) && OnlyJointOf(j)) Weld(j);
   }
   // Pushes on a welded body move its host, at the welded body's centre of mass.
+  if (!weldedPushed) return;
+  weldedPushed = false;
   for (JointRec* j : welds) {
     BodyRec& a = *j->a;
     if (!a.pushed) continue;  // nothing gathered: every push is zero
@@ -2145,11 +2194,11 @@ bool World::Weldable(const JointRec& j) const {
     if (x != ConfigurableJointMotion::Locked) return false;
   const BodyRec& a = *j.a;
   const BodyRec& b = *j.b;
-  if (!a.Dynamic() || !b.Dynamic() || !b.inWorld || !b.bt) return false;
-  if (j.welded) return a.weldHost == &b && !a.rb->constraints() && a.wheels.empty();
+  if (!a.rb || a.kinematic || !b.Dynamic() || !b.inWorld || !b.bt) return false;
+  if (j.welded) return a.weldHost == &b && !a.constrained && !a.hasWheels;
   // Not a chain: the host rides on nothing and the body carries nothing; a body with wheels
   // or frozen axes stays a body of its own.
-  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && a.wheels.empty() && !a.rb->constraints();
+  return a.inWorld && !a.weldHost && a.welded.empty() && !b.weldHost && !a.hasWheels && !a.constrained;
 }
 
 bool World::OnlyJointOf(const JointRec& j) const {
@@ -2185,6 +2234,7 @@ void World::Weld(JointRec& j) {
     j.weldShapes.push_back(r->shape.get());
   }
   h.welded.push_back(&a);
+  if (a.pushed) weldedPushed = true;
   a.weldHost = &h;
   a.weld = &j;
   j.welded = true;

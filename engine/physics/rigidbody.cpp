@@ -46,6 +46,7 @@ void Rigidbody::SetMass(float m) {
 void Rigidbody::SetIsKinematic(bool k) {
   if (k == kinematic_) return;
   kinematic_ = k;
+  if (BodyRec* b = rec()) b->kinematic = k;
   if (btRigidBody* bt = Live(*this)) {
     if (k) {
       bt->setLinearVelocity(btVector3(0, 0, 0));
@@ -68,6 +69,7 @@ void Rigidbody::SetUseGravity(bool g) {
 
 void Rigidbody::SetConstraints(uint32_t c) {
   constraints_ = c & RigidbodyConstraints::FreezeAll;
+  if (BodyRec* b = rec()) b->constrained = constraints_ != 0;
   if (BodyRec* b = rec(); b && b->bt) {
     b->ApplyFreezes();
     b->EnforceRotationFreezes();
@@ -168,7 +170,11 @@ namespace {
 BodyRec* Gather(Rigidbody& rb) {
   if (rb.isKinematic()) return nullptr;
   BodyRec* b = rb.rec();
-  if (b) b->pushed = true;
+  if (b) {
+    b->pushed = true;
+    if (b->weldHost)
+      if (auto* w = CurrentWorld()) w->weldedPushed = true;
+  }
   return b;
 }
 }  // namespace

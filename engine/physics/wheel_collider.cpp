@@ -229,8 +229,8 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   btRigidBody& body = *b.bt;
   const bool simulated = b.inWorld && b.Dynamic();
   bool wantsWake = false;
-  for (WheelCollider* w : b.wheels)
-    if (std::fabs(w->motorTorque) > 0 || std::fabs(w->state().spin) > 0.01f) wantsWake = true;
+  for (const physics_detail::StepWheel& sw : b.wheels)
+    if (std::fabs(sw.w->motorTorque) > 0 || std::fabs(sw.w->state().spin) > 0.01f) wantsWake = true;
   if (simulated && wantsWake) body.activate(true);
   // A resting body keeps resting: its wheels still report the ground but push nothing.
   const bool moving = simulated && body.isActive();
@@ -239,7 +239,8 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
   const Vec3 com = FromBt(pose.getOrigin());
   const Quat bodyRot = FromBt(pose.getRotation());
 
-  for (WheelCollider* w : b.wheels) {
+  for (const physics_detail::StepWheel& sw : b.wheels) {
+    WheelCollider* w = sw.w;
     WheelWork p{};
     p.w = w;
     const Transform& t = w->transform();
@@ -252,7 +253,7 @@ void SimulateWheels(World& world, BodyRec& b, float dt) {
     p.Iw = 0.5f * std::max(w->mass, 0.01f) * p.R * p.R;
     hits.clear();
     world.RayAll(p.top, -p.up, p.d + p.R, LayerMask::Everything(), QueryTriggerInteraction::Ignore, hits, true, &b,
-                 w->gameObject().layer());
+                 sw.layer);
     if (!hits.empty() && simulated) {
       const RaycastHit& h = hits.front();
       p.grounded = true;

@@ -33,6 +33,12 @@ struct BodyRec;
 struct ColliderRec;
 struct JointRec;
 
+// A wheel the step runs on a body, with its object's layer (the ground ray's filter).
+struct StepWheel {
+  WheelCollider* w = nullptr;
+  int layer = 0;
+};
+
 // Asks for the cache lines of [p, p + bytes): the per-step passes walk records spread over the
 // heap, and asking a few records ahead lets the memory reads overlap (no effect on results).
 inline void PrefetchRange(const void* p, size_t bytes) {
@@ -83,12 +89,24 @@ struct alignas(64) ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> obj;  // own object: static solids and every trigger
   ObjInfo info;
+  // The collider's object's layer, read again only after a layer changed anywhere: the pair
+  // filter and the queries ask it of every collider they meet.
+  mutable uint64_t layerSeen = 0;
+  mutable int layer = 0;
   int child = -1;                 // index in the body's compound (solids on bodies)
   btTransform inBody;             // shape frame in the body's object frame (unscaled)
   Vec3 centerScaled{0};           // collider center × scale (in the collider frame)
   ShapeSig sig;
   bool dirty = true;
   bool queued = false;  // in World::changed
+  int Layer() const {
+    const uint64_t v = GameObject::layerVersion();
+    if (layerSeen != v) {
+      layer = col->gameObject().layer();
+      layerSeen = v;
+    }
+    return layer;
+  }
   float volume = 0;
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
   size_t listIndex = 0;        // place in World::colliderList (and World::checks)
@@ -110,12 +128,20 @@ struct alignas(64) BodyRec {
   // Set by whatever adds to the gathered pushes below, cleared with them: while clear they
   // are all zero, and a welded body's step reads none of them.
   bool pushed = false;
+  // Some solid of the body sits on a transform below the body's own (so it can move inside the
+  // body). Taken at every rebuild, set by every solid that joins; while clear, the sync of
+  // transforms has no children to look at.
+  bool solidsBelow = true;
+  bool hasWheels = false;  // !wheels.empty(), read without the line wheels sits on
+  // The body's isKinematic() and constraints() != 0, kept by its setters: the weld check
+  // reads them every step without the component.
+  bool kinematic = false, constrained = false;
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
   // The next two lines: what the step reads and writes of a welded body besides the above.
-  std::vector<WheelCollider*> wheels;
+  std::vector<StepWheel> wheels;
   Vec3 preVel{0}, preAngVel{0};
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
@@ -159,7 +185,7 @@ struct alignas(64) BodyRec {
 };
 
 // On a cache line of its own: the step's look at a welded joint reads the first line only, and
-// the weld passes the next two.
+// the weld passes three lines each (see below).
 struct alignas(64) JointRec {
   Joint* joint = nullptr;
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
@@ -174,16 +200,22 @@ struct alignas(64) JointRec {
   // The joint's type (an object's never changes), so its motions are read without its vtable.
   enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
   int rotOrder = -1;
-  Vec3 force{0}, torque{0};
-  btTransform rest = btTransform::getIdentity();
+  // The second line: the rest pose; the third: the anchor, the loads and the carried velocity;
+  // the fourth: the carried pose. The pass before the step reads the first three, the one after
+  // it the last three.
+  alignas(64) btTransform rest = btTransform::getIdentity();
   btVector3 weldAnchor{0, 0, 0};  // the joint's anchor on a (its frame A origin), kept while welded
+  Vec3 force{0}, torque{0};
   // While welded, a's centre-of-mass pose and velocity where the host last carried it (or at the
   // weld): a's own Bullet body is left as it was, and gets them back when read or unwelded.
-  btTransform carried = btTransform::getIdentity();
   btVector3 carriedVel{0, 0, 0};
+  alignas(64) btTransform carried = btTransform::getIdentity();
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
+static_assert(offsetof(JointRec, rest) == 64 && offsetof(JointRec, weldAnchor) == 128 &&
+                  offsetof(JointRec, carriedVel) + sizeof(btVector3) <= 192 && offsetof(JointRec, carried) == 192,
+              "the weld passes read three lines each");
 
 // The passes read the body's and the transform's own fields (not the component parts), the
 // Bullet body's poses and velocities, and a weld's rest pose and loads.
@@ -201,7 +233,7 @@ inline void BodyRec::PrefetchParts() const {
     }
   }
   if (weld)
-    PrefetchRange(&weld->force, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->force));
+    PrefetchRange(&weld->rest, reinterpret_cast<const char*>(&weld->weldShapes) - reinterpret_cast<const char*>(&weld->rest));
 }
 
 class Dispatcher;
@@ -288,6 +320,15 @@ struct World {
   const std::vector<JointRec*>& SolvedJoints();
   void UpdateCheck(const ColliderRec& r);
   std::vector<WheelCollider*> wheels;
+  // What the step found for each wheel (same place as in wheels): the body above it, true while
+  // no object changed place and no component came or went, and its object's layer, true while
+  // no layer changed. Kept here, the step reads neither the wheel's object nor the wheel's tail.
+  struct WheelFound {
+    Rigidbody* body = nullptr;
+    uint64_t hierarchy = 0, components = 0, layers = 0;
+    int layer = 0;
+  };
+  std::vector<WheelFound> wheelFound;
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
   std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
@@ -350,6 +391,9 @@ struct World {
   void WeldedPreStep();         // after the gathered forces: gravity and velocities of welded bodies
   void FollowHost(BodyRec& b);  // after the step: a welded body takes its pose from its host
   std::vector<JointRec*> welds;
+  // Set whenever a welded body is pushed (or a pushed body is welded), cleared once the step
+  // passed the pushes on: while clear, no welded body has any, and the step does not look.
+  bool weldedPushed = false;
 
   // --- step ---
   void Step(float dt);

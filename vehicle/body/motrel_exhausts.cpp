@@ -5,7 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "vehicle/body/motrel_store.h"
 #include "vehicle/core/motrel_car_controller.h"
 
 // --- Motrel_Exhausts ---
@@ -60,7 +59,7 @@ void Motrel_Exhaust::Update() {
   if (!smoke) return;
   Motrel_CarController* car = CarController();
   if (!car || !car->Engine()) {
-    Motrel_Store(smoke->emission.enabled, false);
+    eng::StoreIfChanged(smoke->emission.enabled, false);
     return;
   }
   const float throttle = car->throttleInput_V;
@@ -73,22 +72,22 @@ void Motrel_Exhaust::Smoke(float throttle) {
   eng::ParticleSystem& smoke = **particle;
   Motrel_CarController* car = CarController();
   if (!car->engineRunning || car->absoluteSpeed() > 25) {
-    Motrel_Store(smoke.emission.enabled, false);
+    eng::StoreIfChanged(smoke.emission.enabled, false);
     return;
   }
-  Motrel_Store(smoke.emission.enabled, true);
-  Motrel_Store(smoke.emission.rateOverTime, std::clamp(maxEmission * throttle, minEmission, maxEmission));
-  Motrel_Store(smoke.main.startSpeed, std::clamp(maxSpeed * throttle, minSpeed, maxSpeed));
-  Motrel_Store(smoke.main.startSize, std::clamp(maxSize * throttle, minSize, maxSize));
+  eng::StoreIfChanged(smoke.emission.enabled, true);
+  eng::StoreIfChanged(smoke.emission.rateOverTime, std::clamp(maxEmission * throttle, minEmission, maxEmission));
+  eng::StoreIfChanged(smoke.main.startSpeed, std::clamp(maxSpeed * throttle, minSpeed, maxSpeed));
+  eng::StoreIfChanged(smoke.main.startSize, std::clamp(maxSize * throttle, minSize, maxSize));
 }
 
 void Motrel_Exhaust::Flame(float throttle) {
   Motrel_CarController* car = CarController();
   eng::Light* light = flameLight->get();
   if (!car->engineRunning) {
-    Motrel_Store((*particle)->emission.enabled, false);
-    if (flame) Motrel_Store(flame->emission.enabled, false);
-    if (light) Motrel_Store(light->intensity, 0.0f);
+    eng::StoreIfChanged((*particle)->emission.enabled, false);
+    if (flame) eng::StoreIfChanged(flame->emission.enabled, false);
+    if (light) eng::StoreIfChanged(light->intensity, 0.0f);
     return;
   }
   if (throttle >= 0.25f) flameTime = 0;
@@ -110,8 +109,8 @@ void Motrel_Exhaust::Flame(float throttle) {
     }
   } else {
     popping = false;
-    if (flame) Motrel_Store(flame->emission.enabled, false);
-    if (light) Motrel_Store(light->intensity, 0.0f);
+    if (flame) eng::StoreIfChanged(flame->emission.enabled, false);
+    if (light) eng::StoreIfChanged(light->intensity, 0.0f);
   }
 }
 
@@ -121,7 +120,7 @@ void Motrel_Exhaust::LensFlare() {
   eng::Camera* cam = mainCam->get();
   eng::Light* light = flameLight->get();
   if (!cam || !light) {
-    Motrel_Store(flare->brightness, 0.0f);
+    eng::StoreIfChanged(flare->brightness, 0.0f);
     return;
   }
   const eng::Vec3 toCam = cam->transform().position() - transform().position();
@@ -132,6 +131,6 @@ void Motrel_Exhaust::LensFlare() {
     const float brightness = distance > 0 ? flareBrightness * ((300 - 3 * a) / 300) * (4 / distance) / 3 : 0.0f;
     finalFlareBrightness = std::max(0.0f, brightness);
   }
-  Motrel_Store(flare->brightness, finalFlareBrightness * light->intensity);
-  Motrel_Store(flare->color, light->color);
+  eng::StoreIfChanged(flare->brightness, finalFlareBrightness * light->intensity);
+  eng::StoreIfChanged(flare->color, light->color);
 }

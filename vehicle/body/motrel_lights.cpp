@@ -5,7 +5,6 @@
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_settings.h"
 #include "vehicle/core/parts/motrel_lights.h"
-#include "vehicle/body/motrel_store.h"
 
 namespace {
 
@@ -141,8 +140,8 @@ void Motrel_Light::Flare(eng::Light& light) {
   }
   b = std::max(b, 0.0f);
   finalFlareBrightness = b;
-  Motrel_Store(flare->brightness, b * light.intensity);
-  Motrel_Store(flare->color, light.color);
+  eng::StoreIfChanged(flare->brightness, b * light.intensity);
+  eng::StoreIfChanged(flare->color, light.color);
 }
 
 void Motrel_Light::Update() {
@@ -157,7 +156,7 @@ void Motrel_Light::Update() {
   if (!light) return;
   const float k = eng::Clamp01(dt * smoothness * 100);
   // A settled lamp writes nothing back to its light.
-  Motrel_Store(light->intensity, light->intensity + (target - light->intensity) * k);
+  eng::StoreIfChanged(light->intensity, light->intensity + (target - light->intensity) * k);
   Glow(light->intensity);
   if (light->renderMode != lightRendererMode) light->renderMode = lightRendererMode;
   Flare(*light);

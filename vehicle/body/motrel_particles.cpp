@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "vehicle/body/motrel_store.h"
 #include "vehicle/core/motrel_car_controller.h"
 #include "vehicle/core/motrel_settings.h"
 #include "vehicle/core/parts/motrel_wheel_collider.h"
@@ -21,14 +20,14 @@ eng::ParticleSystem* Motrel_WheelSlipParticles::Particles() {
 void Motrel_WheelSlipParticles::Emit(bool state, float volume) {
   eng::ParticleSystem* p = Particles();
   if (!p) return;
-  Motrel_Store(p->emission.enabled, state);
+  eng::StoreIfChanged(p->emission.enabled, state);
   SetEmissionRate(volume);
 }
 
 void Motrel_WheelSlipParticles::SetEmissionRate(float volume) {
   eng::ParticleSystem* p = Particles();
   if (!p) return;
-  Motrel_Store(p->emission.rateOverTime, minEmissionRate + eng::Clamp01(volume) * (maxEmissionRate - minEmissionRate));
+  eng::StoreIfChanged(p->emission.rateOverTime, minEmissionRate + eng::Clamp01(volume) * (maxEmissionRate - minEmissionRate));
 }
 
 // --- Motrel_Particles ---
@@ -144,7 +143,7 @@ void Motrel_Particles::WheelSparkles() {
     // The tyre's own flag first: a sound tyre (nearly always) needs no look at the physics wheel.
     eng::WheelCollider* wc = wheels[i]->deflated ? wheels[i]->WheelCollider() : nullptr;
     const bool on = wc && wc->enabled() && std::abs(wc->rpm()) >= 250;
-    Motrel_Store(p->emission.enabled, on);
+    eng::StoreIfChanged(p->emission.enabled, on);
     if (on && !p->isPlaying()) p->Play();
   }
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/time.h"
-#include "vehicle/body/motrel_store.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr double kTicksPerSecond = 20;
 
 void MoveToward(std::vector<eng::Ref<eng::Light>>& lights, float target, float k) {
   for (auto& ref : lights)
-    if (eng::Light* light = ref.get()) Motrel_Store(light->intensity, light->intensity + (target - light->intensity) * k);
+    if (eng::Light* light = ref.get()) eng::StoreIfChanged(light->intensity, light->intensity + (target - light->intensity) * k);
 }
 
 }  // namespace

@@ -179,6 +179,49 @@ TEST_F(ContactTest, LayerMatrixExcludedLayersAndIgnoredPairs) {
   EXPECT_LT(dropOnto(a, b, [&](BoxCollider& g, BoxCollider& x) { Physics::IgnoreCollision(g, x); }), -1);
 }
 
+// The pair filter keeps each collider's layer between steps: a box resting on the ground falls
+// through once its layer becomes one the ground does not collide with, and stops on it again
+// when a later ground is on a layer it meets.
+TEST_F(ContactTest, ALayerChangedAfterTouchingTakesEffect) {
+  Layers::Define(22, "PhysTestResting");
+  Layers::Define(27, "PhysTestGhost");
+  const int resting = Layers::NameToLayer("PhysTestResting"), ghost = Layers::NameToLayer("PhysTestGhost");
+  Physics::IgnoreLayerCollision(resting, ghost);
+  auto& g = Solid("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+  g.SetLayer(resting);
+  auto& low = Solid("Low", Vec3(0, -10.5f, 0), Vec3(20, 1, 20));
+  low.SetLayer(resting);
+  auto& box = Solid("Box", Vec3(0, 1, 0), Vec3(1));
+  box.SetLayer(resting);
+  box.AddComponent<Rigidbody>();
+  Steps(60);
+  ASSERT_NEAR(box.transform().position().y, 0.5f, 0.05f) << "rests on the ground";
+  box.SetLayer(ghost);
+  Steps(40);
+  EXPECT_LT(box.transform().position().y, -1) << "falls through";
+  low.SetLayer(0);
+  Steps(100);
+  EXPECT_NEAR(box.transform().position().y, -9.5f, 0.05f) << "stops on the low ground";
+  Physics::ResetLayerCollisionMatrix();
+}
+
+// Every enabled component of either side hears a contact, also on an object with more
+// components than the delivery keeps at hand, and each once per event.
+TEST_F(ContactTest, EveryComponentOfAManyComponentObjectHears) {
+  for (int listeners : {3, 40}) {
+    Engine::Reset();
+    log.clear();
+    Solid("Ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    auto& box = Solid("Box", Vec3(0, 1, 0), Vec3(1));
+    box.AddComponent<Rigidbody>();
+    std::vector<Recorder*> recorders;
+    for (int i = 0; i < listeners; ++i) recorders.push_back(&Listen(box));
+    recorders[1]->SetEnabled(false);
+    Steps(60);
+    EXPECT_EQ(Count("CE:Ground"), listeners - 1) << listeners << " listeners, one switched off";
+  }
+}
+
 TEST_F(ContactTest, MaterialsCombineAndCompareByIdentity) {
   auto& bouncy = Engine::Get().NewAsset<PhysicMaterial>("Bouncy");
   bouncy.bounciness = 1;

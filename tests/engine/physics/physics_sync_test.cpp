@@ -3,6 +3,8 @@
 // scene as soon as it changes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/physics_test.h"
 
 using namespace eng;
@@ -153,6 +155,31 @@ TEST_F(SyncTest, AwakeBodyAtRestKeepsItsTransformUntilMovedOrPushed) {
 }
 
 // Rotation offsets and the rest rotation edited after the constraint ran take effect.
+// A solid on a child object moves inside its body when the child moves, also on a body that
+// had solids only on its own object until that child joined.
+TEST_F(SyncTest, SolidJoiningABodyMovesInsideIt) {
+  Rigidbody& body = Body("Body", Vec3(0, 5, 0));
+  body.SetUseGravity(false);
+  body.SetConstraints(RigidbodyConstraints::FreezeAll);
+  Steps(1);
+  auto rayDownAt = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast(Vec3(x, 20, 0), Vec3(0, -1, 0), hit) ? hit.collider->gameObject().name() : std::string();
+  };
+  auto& child = GameObject::Create("Child");
+  child.transform().SetParent(&body.transform(), false);
+  child.AddComponent<BoxCollider>().size = Vec3(0.5f);
+  Steps(1);
+  child.transform().SetLocalPosition(Vec3(3, 0, 0));
+  Steps(1);
+  EXPECT_EQ(rayDownAt(3), "Child") << "moved with its transform";
+  EXPECT_EQ(rayDownAt(0), "Body");
+  child.transform().SetLocalPosition(Vec3(-3, 0, 0));
+  Steps(1);
+  EXPECT_EQ(rayDownAt(-3), "Child") << "and again";
+  EXPECT_EQ(rayDownAt(3), "") << "gone from where it was";
+}
+
 TEST_F(SyncTest, ParentConstraintFollowsEditedRotations) {
   auto& src = GameObject::Create("Source");
   src.transform().SetRotation(FromEuler(0, 30, 0));

@@ -166,6 +166,18 @@ TEST_F(WeldTest, EveryPushOnAWeldedBodyMovesItsHost) {
   }
 }
 
+// A push given in the frame the body gets welded (before the step that welds it) still
+// reaches the host, as one on a body welded earlier does.
+TEST_F(WeldTest, APushBeforeTheWeldingStepMovesTheHost) {
+  MakePair();
+  ASSERT_NE(part->rec(), nullptr) << "the push is gathered on the body's record";
+  ASSERT_FALSE(Welded());
+  part->AddForce(Vec3(0, 0, 2000));
+  Steps(1);
+  ASSERT_TRUE(Welded());
+  EXPECT_GT(car->velocity().z, 1e-3f) << "the host moves";
+}
+
 TEST_F(WeldTest, TheHostCarriesTheWeightTheJointWouldHaveCarried) {
   // The car floats; only the hood falls: the joint must bring the pair down together at
   // 10 / 110 g, and report the hood's weight as its force.
@@ -271,6 +283,52 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
   AddWheelUnder(*part);
   Steps(2);
   EXPECT_FALSE(Welded());
+}
+
+// Freezing a welded body's axes or making it kinematic gives it back a simulation of its own;
+// undoing it welds it again.
+TEST_F(WeldTest, FrozenOrKinematicBodyLeavesTheWeldUntilUndone) {
+  struct Case {
+    const char* what;
+    std::function<void(Rigidbody&, bool)> set;
+  };
+  const Case cases[] = {
+      {"rotation frozen", [](Rigidbody& r, bool on) { r.SetFreezeRotation(on); }},
+      {"a position axis frozen",
+       [](Rigidbody& r, bool on) { r.SetConstraints(on ? RigidbodyConstraints::FreezePositionY : RigidbodyConstraints::None); }},
+      {"kinematic", [](Rigidbody& r, bool on) { r.SetIsKinematic(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Reset();
+    MakePair();
+    Steps(1);
+    ASSERT_TRUE(Welded());
+    c.set(*part, true);
+    Steps(2);
+    EXPECT_FALSE(Welded());
+    c.set(*part, false);
+    Steps(2);
+    EXPECT_TRUE(Welded());
+  }
+}
+
+// The step after its last wheel is switched off or destroyed, a body is welded again.
+TEST_F(WeldTest, ABodyWhoseWheelGoesIsWeldedAtTheNextStep) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+    Engine::Reset();
+    MakePair();
+    AddWheelUnder(*part);
+    Steps(2);
+    ASSERT_FALSE(Welded());
+    auto* wheel = part->gameObject().GetComponentInChildren<WheelCollider>();
+    ASSERT_NE(wheel, nullptr);
+    if (destroy) DestroyImmediate(&wheel->gameObject());
+    else wheel->SetEnabled(false);
+    Steps(1);
+    EXPECT_TRUE(Welded());
+  }
 }
 
 TEST_F(WeldTest, AWeldedBodyStillHearsAndAnswersForItsOwnCollider) {

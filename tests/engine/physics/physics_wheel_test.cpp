@@ -1,6 +1,8 @@
 // The physics wheel on a test car: acceleration with matching rpm, braking, steering, skidding.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/test_scenes/physics_test_car.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -215,6 +217,64 @@ TEST_F(WheelTest, GroundIsTheNearestColliderTheWheelMayStandOn) {
     EXPECT_EQ(hit.collider->gameObject().name(), r.ground);
     EXPECT_NEAR(hit.point.y, r.top, 0.02f) << r.ground;  // Bullet keeps a margin round hulls
     EXPECT_NEAR(hit.normal.y, 1, 1e-3f) << r.ground;
+  }
+}
+
+// The step keeps what it found for each wheel (its body, its layer) between steps: each must
+// follow a move to another body, a body added nearer the wheel and a change of the wheel's layer.
+TEST_F(WheelTest, StepFollowsTheWheelsBodyAndLayer) {
+  Layers::Define(25, "WheelFollowBoxes");
+  Layers::Define(26, "WheelFollowBlind");
+  const int boxes = Layers::NameToLayer("WheelFollowBoxes"), blind = Layers::NameToLayer("WheelFollowBlind");
+  Physics::IgnoreLayerCollision(boxes, blind);
+  // Two bodies, each with a box under the wheel; the wheel's ray skips its own body's box.
+  auto body = [&](const char* name, float boxY) -> GameObject& {
+    auto& g = GameObject::Create(name);
+    g.transform().SetPosition(Vec3(0, 3, 0));
+    auto& rb = g.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetConstraints(RigidbodyConstraints::FreezeAll);
+    auto& box = GameObject::Create(name);
+    box.SetLayer(boxes);
+    box.transform().SetParent(&g.transform(), false);
+    box.transform().SetLocalPosition(Vec3(0, boxY - 3, 0));
+    box.AddComponentWith<BoxCollider>([](BoxCollider& b) { b.size = Vec3(2, 0.1f, 2); });
+    return g;
+  };
+  GameObject& a = body("A", 2.5f);
+  GameObject& b = body("B", 2.2f);
+  auto& wo = GameObject::Create("Wheel");
+  wo.transform().SetParent(&a.transform(), false);
+  auto& wheel = wo.AddComponentWith<WheelCollider>([](WheelCollider& w) {
+    w.radius = 0.5f;
+    w.suspensionDistance = 1;
+  });
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+    const char* ground;  // null: not grounded
+  };
+  const Row rows[] = {
+      {"on A", [] {}, "B"},
+      {"moved to B", [&] { wo.transform().SetParent(&b.transform()); }, "A"},
+      {"own body added", [&] {
+         auto& rb = wo.AddComponent<Rigidbody>();
+         rb.SetUseGravity(false);
+         rb.SetConstraints(RigidbodyConstraints::FreezeAll);
+       }, "A"},
+      {"blind layer", [&] { wo.SetLayer(blind); }, nullptr},
+      {"layer back", [&] { wo.SetLayer(0); }, "A"},
+  };
+  for (const Row& r : rows) {
+    r.change();
+    Steps(1);
+    WheelHit hit;
+    if (!r.ground) {
+      EXPECT_FALSE(wheel.GetGroundHit(hit)) << r.what;
+      continue;
+    }
+    ASSERT_TRUE(wheel.GetGroundHit(hit)) << r.what;
+    EXPECT_EQ(hit.collider->gameObject().name(), r.ground) << r.what;
   }
 }
 
