@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
@@ -43,10 +44,8 @@ void AudioSource::SetClip(AudioClip* c) {
     play_->time = 0;
   }
   clip_ = c;
+  clipLength_ = c ? c->length() : 0.0f;
 }
-// Callers set volume and pitch every frame, mostly to the value already there.
-void AudioSource::SetVolume(float v) { StoreIfChanged(volume_, Clamp01(v)); }
-void AudioSource::SetPitch(float p) { StoreIfChanged(pitch_, Clamp(p, -3.0f, 3.0f)); }
 void AudioSource::SetSpatialBlend(float b) { spatialBlend_ = Clamp01(b); }
 void AudioSource::SetDopplerLevel(float d) { doppler_ = Clamp(d, 0.0f, 5.0f); }
 void AudioSource::SetPriority(int p) { priority_ = Clamp(p, 0, 256); }
@@ -126,13 +125,16 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
   AudioLog::Record(*this, *c, true);
 }
 
-bool AudioSource::isPlaying() const {
-  const Playback& p = *play_;
-  if (p.paused) return false;
-  return p.playing || p.scheduled || p.hasOneShots;
-}
-
 void AudioSource::Advance(float dt) {
+  // The layout note in the header: the clip handle's kept answer (its last 16 bytes), the
+  // settings and the playback state share one line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t kLine = (offsetof(AudioSource, clip_) + sizeof(clip_) - 16) / 64;
+  static_assert((offsetof(AudioSource, clip_) + sizeof(clip_) - 1) / 64 == kLine);
+  static_assert(offsetof(AudioSource, loop) / 64 == kLine);
+  static_assert((offsetof(AudioSource, play_) + sizeof(play_) - 1) / 64 == kLine);
+#pragma GCC diagnostic pop
   Playback& p = *play_;
   if (p.paused || dt <= 0) return;
   if (!p.scheduled && !p.playing && !p.hasOneShots) return;  // a silent source has nothing to advance
@@ -150,7 +152,7 @@ void AudioSource::Advance(float dt) {
       }
     }
   } else if (p.playing && p.startFrame != frame) {
-    const double len = clip_ ? clip_->length() : 0.0;
+    const double len = clip_ ? clipLength_ : 0.0;
     p.time += step;
     if (p.time >= len) {
       if (loop && len > 0) {
@@ -223,7 +225,8 @@ void AudioSystem::FrameUpdate(float dt) {
         s.Advance(dt);
         return s.HasWork();
       },
-      [](AudioSource& s) -> WakeSlot& { return *s.wake_; });
+      [](AudioSource& s) -> WakeSlot& { return *s.wake_; },
+      [](AudioSource& s) -> const void* { return &s.loop; });
 }
 
 }  // namespace eng

@@ -32,6 +32,9 @@ class AudioClip final : public Asset {
   ENG_ASSET(AudioClip)
   AudioClip() = default;
   AudioClip(std::string name, float length, int frequency = 44100, int channels = 2);
+  AudioClip(const AudioClip&) = default;
+  // A clip's length is fixed once made (sources keep it beside their handle to the clip).
+  AudioClip& operator=(const AudioClip&) = delete;
   // An engine-owned clip of the given length in seconds.
   static AudioClip& Create(std::string name, float length, int frequency = 44100, int channels = 2);
   float length() const { return length_; }
@@ -62,14 +65,35 @@ class AudioSource final : public Component {
   bool mute = false;
   bool playOnAwake = true;
   bool ignoreListenerVolume = false;
-  // What a frame reads of a source (the callers' isPlaying and setters, and Advance) shares
-  // one cache line, so a source costs one line per pass rather than one per field.
-  alignas(64) bool loop = false;
+
+ private:
+  // Layout: what a frame reads of a source (the callers' isPlaying and setters, and Advance)
+  // is one cache line: it starts with the clip handle's kept answer (the handle's token, read
+  // only when an object has died, ends the line before), then the settings and the playback
+  // state. The 48 bytes ahead of the handle hold what only a start, a one-shot or the pass's
+  // bookkeeping reads.
+  alignas(64) Transient<WakeSlot> wake_;
+  struct OneShot {
+    Ref<AudioClip> clip;
+    float volumeScale = 1;
+    double remaining = 0;
+    uint64_t startFrame = 0;
+  };
+  Transient<std::vector<OneShot>> oneShots_;
+  float spatialBlend_ = 0;
+  float doppler_ = 1;
+  Ref<AudioClip> clip_;
+
+ public:
+  bool loop = false;
   bool ignoreListenerPause = false;
 
  private:
   float volume_ = 1;
   float pitch_ = 1;
+  // The clip's length, kept with the clip (a clip's length never changes), so a step reads
+  // no line of the clip: it holds while clip_ answers the clip it was taken from.
+  float clipLength_ = 0;
   struct Playback {
     bool playing = false;      // main clip running
     bool scheduled = false;    // waiting for a delayed start
@@ -80,7 +104,6 @@ class AudioSource final : public Component {
     uint64_t startFrame = 0;
   };
   Transient<Playback> play_;
-  Ref<AudioClip> clip_;
 
  public:
   float minDistance = 1;
@@ -92,9 +115,10 @@ class AudioSource final : public Component {
   AudioClip* clip() const { return clip_.get(); }
   void SetClip(AudioClip* c);
   float volume() const { return volume_; }
-  void SetVolume(float v);  // clamped to 0..1
+  // Callers set volume and pitch every frame, mostly to the value already there.
+  void SetVolume(float v) { StoreIfChanged(volume_, Clamp01(v)); }  // clamped to 0..1
   float pitch() const { return pitch_; }
-  void SetPitch(float p);  // clamped to -3..3
+  void SetPitch(float p) { StoreIfChanged(pitch_, Clamp(p, -3.0f, 3.0f)); }  // clamped to -3..3
   float spatialBlend() const { return spatialBlend_; }
   void SetSpatialBlend(float b);  // clamped to 0..1 (0 flat, 1 fully 3-D)
   float dopplerLevel() const { return doppler_; }
@@ -113,7 +137,12 @@ class AudioSource final : public Component {
   // to 0..1); the source's object ("One shot audio") is destroyed when the clip ends. Returns
   // that source; nullptr for no clip.
   static AudioSource* PlayClipAtPoint(AudioClip* clip, const Vec3& position, float volume = 1.0f);
-  bool isPlaying() const;
+  // Inline with the setters: callers ask and set every frame.
+  bool isPlaying() const {
+    const Playback& p = *play_;
+    if (p.paused) return false;
+    return p.playing || p.scheduled || p.hasOneShots;
+  }
   // Position in the main clip (seconds); setting it is clamped to the clip.
   float time() const { return static_cast<float>(play_->time); }
   void SetTime(float t);
@@ -134,17 +163,7 @@ class AudioSource final : public Component {
   bool HasWork() const { return isPlaying(); }
   // Tells the audio system to advance this source again once HasWork may have turned true.
   void Wake();
-  float spatialBlend_ = 0;
-  float doppler_ = 1;
   int priority_ = 128;
-  struct OneShot {
-    Ref<AudioClip> clip;
-    float volumeScale = 1;
-    double remaining = 0;
-    uint64_t startFrame = 0;
-  };
-  Transient<std::vector<OneShot>> oneShots_;
-  Transient<WakeSlot> wake_;
 };
 
 class AudioListener final : public Component {

@@ -3,8 +3,8 @@
 //
 // A system that steps its members each frame (particle systems, audio sources) would otherwise
 // read every member, most of them idle, and with many objects each read is a cache miss. Here a
-// member that may have work is "awake": it sits in one compact array with its join stamp, and
-// the pass visits only those. A member wakes itself whenever its own state may give it work
+// member that may have work is "awake": it sits in one compact array of pointers (its join
+// stamp in a parallel one), and the pass visits only those. A member wakes itself whenever its own state may give it work
 // (Wake), and the pass drops it once its step says it has none left. Members join while they
 // are enabled in an active object and leave on disable or destroy.
 //
@@ -32,23 +32,24 @@ class WakeList {
 
   // Joins (a member already joined keeps its place); wakes it when it has work now.
   void Join(T& item, WakeSlot& slot, bool hasWork) {
-    if (slot.stamp == 0) slot.stamp = ++stamps_;
+    if (slot.stamp == 0) slot.stamp = ++lastStamp_;
     if (hasWork) Wake(item, slot);
   }
 
   void Leave(T& item, WakeSlot& slot) {
     if (slot.awake) {
-      auto drop = [&](std::vector<Entry>& v) {
-        std::erase_if(v, [&](const Entry& e) { return e.item == &item; });
-      };
       if (running_) {
         // The running pass skips it and compacts the array itself.
-        for (Entry& e : awake_)
-          if (e.item == &item) e.item = nullptr;
+        for (T*& e : awake_)
+          if (e == &item) e = nullptr;
       } else {
-        drop(awake_);
+        for (size_t i = awake_.size(); i-- > 0;)
+          if (awake_[i] == &item) {
+            awake_.erase(awake_.begin() + static_cast<std::ptrdiff_t>(i));
+            stamps_.erase(stamps_.begin() + static_cast<std::ptrdiff_t>(i));
+          }
       }
-      drop(pending_);
+      std::erase_if(pending_, [&](const Entry& e) { return e.item == &item; });
     }
     slot.awake = false;
     slot.stamp = 0;
@@ -67,26 +68,34 @@ class WakeList {
   }
 
   // Visits the awake members in join order; step(T&) answers whether the member still has
-  // work. slotOf(T&) gives the member's slot.
-  template <class Step, class SlotOf>
-  void Run(Step&& step, SlotOf&& slotOf) {
+  // work. slotOf(T&) gives the member's slot; lineOf(T&) the address of the cache line a step
+  // reads first (taken without reading the member), fetched a few members ahead.
+  template <class Step, class SlotOf, class LineOf>
+  void Run(Step&& step, SlotOf&& slotOf, LineOf&& lineOf) {
     running_ = true;
     size_t keep = 0;
     const size_t n = awake_.size();
     for (size_t i = 0; i < n; ++i) {
       // The member a few places on is read soon: start fetching it now.
-      if (i + kAhead < n) Prefetch(awake_[i + kAhead].item);
-      T* item = awake_[i].item;
+      if (i + kAhead < n)
+        if (T* ahead = awake_[i + kAhead]) __builtin_prefetch(lineOf(*ahead));
+      T* item = awake_[i];
       if (!item) continue;
       const bool more = step(*item);
-      if (!awake_[i].item) continue;  // it left during its own step
+      if (!awake_[i]) continue;  // it left during its own step
       if (more) {
-        awake_[keep++] = awake_[i];
+        // Stamps move only behind a dropped member, so a pass with no drops reads none.
+        if (keep != i) {
+          awake_[keep] = item;
+          stamps_[keep] = stamps_[i];
+        }
+        ++keep;
       } else {
         slotOf(*item).awake = false;
       }
     }
     awake_.resize(keep);
+    stamps_.resize(keep);
     running_ = false;
     for (const Entry& e : pending_) Insert(e);
     pending_.clear();
@@ -98,19 +107,17 @@ class WakeList {
     T* item;
   };
   static constexpr size_t kAhead = 4;
-  // The first lines of the member, where a component's own fields start.
-  static void Prefetch(const T* item) {
-    const char* p = reinterpret_cast<const char*>(item);
-    for (size_t off = 0; off < std::min<size_t>(sizeof(T), 256); off += 64) __builtin_prefetch(p + off);
-  }
   void Insert(const Entry& e) {
-    auto at = std::upper_bound(awake_.begin(), awake_.end(), e.stamp,
-                               [](uint64_t s, const Entry& x) { return s < x.stamp; });
-    awake_.insert(at, e);
+    const auto at = std::upper_bound(stamps_.begin(), stamps_.end(), e.stamp) - stamps_.begin();
+    stamps_.insert(stamps_.begin() + at, e.stamp);
+    awake_.insert(awake_.begin() + at, e.item);
   }
-  std::vector<Entry> awake_;    // by stamp
+  // The awake members by join stamp, and their stamps apart: a pass reads only the members,
+  // 8 bytes each; the stamps are read to place a woken member and to close gaps.
+  std::vector<T*> awake_;
+  std::vector<uint64_t> stamps_;
   std::vector<Entry> pending_;  // woken while a pass runs
-  uint64_t stamps_ = 0;
+  uint64_t lastStamp_ = 0;
   bool running_ = false;
 };
 

@@ -50,7 +50,8 @@ void RenderSystem::FrameUpdate(float dt) {
         p.Simulate(p.main.useUnscaledTime ? Time::unscaledDeltaTime() : dt);
         return p.HasWork();
       },
-      [](ParticleSystem& p) -> WakeSlot& { return *p.wake_; });
+      [](ParticleSystem& p) -> WakeSlot& { return *p.wake_; },
+      [](ParticleSystem& p) -> const void* { return &*p.sim_; });
 }
 
 Material& RenderSystem::defaultMaterial() {

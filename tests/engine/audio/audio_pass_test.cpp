@@ -169,6 +169,41 @@ TEST_F(AudioPassTest, OneShotsKeepTheirSourcePlayingUntilTheLastEnds) {
   EXPECT_EQ(a.oneShotCount(), 0);
 }
 
+// A step takes the clip's length from the source, not the clip: every way the source's clip
+// changes (another clip, the clip destroyed, a copy of the source) must show in the step.
+TEST_F(AudioPassTest, AStepUsesTheLengthOfTheClipHeldNow) {
+  AudioClip& longClip = AudioClip::Create("long", 4.0f);
+  AudioClip& shortClip = AudioClip::Create("short", 0.375f);
+  AudioSource& a = Make("A", &longClip, true);
+  a.Play();
+  Frames(3, kDt);
+  EXPECT_FLOAT_EQ(a.time(), 0.375f);
+
+  // Another clip: a loop wraps at its length.
+  a.SetClip(&shortClip);
+  a.Play();
+  Frames(5, kDt);
+  EXPECT_FLOAT_EQ(a.time(), 0.25f);
+
+  // A copy holds the same clip and wraps alike.
+  GameObject& copy = eng::Instantiate(a.gameObject());
+  AudioSource& c = *copy.GetComponent<AudioSource>();
+  c.Play();
+  Frames(5, kDt);
+  EXPECT_FLOAT_EQ(c.time(), 0.25f);
+
+  // A clip destroyed under a playing source ends it.
+  AudioClip& doomed = AudioClip::Create("doomed", 4.0f);
+  AudioSource& b = Make("B", &doomed);
+  b.Play();
+  Frames(2, kDt);
+  EXPECT_FLOAT_EQ(b.time(), 0.25f);
+  eng::Destroy(&doomed);
+  Frames(2, kDt);
+  EXPECT_FALSE(b.isPlaying());
+  EXPECT_FLOAT_EQ(b.time(), 0.0f);
+}
+
 // Setters skip a store of the same value; a value that compares equal but differs (the
 // sign of zero) is still stored.
 TEST_F(AudioPassTest, SettersStoreEveryDistinctValue) {
