@@ -41,9 +41,10 @@ inline const Vec3 left{-1, 0, 0};
 inline Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
 
 // --- scalar helpers ---
-float Clamp(float v, float lo, float hi);
-int Clamp(int v, int lo, int hi);
-float Clamp01(float v);
+// Inline: called many times a frame by nearly every component.
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t);          // t clamped to 0..1
 float LerpUnclamped(float a, float b, float t);
 float InverseLerp(float a, float b, float v);   // clamped to 0..1; 0 when a == b
