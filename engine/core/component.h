@@ -344,7 +344,16 @@ inline uint64_t Transform::poseVersion() const { return checked_ == s_poseStamp 
 // pose saves the walk.
 inline Vec3 Transform::position() const { return parent_ ? RefreshPosition() : localPosition_; }
 inline Quat Transform::rotation() const { return parent_ ? RefreshRotation() : localRotation_; }
-inline Vec3 Transform::lossyScale() const { return Kept(kScaleValid) ? worldScale_ : RefreshScale(); }
+// A unit scale gives back its parent's world scale bit for bit, so those levels are passed
+// without reading their kept scale.
+inline Vec3 Transform::lossyScale() const {
+  const Transform* t = this;
+  while (t->unitScale_) {
+    t = t->parent_;
+    if (!t) return Vec3(1);
+  }
+  return t->Kept(kScaleValid) ? t->worldScale_ : t->RefreshScale();
+}
 
 class GameObject final : public Object {
  public:
