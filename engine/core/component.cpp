@@ -115,16 +115,22 @@ void Transform::Revalidate() const {
   }
 }
 Vec3 Transform::RefreshPosition() const {
+  if (NearRoot()) return parent_->TransformPoint(localPosition_);
+  if (Kept(kPositionValid)) return worldPosition_;
   Revalidate();
   if (valid_ & kPositionValid) return worldPosition_;
-  worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  worldPosition_ = parent_->TransformPoint(localPosition_);
   valid_ |= kPositionValid;
   return worldPosition_;
 }
 Quat Transform::RefreshRotation() const {
+  const Transform* p = parent_;
+  if (!p->parent_) return p->localRotation_ * localRotation_;
+  if (!p->parent_->parent_) return (p->parent_->localRotation_ * p->localRotation_) * localRotation_;
+  if (Kept(kRotationValid)) return worldRotation_;
   Revalidate();
   if (valid_ & kRotationValid) return worldRotation_;
-  worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  worldRotation_ = p->rotation() * localRotation_;
   valid_ |= kRotationValid;
   return worldRotation_;
 }

@@ -323,8 +323,11 @@ class Transform final : public Component {
   void MarkDirty();
   void Stamp() { stamp_ = ++s_poseStamp; }
   uint64_t RefreshVersion() const;
+  // Below a parent: position and rotation.
   Vec3 RefreshPosition() const;
   Quat RefreshRotation() const;
+  // The parent is the root or its child: a walk up from here is at most two levels.
+  bool NearRoot() const { return !parent_->parent_ || !parent_->parent_->parent_; }
   Vec3 RefreshScale() const;
   // The kept world pose (the bit's part of it) still holds.
   bool Kept(uint8_t bit) const { return checked_ == s_poseStamp && (valid_ & bit) && keptAt_ == version_; }
@@ -362,9 +365,21 @@ class Transform final : public Component {
 };
 
 inline uint64_t Transform::poseVersion() const { return checked_ == s_poseStamp ? version_ : RefreshVersion(); }
-inline Vec3 Transform::position() const { return Kept(kPositionValid) ? worldPosition_ : RefreshPosition(); }
-inline Quat Transform::rotation() const { return Kept(kRotationValid) ? worldRotation_ : RefreshRotation(); }
-inline Vec3 Transform::lossyScale() const { return Kept(kScaleValid) ? worldScale_ : RefreshScale(); }
+// A root's world pose is its local one; near the root the pose is worked out from the local
+// poses, as a walk would, without reading the kept one (its cache line); deeper down the kept
+// pose saves the walk.
+inline Vec3 Transform::position() const { return parent_ ? RefreshPosition() : localPosition_; }
+inline Quat Transform::rotation() const { return parent_ ? RefreshRotation() : localRotation_; }
+// A unit scale gives back its parent's world scale bit for bit, so those levels are passed
+// without reading their kept scale.
+inline Vec3 Transform::lossyScale() const {
+  const Transform* t = this;
+  while (t->unitScale_) {
+    t = t->parent_;
+    if (!t) return Vec3(1);
+  }
+  return t->Kept(kScaleValid) ? t->worldScale_ : t->RefreshScale();
+}
 
 class GameObject final : public Object {
  public:

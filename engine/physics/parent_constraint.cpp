@@ -25,7 +25,7 @@ void ParentConstraint::OnDisable() {
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {
   Entry e;
-  e.source = s;
+  e.Set(s);
   sources_.push_back(e);
   return sourceCount() - 1;
 }
@@ -35,18 +35,18 @@ void ParentConstraint::RemoveSource(int i) {
 }
 
 ConstraintSource ParentConstraint::GetSource(int i) const {
-  return i >= 0 && i < sourceCount() ? sources_[i].source : ConstraintSource{};
+  return i >= 0 && i < sourceCount() ? sources_[i].source() : ConstraintSource{};
 }
 
 void ParentConstraint::SetSource(int i, const ConstraintSource& s) {
-  if (i >= 0 && i < sourceCount()) sources_[i].source = s;
+  if (i >= 0 && i < sourceCount()) sources_[i].Set(s);
 }
 
 void ParentConstraint::SetSources(const std::vector<ConstraintSource>& s) {
   std::vector<Entry> next;
   for (size_t i = 0; i < s.size(); ++i) {
     Entry e = i < sources_.size() ? sources_[i] : Entry{};
-    e.source = s[i];
+    e.Set(s[i]);
     next.push_back(e);
   }
   sources_ = std::move(next);
@@ -85,8 +85,7 @@ const Quat& ParentConstraint::EulerMemo::Of(const Vec3& e) {
 
 void ParentConstraint::Apply() {
   if (!constraintActive || !isActiveAndEnabled()) return;
-  if (!self_.t) self_.t = &transform();
-  Transform& t = *self_.t;
+  Transform& t = transform();
   // Rest pose in world space.
   Vec3 restPos = translationAtRest;
   Quat restRot = std::memcmp(&rotationAtRest, &kNoAngles, sizeof kNoAngles) == 0 ? kNoRotation
@@ -100,9 +99,9 @@ void ParentConstraint::Apply() {
   Quat rot = QuatIdentity();
   bool first = true;
   for (Entry& e : sources_) {
-    Transform* s = e.source.sourceTransform.get();
-    if (!s || e.source.weight <= 0) continue;
-    float w = e.source.weight;
+    Transform* s = e.sourceTransform.get();
+    if (!s || e.weight <= 0) continue;
+    float w = e.weight;
     Vec3 sp = s->TransformPoint(e.translationOffset);
     Quat sr = s->rotation() * e.offsetRotation;
     total += w;

@@ -25,7 +25,10 @@ struct ConstraintSource {
   float weight = 1;
 };
 
-class ParentConstraint final : public Component {
+// Aligned so the frame's pass reads two of its cache lines: the component base's last one,
+// with constraintActive and weight, and the next, with the axes, the rest pose and the
+// sources' storage.
+class alignas(64) ParentConstraint final : public Component {
   ENG_COMPONENT(ParentConstraint)
   bool constraintActive = true;
   bool locked = true;  // scene data; offsets are never recomputed by this implementation
@@ -62,23 +65,21 @@ class ParentConstraint final : public Component {
     bool valid = false;
     const Quat& Of(const Vec3& e);
   };
-  // One cache line per source: Apply reads all of it every frame. The offset's quaternion is
+  // What Apply reads of a source fills exactly one cache line (the euler angles the offset's
+  // quaternion came from are kept after it, for GetRotationOffset). The offset's quaternion is
   // worked out whenever the offset is set (only SetRotationOffset sets it).
   struct alignas(64) Entry {
-    ConstraintSource source;
+    Ref<Transform> sourceTransform;
+    float weight = 1;
     Vec3 translationOffset{0};
-    Vec3 rotationOffset{0};
     Quat offsetRotation = FromEuler(Vec3(0));
+    Vec3 rotationOffset{0};
+    ConstraintSource source() const { return {sourceTransform, weight}; }
+    void Set(const ConstraintSource& s) {
+      sourceTransform = s.sourceTransform;
+      weight = s.weight;
+    }
   };
-  // The constrained object's transform, found once (a component never changes object) and
-  // kept beside the fields Apply reads; a copy finds its own.
-  struct SelfTransform {
-    Transform* t = nullptr;
-    SelfTransform() = default;
-    SelfTransform(const SelfTransform&) {}
-    SelfTransform& operator=(const SelfTransform&) { return *this; }
-  };
-  SelfTransform self_;
   std::vector<Entry> sources_;
   EulerMemo restRotation_;
 };

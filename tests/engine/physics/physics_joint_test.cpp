@@ -154,6 +154,48 @@ TEST_F(JointTest, ParentConstraintRestRotationFollowsEachChange) {
   }
 }
 
+// Sources edited after the start: each setter reaches what Apply reads, a new source list keeps
+// the offsets of the places it reuses, and the getters give back what was set.
+TEST_F(JointTest, ParentConstraintSourcesFollowEveryEdit) {
+  auto& a = GameObject::Create("A");
+  a.transform().SetPosition(Vec3(1, 0, 0));
+  auto& b = GameObject::Create("B");
+  b.transform().SetPosition(Vec3(0, 0, 10));
+  b.transform().SetRotation(FromEuler(0, 90, 0));
+  auto& follower = GameObject::Create("Follower");
+  auto& pc = follower.AddComponentWith<ParentConstraint>([&](ParentConstraint& c) {
+    c.AddSource(ConstraintSource{&a.transform(), 1});
+    c.SetTranslationOffset(0, Vec3(0, 2, 0));
+    c.SetRotationOffset(0, Vec3(0, 0, 30));
+  });
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(1, 2, 0)), 0, 1e-4f);
+  EXPECT_LT(Angle(follower.transform().rotation(), FromEuler(0, 0, 30)), 0.01f);
+
+  pc.SetSource(0, ConstraintSource{&b.transform(), 0.5f});
+  Frame();
+  EXPECT_EQ(pc.GetSource(0).sourceTransform.get(), &b.transform());
+  EXPECT_EQ(pc.GetSource(0).weight, 0.5f);
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(0, 2, 10)), 0, 1e-4f) << "offset kept";
+  EXPECT_LT(Angle(follower.transform().rotation(), b.transform().rotation() * FromEuler(0, 0, 30)), 0.01f);
+
+  // Back to A in the first place, B added behind it with no offsets: an even blend.
+  pc.SetSources({ConstraintSource{&a.transform(), 1}, ConstraintSource{&b.transform(), 1}});
+  Frame();
+  ASSERT_EQ(pc.sourceCount(), 2);
+  EXPECT_EQ(pc.GetTranslationOffset(0), Vec3(0, 2, 0));
+  EXPECT_EQ(pc.GetRotationOffset(0), Vec3(0, 0, 30));
+  EXPECT_EQ(pc.GetTranslationOffset(1), Vec3(0));
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(0.5f, 1, 5)), 0, 1e-4f);
+
+  pc.SetSource(0, ConstraintSource{&a.transform(), 0});
+  Frame();
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(0, 0, 10)), 0, 1e-4f) << "a weightless source counts for nothing";
+  pc.RemoveSource(1);
+  pc.SetSource(0, ConstraintSource{&a.transform(), 1});
+  Frame();
+  EXPECT_NEAR(Distance(follower.transform().position(), Vec3(1, 2, 0)), 0, 1e-4f);
+}
+
 // A copy of a constraint that has run moves its own object, never the original's.
 TEST_F(JointTest, ACopiedParentConstraintMovesItsOwnObject) {
   auto& src = GameObject::Create("Source");
