@@ -115,14 +115,14 @@ class Motrel_MainComponent : public eng::Component {
   // most used first (those one pass asks for side by side): a frame's look-ups read a few
   // lines of the controller and nothing else.
   eng::Transient<eng::Ref<Motrel_Lights>> _lights;  // asked by every lamp in each frame
-  eng::Transient<eng::Ref<Motrel_Input>> _inputs;   // by the input sources in each frame
   eng::Transient<eng::Ref<Motrel_Engine>> _engine;  // these three by each wheel in each step
   eng::Transient<eng::Ref<Motrel_Gearbox>> _gearbox;
   eng::Transient<eng::Ref<eng::Rigidbody>> _rigid;
   eng::Transient<eng::Ref<Motrel_Axles>> _axles;
+  eng::Transient<eng::Ref<Motrel_Differential>> _differential;
   eng::Transient<std::vector<eng::Ref<Motrel_WheelCollider>>> _allWheelColliders;
   eng::Transient<eng::Ref<Motrel_OtherAddons>> _otherAddons;
-  eng::Transient<eng::Ref<Motrel_Differential>> _differential;
+  eng::Transient<eng::Ref<Motrel_Input>> _inputs;
   eng::Transient<eng::Ref<Motrel_Stability>> _stability;
   eng::Transient<eng::Ref<Motrel_Clutch>> _clutch;
   eng::Transient<std::vector<eng::Ref<Motrel_Differential>>> _differentials;
