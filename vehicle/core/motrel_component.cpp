@@ -93,19 +93,27 @@ Motrel_SceneManager* Motrel_Component::MotrelSceneManager() {
   return r.get();
 }
 
-void Motrel_Component::SetCarController(Motrel_CarController* c) { *carController_ = c; }
+void Motrel_Component::SetCarController(Motrel_CarController* c) {
+  handles().carController = c;
+  owner_->Clear();
+}
 
-Motrel_CarController* Motrel_Component::KnownCarController() const { return carController_->get(); }
+Motrel_CarController* Motrel_Component::KnownCarController() const {
+  if (Motrel_CarController* known = owner_->Get()) return known;
+  return *handles_ ? (*handles_)->carController.get() : nullptr;
+}
 
 Motrel_CarController* Motrel_Component::CarController() {
-  if (Motrel_CarController* known = carController_->get()) [[likely]]
-    return known;
-  // A search that found none runs again on the next call.
-  if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
-    *carController_ = found;
-    Register(found, *this);
-  }
-  return carController_->get();
+  if (Motrel_CarController* known = owner_->Get()) return known;
+  eng::Ref<Motrel_CarController>& r = handles().carController;
+  if (!r)
+    if (auto* found = GetComponentInParent<Motrel_CarController>(true)) {
+      r = found;
+      Register(found, *this);
+    }
+  // Only a controller found is kept: a search that found none runs again on the next call.
+  if (Motrel_CarController* c = r.get()) owner_->Set(c);
+  return r.get();
 }
 
 void Motrel_Component::Initialize(Motrel_CarController* controller) {

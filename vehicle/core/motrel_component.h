@@ -32,6 +32,25 @@ inline constexpr int Part = -10;
 inline constexpr int Controller = 0;
 }  // namespace MotrelOrder
 
+// A raw pointer to an object, read from its handle while eng::g_objectDeaths stood at N, still
+// points to the same live object while the count is N: the per-frame look-ups keep such
+// pointers beside the data their callers read anyway, on the objects' first lines.
+inline uint64_t Motrel_ObjectDeaths() { return eng::g_objectDeaths.load(std::memory_order_acquire); }
+
+// A pointer read from a handle, with the count it was read at.
+template <class T>
+struct Motrel_RawCache {
+  T* ptr = nullptr;
+  uint64_t at = 0;
+  // The pointer while it still holds; null when it must be read from the handle again.
+  T* Get() const { return at == Motrel_ObjectDeaths() ? ptr : nullptr; }
+  void Set(T* p) {
+    ptr = p;
+    at = Motrel_ObjectDeaths();
+  }
+  void Clear() { at = 0; }
+};
+
 class IMotrel_Component {
  public:
   virtual ~IMotrel_Component() = default;
@@ -69,18 +88,19 @@ class Motrel_Component : public eng::Component, public IMotrel_Component {
   // Puts the part into the controller's slot for its kind (see the .cpp for the table).
   void Register(Motrel_CarController* controller, Motrel_Component& component);
 
-  // The asset handles, kept out of line (read at start-up, seldom in a frame).
+  // The handles, kept out of line so that a part's own fields start on the line of the
+  // controller pointer every frame reads.
   struct Handles {
     eng::Ref<Motrel_Settings> settings;
     eng::Ref<Motrel_GroundMaterials> groundMaterials;
     eng::Ref<Motrel_ChangableWheels> changableWheels;
     eng::Ref<Motrel_SceneManager> sceneManager;
+    eng::Ref<Motrel_CarController> carController;
   };
   Handles& handles();
 
  private:
-  // First: every frame reads it.
-  eng::Transient<eng::Ref<Motrel_CarController>> carController_;
+  eng::Transient<Motrel_RawCache<Motrel_CarController>> owner_;
   eng::Transient<std::unique_ptr<Handles>> handles_;
 };
 

@@ -62,17 +62,31 @@ Motrel_Settings* Motrel_MainComponent::MotrelSettings() {
 }
 
 
+void Motrel_MainComponent::ValidateRaw() {
+  if (*rawAt_ == Motrel_ObjectDeaths()) return;
+  *rawAt_ = Motrel_ObjectDeaths();
+  *rawSelf_ = nullptr;
+  rawPart_->fill(nullptr);
+  rawWheels_->clear();
+  rawDifferentials_->clear();
+}
+
 template <class T>
-T* Motrel_MainComponent::Part(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing) {
+T* Motrel_MainComponent::Part(int hot, eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing) {
   static_assert(std::is_base_of_v<Motrel_Component, T>);
-  return ChildPart(slot, missing, transform());
+  ValidateRaw();
+  if (Motrel_Component* known = (*rawPart_)[hot]) return static_cast<T*>(known);
+  T* found = ChildPart(slot, missing, transform());
+  (*rawPart_)[hot] = found;
+  return found;
 }
 
 Motrel_CarController* Motrel_MainComponent::CarController() {
-  if (Motrel_CarController* known = _carController->get()) [[likely]]
-    return known;
-  *_carController = GetComponent<Motrel_CarController>();
-  return _carController->get();
+  ValidateRaw();
+  if (Motrel_CarController* known = *rawSelf_) return known;
+  if (!*_carController) *_carController = GetComponent<Motrel_CarController>();
+  *rawSelf_ = _carController->get();
+  return *rawSelf_;
 }
 eng::Rigidbody* Motrel_MainComponent::Rigid() {
   if (eng::Rigidbody* known = _rigid->get()) return known;
@@ -80,54 +94,68 @@ eng::Rigidbody* Motrel_MainComponent::Rigid() {
   return _rigid->get();
 }
 
-// index: the look-up's search memo.
-#define MOTREL_PART(Type, Name, field, index)                                            \
-  Type* Motrel_MainComponent::Name() { return Part(field, partMissing_[index]); }      \
-  void Motrel_MainComponent::Set##Name(Type* v) { *field = v; }
+// index: the look-up's search memo; hot: its place among the raw copies.
+#define MOTREL_PART(Type, Name, field, index, hot)                                                   \
+  Type* Motrel_MainComponent::Name() { return Part(hot, field, partMissing_[index]); }             \
+  void Motrel_MainComponent::Set##Name(Type* v) {                                                  \
+    *field = v;                                                                                    \
+    (*rawPart_)[hot] = nullptr;                                                                    \
+  }
 
-MOTREL_PART(Motrel_Engine, Engine, _engine, 0)
-MOTREL_PART(Motrel_Clutch, Clutch, _clutch, 1)
-MOTREL_PART(Motrel_Gearbox, Gearbox, _gearbox, 2)
-MOTREL_PART(Motrel_Differential, Differential, _differential, 3)
-MOTREL_PART(Motrel_Axles, AxleManager, _axles, 4)
-MOTREL_PART(Motrel_AeroDynamics, AeroDynamics, _aero, 5)
-MOTREL_PART(Motrel_Input, Inputs, _inputs, 6)
-MOTREL_PART(Motrel_Audio, Audio, _audio, 7)
-MOTREL_PART(Motrel_Lights, Lights, _lights, 8)
-MOTREL_PART(Motrel_Stability, Stability, _stability, 9)
-MOTREL_PART(Motrel_Damage, Damage, _damage, 10)
-MOTREL_PART(Motrel_Particles, Particles, _particles, 11)
-MOTREL_PART(Motrel_Customizer, Customizer, _customizer, 12)
-MOTREL_PART(Motrel_Lod, LOD, _LOD, 13)
-MOTREL_PART(Motrel_OtherAddons, OtherAddonsManager, _otherAddons, 14)
+MOTREL_PART(Motrel_Engine, Engine, _engine, 0, 0)
+MOTREL_PART(Motrel_Clutch, Clutch, _clutch, 1, 7)
+MOTREL_PART(Motrel_Gearbox, Gearbox, _gearbox, 2, 1)
+MOTREL_PART(Motrel_Differential, Differential, _differential, 3, 8)
+MOTREL_PART(Motrel_Axles, AxleManager, _axles, 4, 2)
+MOTREL_PART(Motrel_AeroDynamics, AeroDynamics, _aero, 5, 9)
+MOTREL_PART(Motrel_Input, Inputs, _inputs, 6, 3)
+MOTREL_PART(Motrel_Audio, Audio, _audio, 7, 10)
+MOTREL_PART(Motrel_Lights, Lights, _lights, 8, 4)
+MOTREL_PART(Motrel_Stability, Stability, _stability, 9, 6)
+MOTREL_PART(Motrel_Damage, Damage, _damage, 10, 11)
+MOTREL_PART(Motrel_Particles, Particles, _particles, 11, 12)
+MOTREL_PART(Motrel_Customizer, Customizer, _customizer, 12, 13)
+MOTREL_PART(Motrel_Lod, LOD, _LOD, 13, 14)
+MOTREL_PART(Motrel_OtherAddons, OtherAddonsManager, _otherAddons, 14, 5)
 #undef MOTREL_PART
 
-void Motrel_MainComponent::SetCarController(Motrel_CarController* v) { *_carController = v; }
+void Motrel_MainComponent::SetCarController(Motrel_CarController* v) {
+  *_carController = v;
+  *rawSelf_ = nullptr;
+}
 void Motrel_MainComponent::SetRigid(eng::Rigidbody* v) { *_rigid = v; }
 
 std::vector<Motrel_Differential*> Motrel_MainComponent::Differentials() {
+  ValidateRaw();
+  if (!rawDifferentials_->empty()) return *rawDifferentials_;
   auto live = Live(*_differentials);
   if (live.empty()) {
     live = GetComponentsInChildren<Motrel_Differential>(true);
     *_differentials = Refs(live);
   }
-  // An empty list is searched for again on the next call.
+  // An empty list is not kept: it is searched for again on the next call.
+  *rawDifferentials_ = live;
   return live;
 }
 void Motrel_MainComponent::SetDifferentials(const std::vector<Motrel_Differential*>& v) {
   *_differentials = Refs(v);
+  rawDifferentials_->clear();
 }
 
 std::vector<Motrel_WheelCollider*> Motrel_MainComponent::AllWheelColliders() {
+  ValidateRaw();
+  if (!rawWheels_->empty()) return *rawWheels_;
   auto live = Live(*_allWheelColliders);
   if (live.empty()) {
     live = GetComponentsInChildren<Motrel_WheelCollider>(true);
     *_allWheelColliders = Refs(live);
   }
+  *rawWheels_ = live;
   return live;
 }
 void Motrel_MainComponent::SetAllWheelColliders(const std::vector<Motrel_WheelCollider*>& v) {
   *_allWheelColliders = Refs(v);
+  rawWheels_->clear();
 }
 
 void Motrel_MainComponent::ComputeAxles() {
@@ -199,22 +227,14 @@ std::vector<Motrel_Axle*> Motrel_MainComponent::HandbrakedAxles() {
 }
 
 int Motrel_MainComponent::ActiveDifferentials() {
-  // The live differentials in list order, as Differentials() gives them, read from the kept
-  // handles without a copy; with none live, Differentials() searches first.
-  auto count = [this](bool& anyLive) {
-    int n = 0;
-    for (const eng::Ref<Motrel_Differential>& r : *_differentials)
-      if (Motrel_Differential* d = r.get()) {
-        anyLive = true;
-        if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
-      }
-    return n;
-  };
-  bool anyLive = false;
-  const int n = count(anyLive);
-  if (anyLive) return n;
-  Differentials();
-  return count(anyLive);
+  // The live differentials in list order, as Differentials() gives them; the kept raw list
+  // serves without a copy.
+  ValidateRaw();
+  if (rawDifferentials_->empty()) Differentials();
+  int n = 0;
+  for (Motrel_Differential* d : *rawDifferentials_)
+    if (d->isActiveAndEnabled() && d->connectedAxle) ++n;
+  return n;
 }
 
 eng::Vec3 Motrel_MainComponent::CenterPosition() {

@@ -6,6 +6,7 @@
 // its own child). Each cached look-up keeps the first non-null result and is searched again
 // while empty, once objects or components have changed since the last search; each has a
 // setter that stores a value.
+#include <array>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -110,40 +111,52 @@ class Motrel_MainComponent : public eng::Component {
 
   void Awake() override;
 
-  // Slots that parts fill when they register (through the setters). A handle answers from its
-  // own bytes while no object has died, so the slots a frame reads come first in the object,
-  // most used first (those one pass asks for side by side): a frame's look-ups read a few
-  // lines of the controller and nothing else.
-  eng::Transient<eng::Ref<Motrel_Lights>> _lights;  // asked by every lamp in each frame
-  eng::Transient<eng::Ref<Motrel_Engine>> _engine;  // these three by each wheel in each step
-  eng::Transient<eng::Ref<Motrel_Gearbox>> _gearbox;
-  eng::Transient<eng::Ref<eng::Rigidbody>> _rigid;
-  eng::Transient<eng::Ref<Motrel_Axles>> _axles;
-  eng::Transient<eng::Ref<Motrel_Differential>> _differential;
-  eng::Transient<std::vector<eng::Ref<Motrel_WheelCollider>>> _allWheelColliders;
-  eng::Transient<eng::Ref<Motrel_OtherAddons>> _otherAddons;
-  eng::Transient<eng::Ref<Motrel_Input>> _inputs;
-  eng::Transient<eng::Ref<Motrel_Stability>> _stability;
-  eng::Transient<eng::Ref<Motrel_Clutch>> _clutch;
-  eng::Transient<std::vector<eng::Ref<Motrel_Differential>>> _differentials;
-  eng::Transient<eng::Ref<Motrel_Axle>> _axleFront, _axleRear;
-  eng::Transient<eng::Ref<Motrel_CarController>> _carController;
-  eng::Transient<eng::Ref<Motrel_AeroDynamics>> _aero;
-  eng::Transient<eng::Ref<Motrel_Audio>> _audio;
-  eng::Transient<eng::Ref<Motrel_Damage>> _damage;
-  eng::Transient<eng::Ref<Motrel_Particles>> _particles;
-  eng::Transient<eng::Ref<Motrel_Customizer>> _customizer;
-  eng::Transient<eng::Ref<Motrel_Lod>> _LOD;
-  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
-  eng::Transient<eng::Ref<eng::Transform>> _centerPosition;
+ private:
+  // Raw copies of the look-ups' results, trusted while the count of object deaths stands
+  // where it stood when they were taken (see ValidateRaw); a null part means "read the slot".
+  // First in the object, most used first, so that a frame's look-ups read a line or two of the
+  // controller instead of each slot's handle and each part's shared token.
+  eng::Transient<uint64_t> rawAt_;
+  eng::Transient<Motrel_CarController*> rawSelf_;
+  eng::Transient<std::array<Motrel_Component*, 15>> rawPart_;
+  eng::Transient<std::vector<Motrel_WheelCollider*>> rawWheels_;
+  eng::Transient<std::vector<Motrel_Differential*>> rawDifferentials_;
 
+ public:
   // Every part and upgrade part found at creation.
   std::vector<eng::Ref<Motrel_Component>>& components() { return *components_; }
   std::vector<eng::Ref<Motrel_UpgradeComponent>>& upgradeComponents() { return *upgradeComponents_; }
 
+  // Slots that parts fill when they register (through the setters, which keep the raw copies
+  // below true).
+  eng::Transient<eng::Ref<Motrel_Settings>> _MotrelSettings;
+  eng::Transient<eng::Ref<Motrel_CarController>> _carController;
+  eng::Transient<eng::Ref<eng::Rigidbody>> _rigid;
+  eng::Transient<eng::Ref<Motrel_Input>> _inputs;
+  eng::Transient<eng::Ref<Motrel_Engine>> _engine;
+  eng::Transient<eng::Ref<Motrel_Clutch>> _clutch;
+  eng::Transient<eng::Ref<Motrel_Gearbox>> _gearbox;
+  eng::Transient<eng::Ref<Motrel_Differential>> _differential;
+  eng::Transient<std::vector<eng::Ref<Motrel_Differential>>> _differentials;
+  eng::Transient<eng::Ref<Motrel_Axles>> _axles;
+  eng::Transient<eng::Ref<Motrel_Axle>> _axleFront, _axleRear;
+  eng::Transient<eng::Ref<Motrel_AeroDynamics>> _aero;
+  eng::Transient<eng::Ref<Motrel_Audio>> _audio;
+  eng::Transient<eng::Ref<Motrel_Lights>> _lights;
+  eng::Transient<eng::Ref<Motrel_Stability>> _stability;
+  eng::Transient<eng::Ref<Motrel_Damage>> _damage;
+  eng::Transient<eng::Ref<Motrel_Particles>> _particles;
+  eng::Transient<eng::Ref<Motrel_OtherAddons>> _otherAddons;
+  eng::Transient<eng::Ref<Motrel_Customizer>> _customizer;
+  eng::Transient<eng::Ref<Motrel_Lod>> _LOD;
+  eng::Transient<std::vector<eng::Ref<Motrel_WheelCollider>>> _allWheelColliders;
+  eng::Transient<eng::Ref<eng::Transform>> _centerPosition;
+
  private:
+  // Clears the raw copies when a part or controller has been destroyed since they were taken.
+  void ValidateRaw();
   template <class T>
-  T* Part(eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing);
+  T* Part(int hot, eng::Transient<eng::Ref<T>>& slot, eng::NotFoundMemo& missing);
   std::vector<Motrel_Axle*> AxlesWhere(bool (*pick)(const Motrel_Axle&));
   void ComputeAxles();
   // The axles ComputeAxles keeps (both null when there are none to tell apart).

@@ -2,6 +2,8 @@
 // The add-on hub: a child of the vehicle whose direct children carry the optional add-ons.
 // Each accessor answers its cache and, while the cache is empty, looks again among the hub's
 // direct children; each setter overwrites the cache.
+#include <array>
+
 #include "vehicle/core/motrel_component.h"
 
 class Motrel_Nos;
@@ -46,21 +48,26 @@ class Motrel_OtherAddons : public Motrel_Component {
   void SetFuelTank(Motrel_FuelTank* v);
   void SetBodyTilt(Motrel_BodyTilt* v);
 
-  // Slots, written by the add-ons' registration through the setters. A handle answers from
-  // its own bytes while no object has died: the slots a step reads come first, most used first.
+ private:
+  // Raw copies of the slots below, trusted while the count of object deaths stands where it
+  // stood when taken; a null one means "read the slot". First in the object, most used first,
+  // so that a step's look-ups read one line instead of each slot's handle and shared token.
+  eng::Transient<uint64_t> rawAt_;
+  eng::Transient<std::array<Motrel_Component*, 11>> raw_;
+  template <class T>
+  T* Cached(int hot, eng::Transient<eng::Ref<T>>& slot);
+
+ public:
+  // Write through the setters, which keep the raw copies true.
   eng::Transient<eng::Ref<Motrel_Nos>> _nos;
+  eng::Transient<eng::Ref<Motrel_Visual_Dashboard>> _dashboard;
+  eng::Transient<eng::Ref<Motrel_ExteriorCameras>> _exteriorCameras;
   eng::Transient<eng::Ref<Motrel_Exhausts>> _exhausts;
-  eng::Transient<eng::Ref<Motrel_WheelBlur>> _wheelBlur;
-  eng::Transient<eng::Ref<Motrel_Limiter>> _limiter;
-  eng::Transient<eng::Ref<Motrel_FuelTank>> _fuelTank;
-  eng::Transient<eng::Ref<Motrel_BodyTilt>> _bodyTilt;
   eng::Transient<eng::Ref<Motrel_AI>> _AI;
   eng::Transient<eng::Ref<Motrel_Recorder>> _recorder;
   eng::Transient<eng::Ref<Motrel_TrailerAttacher>> _trailerAttacher;
-  eng::Transient<eng::Ref<Motrel_Visual_Dashboard>> _dashboard;
-  eng::Transient<eng::Ref<Motrel_ExteriorCameras>> _exteriorCameras;
-
- private:
-  template <class T>
-  T* Cached(eng::Transient<eng::Ref<T>>& slot);
+  eng::Transient<eng::Ref<Motrel_Limiter>> _limiter;
+  eng::Transient<eng::Ref<Motrel_WheelBlur>> _wheelBlur;
+  eng::Transient<eng::Ref<Motrel_FuelTank>> _fuelTank;
+  eng::Transient<eng::Ref<Motrel_BodyTilt>> _bodyTilt;
 };

@@ -35,29 +35,37 @@ std::vector<Motrel_Axle*> Motrel_Axles::AxleList() {
 // --- Motrel_OtherAddons ---
 
 template <class T>
-T* Motrel_OtherAddons::Cached(eng::Transient<eng::Ref<T>>& slot) {
+T* Motrel_OtherAddons::Cached(int hot, eng::Transient<eng::Ref<T>>& slot) {
   static_assert(std::is_base_of_v<Motrel_Component, T>);
-  if (T* known = slot->get()) [[likely]]
-    return known;
-  *slot = Motrel_TryGetComponentInChildren::Get<T>(transform());
+  if (*rawAt_ != Motrel_ObjectDeaths()) {
+    *rawAt_ = Motrel_ObjectDeaths();
+    raw_->fill(nullptr);
+  }
+  if (Motrel_Component* known = (*raw_)[hot]) return static_cast<T*>(known);
+  if (!*slot) *slot = Motrel_TryGetComponentInChildren::Get<T>(transform());
+  (*raw_)[hot] = slot->get();
   return slot->get();
 }
 
-#define MOTREL_ADDON(Type, Name, field)                                        \
-  Type* Motrel_OtherAddons::Name() { return Cached(field); }                   \
-  void Motrel_OtherAddons::Set##Name(Type* v) { *field = v; }
+// hot: the look-up's place among the raw copies.
+#define MOTREL_ADDON(Type, Name, field, hot)                                 \
+  Type* Motrel_OtherAddons::Name() { return Cached(hot, field); }            \
+  void Motrel_OtherAddons::Set##Name(Type* v) {                              \
+    *field = v;                                                              \
+    (*raw_)[hot] = nullptr;                                                  \
+  }
 
-MOTREL_ADDON(Motrel_Nos, Nos, _nos)
-MOTREL_ADDON(Motrel_Visual_Dashboard, Dashboard, _dashboard)
-MOTREL_ADDON(Motrel_ExteriorCameras, ExteriorCameras, _exteriorCameras)
-MOTREL_ADDON(Motrel_Exhausts, Exhausts, _exhausts)
-MOTREL_ADDON(Motrel_AI, AI, _AI)
-MOTREL_ADDON(Motrel_Recorder, Recorder, _recorder)
-MOTREL_ADDON(Motrel_TrailerAttacher, TrailAttacher, _trailerAttacher)
-MOTREL_ADDON(Motrel_Limiter, Limiter, _limiter)
-MOTREL_ADDON(Motrel_WheelBlur, WheelBlur, _wheelBlur)
-MOTREL_ADDON(Motrel_FuelTank, FuelTank, _fuelTank)
-MOTREL_ADDON(Motrel_BodyTilt, BodyTilt, _bodyTilt)
+MOTREL_ADDON(Motrel_Nos, Nos, _nos, 0)
+MOTREL_ADDON(Motrel_Visual_Dashboard, Dashboard, _dashboard, 9)
+MOTREL_ADDON(Motrel_ExteriorCameras, ExteriorCameras, _exteriorCameras, 10)
+MOTREL_ADDON(Motrel_Exhausts, Exhausts, _exhausts, 1)
+MOTREL_ADDON(Motrel_AI, AI, _AI, 6)
+MOTREL_ADDON(Motrel_Recorder, Recorder, _recorder, 7)
+MOTREL_ADDON(Motrel_TrailerAttacher, TrailAttacher, _trailerAttacher, 8)
+MOTREL_ADDON(Motrel_Limiter, Limiter, _limiter, 3)
+MOTREL_ADDON(Motrel_WheelBlur, WheelBlur, _wheelBlur, 2)
+MOTREL_ADDON(Motrel_FuelTank, FuelTank, _fuelTank, 4)
+MOTREL_ADDON(Motrel_BodyTilt, BodyTilt, _bodyTilt, 5)
 #undef MOTREL_ADDON
 
 // --- Motrel_InputActions ---
