@@ -49,10 +49,12 @@ class Motrel_DetachablePart : public Motrel_Component {
   Motrel_DetachablePart(const Motrel_DetachablePart&) = default;
 
   DetachablePartType partType = DetachablePartType::Hood;
+  // What each frame's check reads (broken, strength, loosePoint, the torque) sits together.
   float strength = 100;
   float orgStrength = 100;
   bool lockAtStart = true;
   bool isDetachable = true;
+  bool broken = false;
   int loosePoint = 50;
   int detachPoint = 0;
   float deactiveAfterSeconds = 5;
@@ -63,7 +65,6 @@ class Motrel_DetachablePart : public Motrel_Component {
   eng::Ref<eng::ConfigurableJoint> joint;
   eng::Ref<eng::Rigidbody> rigid;
   Motrel_Joint jointProperties;
-  bool broken = false;
 
   eng::ConfigurableJoint* Joint();
   eng::Rigidbody* Rigid();

@@ -22,13 +22,14 @@ class Motrel_WheelBlur : public Motrel_Component {
   Motrel_WheelBlur() = default;
   Motrel_WheelBlur(const Motrel_WheelBlur&) = default;
 
+  // What each frame reads together; the material, used at start only, after.
   eng::Transient<std::vector<Wheel>> wheelBlurRenderers;
-  eng::Ref<eng::Material> targetMaterial;
+  eng::Transient<std::vector<float>> blurIntensity;
   eng::Vec3 offset{0.1f, 0, 0};
   float scale = 0.06f;
   float rotationSpeed = 0.25f;
-  eng::Transient<std::vector<float>> blurIntensity;
   float smoothness = 20;
+  eng::Ref<eng::Material> targetMaterial;
 
   // Places every blur object and clears its blur.
   void Toggle();

@@ -50,8 +50,6 @@ class Motrel_Event_Output {
     int id = 0;
     Callback cb;
   };
-  eng::Transient<std::vector<Runtime>> runtime_;
-  eng::Transient<int> nextId_;
   // Per listed position: the receiver interface of the target last seen there (null when it
   // has none), so the cast is not repeated on every call.
   struct KnownReceiver {
@@ -59,10 +57,14 @@ class Motrel_Event_Output {
     IMotrel_OutputReceiver* receiver = nullptr;
   };
   IMotrel_OutputReceiver* Receiver(size_t index, eng::Component& target);
-  // The first position's, kept in place (a drivetrain output has one listener); the others'
-  // by position in the list.
+  // What every call reads comes first, beside the list: the run-time listeners, the first
+  // position's receiver (kept in place: a drivetrain output has one listener) and the flag of
+  // a call under way.
+  eng::Transient<std::vector<Runtime>> runtime_;
   eng::Transient<KnownReceiver> firstReceiver_;
-  eng::Transient<std::vector<KnownReceiver>> receivers_;
   eng::Transient<bool> invoking_;
+  eng::Transient<int> nextId_;
+  // The other positions' receivers, by position in the list.
+  eng::Transient<std::vector<KnownReceiver>> receivers_;
   eng::Transient<std::vector<Listener>> persistentCopy_;
 };

@@ -299,6 +299,27 @@ TEST_F(VehicleFramework, WheelBodyFollowsTheObjectsAboveTheWheel) {
   EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
 }
 
+// A physics wheel switched off (its object still active) is answered by its own look-up, and
+// what changed meanwhile is seen once it is back on.
+TEST_F(VehicleFramework, WheelBodyOfASwitchedOffPhysicsWheelFollowsChanges) {
+  Car car = MakeCar({});
+  TestWheel& wheel = *car.wheels[0];
+  eng::WheelCollider& physics = *wheel.WheelCollider();
+  ASSERT_EQ(wheel.AttachedRigidbody(), car.rb);
+  physics.SetEnabled(false);
+  eng::GameObject& axleObject = car.axles[0]->gameObject();
+  eng::Rigidbody& nearer = axleObject.AddComponent<eng::Rigidbody>();
+  EXPECT_EQ(wheel.AttachedRigidbody(), physics.attachedRigidbody());
+  EXPECT_EQ(wheel.AttachedRigidbody(), &nearer);
+  physics.SetEnabled(true);
+  EXPECT_EQ(wheel.AttachedRigidbody(), &nearer);
+  physics.SetEnabled(false);
+  eng::Destroy(&nearer);
+  Frame();
+  physics.SetEnabled(true);
+  EXPECT_EQ(wheel.AttachedRigidbody(), car.rb);
+}
+
 // A script's input record is handed each frame to the input part of the controller the object
 // carries now: none while the controller is gone, the new one's once it is replaced.
 TEST_F(VehicleFramework, ScriptInputsFollowTheControllerOnTheObject) {

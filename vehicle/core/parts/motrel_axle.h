@@ -15,7 +15,7 @@ class Motrel_Axle : public Motrel_Component {
   Motrel_Axle() = default;
   Motrel_Axle(const Motrel_Axle&) = default;
 
-  eng::Ref<eng::Transform> leftWheelModel, rightWheelModel;  // template set-up
+  // Read every frame and step first; the template's set-up (the wheel models) last.
   eng::Ref<Motrel_WheelCollider> leftWheelCollider;
   eng::Ref<Motrel_WheelCollider> rightWheelCollider;
   float antirollForce = 500;
@@ -30,6 +30,7 @@ class Motrel_Axle : public Motrel_Component {
   float tractionHelpedSidewaysStiffness = 1;  // written by the traction assist
   float producedMotorTorqueNM_Left = 0, producedMotorTorqueNM_Right = 0;
   float producedBrakeTorqueNM = 0, producedHandbrakeTorqueNM = 0;
+  eng::Ref<eng::Transform> leftWheelModel, rightWheelModel;  // template set-up
 
   // Drive torque from the differential, applied in the next step of this axle.
   void ReceiveOutput(float left, float right) {

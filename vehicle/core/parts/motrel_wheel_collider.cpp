@@ -109,8 +109,10 @@ eng::Rigidbody* Motrel_WheelCollider::AttachedRigidbody() {
   eng::WheelCollider* p = WheelCollider();
   if (!p) return nullptr;
   // The look-up skips inactive objects; all parents of an active object are active, so only
-  // then does the answer rest on the hierarchy and the components alone.
-  if (!p->gameObject().activeInHierarchy()) return p->attachedRigidbody();
+  // then does the answer rest on the hierarchy and the components alone. Asked of the physics
+  // wheel's own copy of its object's state (live implies active), so the object is not read;
+  // a wheel it leaves out is answered by the look-up itself.
+  if (!p->isActiveAndEnabled()) return p->attachedRigidbody();
   if (!bodyKept_.Holds() || bodyOf_->get() != p) {
     *body_ = p->attachedRigidbody();
     *bodyOf_ = p;

@@ -47,23 +47,24 @@ class Motrel_WheelCollider : public Motrel_Component {
   // that only those changes alter. Null without a physics wheel.
   eng::Rigidbody* AttachedRigidbody();
 
-  // Read or written every step and frame, kept together after the physics wheel's handle; the
-  // configuration read only on changes follows.
-  eng::Ref<Motrel_Axle> connectedAxle;  // set by the axle each step
+  // Read or written every step and frame, kept together after the physics wheel's handle (what
+  // the frame's model placement reads first, then the step's); the configuration read only on
+  // changes follows.
+  eng::Ref<eng::Transform> wheelModel;  // replaced at start by its pivot
   bool alignWheels = true;
   bool isGrounded = false, isSkidding = false;
   bool deflated = false;
   bool drawSkid = true;
   bool driftMode = false;
   bool stableFrictionCurves = false;
-  int groundIndex = 0;  // into the ground materials' frictions
+  float wheelRotation = 0;  // degrees
+  float camber = 0, caster = 0, offset = 0;
+  eng::Ref<Motrel_Axle> connectedAxle;  // set by the axle each step
+  int groundIndex = 0;                  // into the ground materials' frictions
   float motorTorque = 0, brakeTorque = 0;
   float handbrakeInput = 0;
   float cutTractionESP = 0, cutTractionTCS = 0, cutBrakeABS = 0;
-  eng::Ref<eng::Transform> wheelModel;  // replaced at start by its pivot
-  float wheelRPM2Speed = 0;             // km/h
-  float wheelRotation = 0;              // degrees
-  float camber = 0, caster = 0, offset = 0;
+  float wheelRPM2Speed = 0;  // km/h
   float totalWheelTemp = 20;  // °C, 20..125
   float totalSlip = 0, wheelSlipAmountSideways = 0, wheelSlipAmountForward = 0;
   float bumpForce = 0, oldForce = 0;
