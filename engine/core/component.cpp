@@ -399,7 +399,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->objectLive_ = activeInHierarchy_ && !template_;
   if (auto* t = dynamic_cast<Transform*>(c.get())) transform_ = t;
   c->transform_ = transform_;
-  if (c->ContactCallbacks()) contactListeners_.push_back(c.get());
+  if (c->DeclaresContactCallbacks()) contactListeners_.push_back(c.get());
   components_.push_back(std::move(c));
   ++g_componentVersion;
   Engine::Get().OnAttached(*this, ref);

@@ -43,13 +43,6 @@ enum FrameCallback : uint8_t {
   kAllFrameCallbacks = 7,
 };
 
-// Whether a component type declares any collision or trigger callback; contact delivery calls
-// only the components that do.
-enum ContactCallback : uint8_t {
-  kNoContactCallbacks = 0,
-  kContactCallbacks = 1,
-};
-
 class Component : public Object {
  public:
   Component() = default;
@@ -91,8 +84,9 @@ class Component : public Object {
   virtual int ExecutionOrder() const { return 0; }
   // Which of FixedUpdate, Update and LateUpdate the type declares (ENG_COMPONENT answers it).
   virtual uint8_t FrameCallbacks() const { return kAllFrameCallbacks; }
-  // Whether the type declares one of the six contact callbacks (ENG_COMPONENT answers it).
-  virtual uint8_t ContactCallbacks() const { return kContactCallbacks; }
+  // Whether the type declares one of the six collision or trigger callbacks (ENG_COMPONENT
+  // answers it); contact delivery calls only the components that do.
+  virtual bool DeclaresContactCallbacks() const { return true; }
 
   virtual const char* TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
@@ -211,7 +205,7 @@ constexpr uint8_t DeclaredFrameCallbacks() {
 
 // As DeclaredFrameCallbacks, for the collision and trigger callbacks.
 template <class T>
-constexpr uint8_t DeclaredContactCallbacks() {
+constexpr bool DeclaresContactCallbacks() {
   using OnCollision = void (Component::*)(const Collision&);
   using OnTrigger = void (Component::*)(Collider&);
   const bool none = requires { { &T::OnCollisionEnter } -> std::same_as<OnCollision>; } &&
@@ -220,7 +214,7 @@ constexpr uint8_t DeclaredContactCallbacks() {
                     requires { { &T::OnTriggerEnter } -> std::same_as<OnTrigger>; } &&
                     requires { { &T::OnTriggerStay } -> std::same_as<OnTrigger>; } &&
                     requires { { &T::OnTriggerExit } -> std::same_as<OnTrigger>; };
-  return none ? kNoContactCallbacks : kContactCallbacks;
+  return !none;
 }
 }  // namespace detail
 
@@ -235,8 +229,8 @@ constexpr uint8_t DeclaredContactCallbacks() {
   uint8_t FrameCallbacks() const override {                                       \
     return ::eng::detail::DeclaredFrameCallbacks<T>();                            \
   }                                                                               \
-  uint8_t ContactCallbacks() const override {                                     \
-    return ::eng::detail::DeclaredContactCallbacks<T>();                          \
+  bool DeclaresContactCallbacks() const override {                                \
+    return ::eng::detail::DeclaresContactCallbacks<T>();                          \
   }
 
 class Transform final : public Component {

@@ -295,7 +295,7 @@ GameObject& Engine::CloneTree(const GameObject& src, Transform* parent, const Po
       }
       nc->gameObject_ = &g;
       ctx.map[c.get()] = nc.get();
-      if (nc->ContactCallbacks()) g.contactListeners_.push_back(nc.get());
+      if (nc->DeclaresContactCallbacks()) g.contactListeners_.push_back(nc.get());
       g.components_.push_back(std::move(nc));
     }
     for (auto& c : g.components_) c->transform_ = g.transform_;
