@@ -163,6 +163,22 @@ bool SigStill(const Collider& c, const ShapeSig& s) {
   return now == s;
 }
 
+// Whether an own object can take the shape of `now` where it stands: the same primitive kind
+// with the same Bullet shape type (a capsule's axis picks it), and nothing the pair filter reads.
+bool ReshapesInPlace(const ShapeSig& was, const ShapeSig& now) {
+  if (was.kind != now.kind || was.trigger != now.trigger || was.layer != now.layer || was.exclude != now.exclude)
+    return false;
+  switch (static_cast<Collider::Kind>(now.kind)) {
+    case Collider::Kind::Box:
+    case Collider::Kind::Sphere:
+      return true;
+    case Collider::Kind::Capsule:
+      return was.dir == now.dir;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 World* CurrentWorld() { return g_world ? &g_world->world() : nullptr; }
@@ -793,6 +809,47 @@ void World::Readd(ColliderRec& r) {
   structureDirty = true;
 }
 
+void World::DropContactsOf(btCollisionObject& o) {
+  // A pair exists only while the two proxies' boxes overlap, and the points it keeps lie inside
+  // both shapes' boxes, so the pairs worth emptying are those of the proxies the object's box meets.
+  struct Pairs : btBroadphaseAabbCallback {
+    btBroadphaseProxy* self;
+    btOverlappingPairCache* cache;
+    btManifoldArray manifolds;
+    bool process(const btBroadphaseProxy* p) override {
+      if (p == self) return true;
+      btBroadphasePair* pair = cache->findPair(self, const_cast<btBroadphaseProxy*>(p));
+      if (!pair || !pair->m_algorithm) return true;
+      manifolds.resizeNoInitialize(0);
+      pair->m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+      return true;
+    }
+  } pairs;
+  auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+  if (!proxy || !proxy->leaf) return;
+  pairs.self = proxy;
+  pairs.cache = broadphase->getOverlappingPairCache();
+  const btDbvtVolume& box = proxy->leaf->volume;
+  broadphase->aabbTest(box.Mins(), box.Maxs(), pairs);
+}
+
+void World::ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btCollisionShape>>& graveyard) {
+  btCollisionObject& o = *r.obj;
+  // The points kept were found against the old shape; the step finds the new one's afresh, as
+  // it would for an object just placed.
+  DropContactsOf(o);
+  graveyard.push_back(std::move(r.shape));
+  BuildShape(r);
+  o.setCollisionShape(r.shape.get());
+  Vec3 p;
+  Quat q;
+  ColliderFrame(r, p, q);
+  o.setWorldTransform(MakeBt(p, q) * r.heightOffset);
+  r.seenPose = r.col->transform().poseVersion();
+  dyn->updateSingleAabb(&o);
+}
+
 void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool scaleMayHaveChanged,
                          std::vector<std::unique_ptr<btCollisionShape>>& graveyard, std::vector<BodyRec*>& touched) {
   Collider& c = *r.col;
@@ -804,6 +861,13 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   ShapeSig sig = SigOf(c, rescale ? Abs(c.transform().lossyScale()) : r.sig.scale);
   if (c.kind() == Collider::Kind::Terrain) sig.scale = Vec3(1);
   if (r.shape && !r.dirty && body == r.body && sig == r.sig) return;
+  // Only the size, center or scale of an own object changed: it keeps its place. Taking it out
+  // and in again walks every pair in the world, and traffic cars resize their look-ahead trigger
+  // every step.
+  if (r.shape && !r.dirty && body == r.body && r.obj && r.inWorld && ReshapesInPlace(r.sig, sig)) {
+    ReshapeOwnObject(r, graveyard);
+    return;
+  }
   // Detach from the old place.
   if (r.body) {
     std::erase(r.body->solids, &r);

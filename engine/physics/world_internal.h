@@ -375,6 +375,10 @@ struct World {
   void BuildShape(ColliderRec& r);
   void PlaceOwnObject(ColliderRec& r);
   void RemoveOwnObject(ColliderRec& r);
+  // A new shape for an own object that stays in the world (same kind, filter and body).
+  void ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btCollisionShape>>& graveyard);
+  // Empties the contact points of every pair an object in the world takes part in.
+  void DropContactsOf(btCollisionObject& o);
   BodyRec* FindBody(const Collider& c) const;
   void UpdateSprungMasses(BodyRec& b);
   void SyncJoints();

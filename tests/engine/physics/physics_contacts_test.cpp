@@ -135,6 +135,65 @@ TEST_F(ContactTest, TriggerSequencesAndExitsOnDisableDeactivateDestroy) {
   }
 }
 
+// A trigger whose size, center or scale changes keeps its place in the world; what it reports
+// must follow the new shape alone, with nothing else moving: points found against the old shape
+// must not keep a pair alive. Both a free-standing zone and one carried ahead of a body (the way
+// a car's look-ahead trigger grows and shrinks with its speed).
+TEST_F(ContactTest, AResizedTriggerReportsWhatItsNewShapeHolds) {
+  for (bool carried : {false, true}) {
+    for (const char* how : {"size", "center", "scale"}) {
+      Engine::Reset();
+      log.clear();
+      const std::string h = how, at = std::string(how) + (carried ? " carried" : " free");
+      GameObject& zone = Trigger("Zone", Vec3(0), Vec3(2));
+      if (carried) {
+        auto& car = Solid("Car", Vec3(0, 0, -3), Vec3(1));
+        car.AddComponent<Rigidbody>().SetIsKinematic(true);
+        zone.transform().SetParent(&car.transform(), true);
+        Solid("Wall", Vec3(4, 0, 0), Vec3(1));
+      } else {
+        auto& visitor = Solid("Wall", Vec3(4, 0, 0), Vec3(1));
+        visitor.AddComponent<Rigidbody>().SetIsKinematic(true);
+      }
+      Listen(zone);
+      auto& box = *zone.GetComponent<BoxCollider>();
+      auto reach = [&](bool far) {
+        if (h == "size") box.size = far ? Vec3(8, 2, 2) : Vec3(2);
+        if (h == "center") box.center = far ? Vec3(3, 0, 0) : Vec3(0);
+        if (h == "scale") zone.transform().SetLocalScale(far ? Vec3(4, 1, 1) : Vec3(1));
+      };
+      Steps(3);
+      EXPECT_EQ(Count("TE:Wall"), 0) << at;
+      reach(true);
+      Steps(3);
+      EXPECT_EQ(Count("TE:Wall"), 1) << at;
+      EXPECT_GE(Count("TS:Wall"), 1) << at;
+      // Growing further every step, as a car speeding up does, stays one touch.
+      for (int i = 0; i < 5; ++i) {
+        if (h == "size") box.size.x += 0.5f;
+        if (h == "center") box.center.x += 0.1f;
+        if (h == "scale") zone.transform().SetLocalScale(Vec3(4 + 0.2f * (i + 1), 1, 1));
+        Steps(1);
+      }
+      EXPECT_EQ(Count("TE:Wall"), 1) << at;
+      EXPECT_EQ(Count("TX:Wall"), 0) << at;
+      log.clear();
+      reach(false);
+      Steps(3);
+      EXPECT_EQ(Count("TX:Wall"), 1) << at << ": shrunk away with nothing moving";
+      EXPECT_TRUE(NoneAfter("TX:Wall", "TS:Wall")) << at;
+      RaycastHit hit;
+      EXPECT_FALSE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
+                                    QueryTriggerInteraction::Collide)) << at << ": queries see the new shape";
+      reach(true);
+      Steps(2);
+      EXPECT_EQ(Count("TE:Wall"), 1) << at << ": and it comes back";
+      EXPECT_TRUE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
+                                   QueryTriggerInteraction::Collide)) << at;
+    }
+  }
+}
+
 TEST_F(ContactTest, OnlyEnabledComponentsHearAndStaticPairsStaySilent) {
   auto& zone = Trigger("Zone", Vec3(0, 0, 0), Vec3(4));
   Recorder& r = Listen(zone);
