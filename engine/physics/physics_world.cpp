@@ -339,6 +339,7 @@ void World::AddCollider(Collider& c) {
 void World::RemoveOwnObject(ColliderRec& r) {
   if (r.obj && r.inWorld) {
     dyn->removeCollisionObject(r.obj.get());
+    ++removals;
     ownObjectsDirty = true;
   }
   r.inWorld = false;
@@ -445,7 +446,10 @@ void World::RemoveBody(Rigidbody& rb) {
       r->dirty = true;
     }
   }
-  if (b->inWorld) dyn->removeRigidBody(b->bt.get());
+  if (b->inWorld) {
+    dyn->removeRigidBody(b->bt.get());
+    ++removals;
+  }
   // The solid shapes now need objects of their own; rebuild them at the next sync.
   for (ColliderRec* r : b->solids) r->shape.reset();
   structureDirty = true;
@@ -690,7 +694,10 @@ const std::vector<JointRec*>& World::JointOrder() {
 void World::PlaceOwnObject(ColliderRec& r) {
   if (!r.obj) r.obj = std::make_unique<btCollisionObject>();
   btCollisionObject& o = *r.obj;
-  if (r.inWorld) dyn->removeCollisionObject(&o);
+  if (r.inWorld) {
+    dyn->removeCollisionObject(&o);
+    ++removals;
+  }
   o.setCollisionShape(r.shape.get());
   int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (r.col->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -741,7 +748,10 @@ void World::RebuildBody(BodyRec& b) {
     b.compound = std::move(compound);
     created = true;
   }
-  if (b.inWorld) dyn->removeRigidBody(b.bt.get());
+  if (b.inWorld) {
+    dyn->removeRigidBody(b.bt.get());
+    ++removals;
+  }
   b.inWorld = false;
   liveBodiesDirty = true;
 
@@ -837,8 +847,13 @@ void World::DropContactsOf(btCollisionObject& o) {
 void World::ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btCollisionShape>>& graveyard) {
   btCollisionObject& o = *r.obj;
   // The points kept were found against the old shape; the step finds the new one's afresh, as
-  // it would for an object just placed.
-  DropContactsOf(o);
+  // it would for an object just placed. The manifolds the last delivery saw with points are
+  // those, unless an object has left the world since (and may have taken some with it).
+  if (removals != removalsAtDelivery) {
+    DropContactsOf(o);
+  } else if (r.heldAt == deliveries) {
+    for (btPersistentManifold* m : r.held) m->clearManifold();
+  }
   graveyard.push_back(std::move(r.shape));
   BuildShape(r);
   o.setCollisionShape(r.shape.get());
@@ -1401,6 +1416,18 @@ void World::DeliverContacts() {
   pendingExits.clear();
 
   std::unordered_map<PairKey, LiveContact, PairHash> live;
+  ++deliveries;
+  // Own objects (triggers, static solids) note the manifolds that hold points against them.
+  auto hold = [&](const btCollisionObject* o, btPersistentManifold* m) {
+    auto* info = static_cast<ObjInfo*>(o->getUserPointer());
+    if (!info || info->kind == ObjKind::Body || !info->col) return;
+    ColliderRec& r = *info->col;
+    if (r.heldAt != deliveries) {
+      r.held.clear();
+      r.heldAt = deliveries;
+    }
+    r.held.push_back(m);
+  };
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -1408,6 +1435,8 @@ void World::DeliverContacts() {
     if (np == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    hold(o0, m);
+    hold(o1, m);
     for (int j = 0; j < np; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderRec* c0 = ColliderOf(o0, pt.m_index0);
@@ -1441,6 +1470,8 @@ void World::DeliverContacts() {
       lc.points.push_back(cp);
     }
   }
+
+  removalsAtDelivery = removals;  // the callbacks below may take objects out
 
   struct Event {
     PairKey k;
@@ -2284,6 +2315,7 @@ void World::Weld(JointRec& j) {
   j.weldAnchor = j.c->getFrameOffsetA().getOrigin();
   dyn->removeConstraint(j.c.get());
   dyn->removeRigidBody(a.bt.get());
+  ++removals;
   a.inWorld = false;
   liveBodiesDirty = true;
   if (h.welded.empty()) {

@@ -111,6 +111,10 @@ struct alignas(64) ColliderRec {
   std::vector<float> heights;  // heightfield samples (Bullet keeps a pointer)
   size_t listIndex = 0;        // place in World::colliderList (and World::checks)
   btTransform heightOffset = btTransform::getIdentity();
+  // An own object's manifolds that held points at the last contact delivery (World::deliveries
+  // == heldAt), for emptying when its shape changes in place.
+  std::vector<btPersistentManifold*> held;
+  uint64_t heldAt = 0;
 };
 
 struct alignas(64) BodyRec {
@@ -298,6 +302,11 @@ struct World {
   // equals), kept until a body comes or goes or the hierarchy changes.
   std::vector<std::pair<int, BodyRec*>> writeOrder;
   bool writeOrderDirty = true;
+  // Contact deliveries so far, and objects taken out of the Bullet world (each can free
+  // manifolds): while no object left since the last delivery, the manifolds it saw still exist.
+  uint64_t deliveries = 0;
+  uint64_t removals = 0;
+  uint64_t removalsAtDelivery = 0;
   uint64_t writeOrderHierarchy = 0;
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   // The maps' records in the maps' own order, which every per-step pass follows (results depend

@@ -138,14 +138,19 @@ TEST_F(ContactTest, TriggerSequencesAndExitsOnDisableDeactivateDestroy) {
 // A trigger whose size, center or scale changes keeps its place in the world; what it reports
 // must follow the new shape alone, with nothing else moving: points found against the old shape
 // must not keep a pair alive. Both a free-standing zone and one carried ahead of a body (the way
-// a car's look-ahead trigger grows and shrinks with its speed).
+// a car's look-ahead trigger grows and shrinks with its speed), also when some other object has
+// just left the world.
 TEST_F(ContactTest, AResizedTriggerReportsWhatItsNewShapeHolds) {
-  for (bool carried : {false, true}) {
-    for (const char* how : {"size", "center", "scale"}) {
+  for (int variant = 0; variant < 12; ++variant) {
+    {
+      const bool carried = variant & 1, removal = variant & 2;
+      const char* how = variant / 4 == 0 ? "size" : variant / 4 == 1 ? "center" : "scale";
       Engine::Reset();
       log.clear();
-      const std::string h = how, at = std::string(how) + (carried ? " carried" : " free");
+      const std::string h = how,
+                        at = h + (carried ? " carried" : " free") + (removal ? " after a removal" : "");
       GameObject& zone = Trigger("Zone", Vec3(0), Vec3(2));
+      GameObject& bystander = Solid("Bystander", Vec3(40, 0, 0), Vec3(1));
       if (carried) {
         auto& car = Solid("Car", Vec3(0, 0, -3), Vec3(1));
         car.AddComponent<Rigidbody>().SetIsKinematic(true);
@@ -178,6 +183,7 @@ TEST_F(ContactTest, AResizedTriggerReportsWhatItsNewShapeHolds) {
       EXPECT_EQ(Count("TE:Wall"), 1) << at;
       EXPECT_EQ(Count("TX:Wall"), 0) << at;
       log.clear();
+      if (removal) DestroyImmediate(&bystander);
       reach(false);
       Steps(3);
       EXPECT_EQ(Count("TX:Wall"), 1) << at << ": shrunk away with nothing moving";
