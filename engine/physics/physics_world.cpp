@@ -376,6 +376,7 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (BodyRec* b = rec->body) {
     std::erase(b->solids, rec.get());
     std::erase(b->triggers, rec.get());
+    b->hasTriggers = !b->triggers.empty();
     // The compound still points at the shape. At engine teardown the whole world goes next and
     // the body's parents may already be gone, so there is nothing to rebuild.
     if (rec->child >= 0 && !Engine::TearingDown()) RebuildBody(*b);
@@ -872,6 +873,7 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   if (r.body) {
     std::erase(r.body->solids, &r);
     std::erase(r.body->triggers, &r);
+    r.body->hasTriggers = !r.body->triggers.empty();
     if (r.child >= 0) {
       r.body->dirty = true;
       touched.push_back(r.body);
@@ -889,7 +891,10 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
     body->dirty = true;
     touched.push_back(body);
   } else {
-    if (body) body->triggers.push_back(&r);
+    if (body) {
+      body->triggers.push_back(&r);
+      body->hasTriggers = true;
+    }
     PlaceOwnObject(r);
   }
 }
@@ -1123,7 +1128,6 @@ void World::ApplyGathered(BodyRec& b, float dt) {
   if (!b.inWorld || b.rb->isKinematic()) {
     clear();
     b.preVel = b.inWorld ? FromBt(b.bt->getLinearVelocity()) : Vec3(0);
-    b.preAngVel = Vec3(0);
     return;
   }
   btRigidBody& bt = *b.bt;
@@ -1133,7 +1137,7 @@ void World::ApplyGathered(BodyRec& b, float dt) {
                 0;
   if (pushed) bt.activate(true);
   if (!bt.isActive()) {
-    b.preVel = b.preAngVel = Vec3(0);
+    b.preVel = Vec3(0);
     clear();
     return;
   }
@@ -1154,7 +1158,6 @@ void World::ApplyGathered(BodyRec& b, float dt) {
   }
   b.EnforceRotationFreezes();
   b.preVel = FromBt(bt.getLinearVelocity());
-  b.preAngVel = FromBt(bt.getAngularVelocity());
   clear();
 }
 
@@ -1216,6 +1219,7 @@ void World::WritePose(BodyRec& b) {
     b.stepPos = pos;
     b.stepRot = rot;
   }
+  if (!b.hasTriggers) return;
   for (ColliderRec* r : b.triggers) {
     if (!r->obj || !r->inWorld) continue;
     Vec3 p;
@@ -1321,7 +1325,7 @@ void ForEnabled(GameObject* g, F&& f) {
 
 Vec3 PreVelocity(const Collider& c) {
   if (ColliderRec* r = c.rec())
-    if (r->body) return r->body->preVel;
+    if (const BodyRec* b = r->body) return b->weld ? b->weld->preVel : b->preVel;
   return Vec3(0);
 }
 
@@ -2300,6 +2304,7 @@ void World::Weld(JointRec& j) {
   }
   h.welded.push_back(&a);
   if (a.pushed) weldedPushed = true;
+  j.preVel = a.preVel;
   a.weldHost = &h;
   a.weld = &j;
   j.welded = true;
@@ -2334,6 +2339,7 @@ void World::Unweld(JointRec& j) {
   if (h.inWorld && !tearingDown) dyn->updateSingleAabb(h.bt.get());
   a.weldHost = nullptr;
   a.weld = nullptr;
+  a.preVel = j.preVel;
   j.welded = false;
   solvedJointsDirty = true;
   // Back to a body of its own: where game code put it since the last step (a teleport, as for
@@ -2364,17 +2370,15 @@ void World::UnweldBody(BodyRec& b) {
 void World::WeldedPreStep() {
   const size_t n = welds.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
-    if (i + kAheadParts < ahead) welds[i + kAheadParts]->a->PrefetchSelf();
+    // The weld's first three lines; nothing of the welded body's own record.
+    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], offsetof(JointRec, carried));
     JointRec* j = welds[i];
-    BodyRec& a = *j->a;
     BodyRec& h = *j->b;
     const btTransform& hp = h.bt->getWorldTransform();
     const btTransform pose = hp * j->rest;
     const btVector3 r = pose.getOrigin() - hp.getOrigin();
     const btVector3 w = h.bt->getAngularVelocity();
-    a.preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
-    a.preAngVel = FromBt(w);
+    j->preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
     if (!h.bt->isActive()) continue;
     // The host keeps its own mass and feels what the joint applied to carry the welded body
     // (its weight, and its inertia from the last step), at the anchor, as a solved joint does.

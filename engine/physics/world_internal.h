@@ -136,17 +136,20 @@ struct alignas(64) BodyRec {
   // The body's isKinematic() and constraints() != 0, kept by its setters: the weld check
   // reads them every step without the component.
   bool kinematic = false, constrained = false;
+  bool hasTriggers = false;  // !triggers.empty(), kept wherever triggers changes
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
-  // The next two lines: what the step reads and writes of a welded body besides the above.
-  std::vector<StepWheel> wheels;
-  Vec3 preVel{0}, preAngVel{0};
+  // The next line: what the write-back reads of every body it writes, a welded one's (the
+  // inertia) included; a welded body's step reads nothing of the record beyond it.
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
+  // The velocity before the step's solve (a welded body's is kept with its weld).
+  Vec3 preVel{0};
+  std::vector<StepWheel> wheels;
   std::vector<ColliderRec*> triggers;
   // gathered until the next step
   Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
@@ -178,7 +181,7 @@ struct alignas(64) BodyRec {
   // The lines of this record the passes read, and of what it points to (read it only once its
   // own lines were asked for).
   void PrefetchSelf() const {
-    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&force) : reinterpret_cast<const char*>(&solids);
+    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&preVel) : reinterpret_cast<const char*>(&solids);
     PrefetchRange(this, end - reinterpret_cast<const char*>(this));
   }
   void PrefetchParts() const;
@@ -199,7 +202,9 @@ struct alignas(64) JointRec {
   bool welded = false;
   // The joint's type (an object's never changes), so its motions are read without its vtable.
   enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
-  int rotOrder = -1;
+  // While welded: the welded body's velocity before the step's solve (what BodyRec::preVel
+  // holds otherwise), on the line the pass before the step reads anyway.
+  Vec3 preVel{0};
   // The second line: the rest pose; the third: the anchor, the loads and the carried velocity;
   // the fourth: the carried pose. The pass before the step reads the first three, the one after
   // it the last three.
@@ -213,7 +218,9 @@ struct alignas(64) JointRec {
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
-static_assert(offsetof(JointRec, rest) == 64 && offsetof(JointRec, weldAnchor) == 128 &&
+static_assert(offsetof(BodyRec, invInertiaFree) + sizeof(btVector3) <= 128, "a welded body's step reads two lines of its record");
+static_assert(offsetof(JointRec, preVel) + sizeof(Vec3) <= 64 && offsetof(JointRec, rest) == 64 &&
+                  offsetof(JointRec, weldAnchor) == 128 &&
                   offsetof(JointRec, carriedVel) + sizeof(btVector3) <= 192 && offsetof(JointRec, carried) == 192,
               "the weld passes read three lines each");
 
