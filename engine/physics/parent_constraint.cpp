@@ -14,8 +14,11 @@ ParentConstraint::~ParentConstraint() {
 }
 
 void ParentConstraint::OnEnable() {
-  auto& list = physics_detail::GetWorld().constraints;
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  physics_detail::World& w = physics_detail::GetWorld();
+  if (std::find(w.constraints.begin(), w.constraints.end(), this) == w.constraints.end()) {
+    w.constraints.push_back(this);
+    ++w.constraintsAdded;
+  }
   Apply();
 }
 

@@ -2476,11 +2476,24 @@ void PhysicsWorld::LateFrame(float) {
   auto& list = w_->constraintsPass;
   list = w_->constraints;
   const uint64_t removed = w_->constraintsRemoved;
+  // A destroy request moves the hierarchy version and a constraint joins the list only through
+  // constraintsAdded: while neither moved since a pass found no request on the list, there is
+  // none, and the pass reads nothing of the constraints but what Apply reads.
+  const uint64_t hierarchy = Transform::hierarchyVersion(), added = w_->constraintsAdded;
+  bool requested = false;
   for (ParentConstraint* c : list) {
     if (w_->constraintsRemoved != removed &&
         std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
       continue;
-    if (c->isActiveAndEnabled() && !c->destroyRequested()) c->Apply();
+    const bool look = w_->unrequestedHierarchy != Transform::hierarchyVersion() ||
+                      w_->unrequestedAdded != w_->constraintsAdded;
+    const bool destroying = look && c->destroyRequested();
+    requested = requested || destroying;
+    if (c->isActiveAndEnabled() && !destroying) c->Apply();
+  }
+  if (!requested && hierarchy == Transform::hierarchyVersion() && added == w_->constraintsAdded) {
+    w_->unrequestedHierarchy = hierarchy;
+    w_->unrequestedAdded = added;
   }
 }
 

@@ -339,6 +339,10 @@ struct World {
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
   std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
+  uint64_t constraintsAdded = 0;                   // bumped whenever one joins the list
+  // The hierarchy version and constraintsAdded when a pass last found no listed constraint with
+  // a destroy request (~0: none yet).
+  uint64_t unrequestedHierarchy = ~0ull, unrequestedAdded = ~0ull;
   std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
