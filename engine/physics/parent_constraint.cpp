@@ -10,12 +10,16 @@
 namespace eng {
 
 ParentConstraint::~ParentConstraint() {
-  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) {
+    w->ConstraintsChanging();
+    w->constraintsRemoved += std::erase(w->constraints, this);
+  }
 }
 
 void ParentConstraint::OnEnable() {
   physics_detail::World& w = physics_detail::GetWorld();
   if (std::find(w.constraints.begin(), w.constraints.end(), this) == w.constraints.end()) {
+    w.ConstraintsChanging();
     w.constraints.push_back(this);
     ++w.constraintsAdded;
   }
@@ -23,7 +27,10 @@ void ParentConstraint::OnEnable() {
 }
 
 void ParentConstraint::OnDisable() {
-  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) {
+    w->ConstraintsChanging();
+    w->constraintsRemoved += std::erase(w->constraints, this);
+  }
 }
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {

@@ -509,6 +509,7 @@ void World::Forget(Component& c) {
   } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     RemoveWheel(*w);
   } else if (auto* pc = dynamic_cast<ParentConstraint*>(&c)) {
+    ConstraintsChanging();
     constraintsRemoved += std::erase(constraints, pc);
   }
 }
@@ -2472,28 +2473,34 @@ void PhysicsWorld::PhysicsStep(float dt) { w_->Step(dt); }
 
 void PhysicsWorld::LateFrame(float) {
   // Constraints that left the list during the pass are skipped; while none left, the look-up
-  // is not needed.
-  auto& list = w_->constraintsPass;
-  list = w_->constraints;
-  const uint64_t removed = w_->constraintsRemoved;
+  // is not needed. Apply only writes its own transform, so the list is walked in place (a change
+  // during the pass would keep a copy first, see World::ConstraintsChanging).
+  physics_detail::World& w = *w_;
+  w.constraintPassRunning = true;
+  w.constraintPassCopied = false;
+  const uint64_t removed = w.constraintsRemoved;
   // A destroy request moves the hierarchy version and a constraint joins the list only through
   // constraintsAdded: while neither moved since a pass found no request on the list, there is
   // none, and the pass reads nothing of the constraints but what Apply reads.
-  const uint64_t hierarchy = Transform::hierarchyVersion(), added = w_->constraintsAdded;
+  const uint64_t hierarchy = Transform::hierarchyVersion(), added = w.constraintsAdded;
   bool requested = false;
-  for (ParentConstraint* c : list) {
-    if (w_->constraintsRemoved != removed &&
-        std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
+  for (size_t i = 0;; ++i) {
+    const auto& list = w.constraintPassCopied ? w.constraintsPass : w.constraints;
+    if (i >= list.size()) break;
+    ParentConstraint* c = list[i];
+    if (w.constraintsRemoved != removed &&
+        std::find(w.constraints.begin(), w.constraints.end(), c) == w.constraints.end())
       continue;
-    const bool look = w_->unrequestedHierarchy != Transform::hierarchyVersion() ||
-                      w_->unrequestedAdded != w_->constraintsAdded;
+    const bool look = w.unrequestedHierarchy != Transform::hierarchyVersion() ||
+                      w.unrequestedAdded != w.constraintsAdded;
     const bool destroying = look && c->destroyRequested();
     requested = requested || destroying;
     if (c->isActiveAndEnabled() && !destroying) c->Apply();
   }
-  if (!requested && hierarchy == Transform::hierarchyVersion() && added == w_->constraintsAdded) {
-    w_->unrequestedHierarchy = hierarchy;
-    w_->unrequestedAdded = added;
+  w.constraintPassRunning = false;
+  if (!requested && hierarchy == Transform::hierarchyVersion() && added == w.constraintsAdded) {
+    w.unrequestedHierarchy = hierarchy;
+    w.unrequestedAdded = added;
   }
 }
 

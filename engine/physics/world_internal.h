@@ -338,7 +338,16 @@ struct World {
   std::vector<WheelFound> wheelFound;
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
-  std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
+  // The frame's pass walks constraints in place; a change to the list during the pass first
+  // keeps the list as the pass started in constraintsPass, on which the pass then goes on.
+  std::vector<ParentConstraint*> constraintsPass;
+  bool constraintPassRunning = false, constraintPassCopied = false;
+  void ConstraintsChanging() {
+    if (constraintPassRunning && !constraintPassCopied) {
+      constraintsPass = constraints;
+      constraintPassCopied = true;
+    }
+  }
   uint64_t constraintsAdded = 0;                   // bumped whenever one joins the list
   // The hierarchy version and constraintsAdded when a pass last found no listed constraint with
   // a destroy request (~0: none yet).
