@@ -147,8 +147,9 @@ struct alignas(64) BodyRec {
   Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
-  // The velocity before the step's solve (a welded body's is kept with its weld).
-  Vec3 preVel{0};
+  // The next line: the velocity before the step's solve (a welded body's is kept with its
+  // weld), the step's wheels and the triggers; the gathered pushes start the line after.
+  alignas(64) Vec3 preVel{0};
   std::vector<StepWheel> wheels;
   std::vector<ColliderRec*> triggers;
   // gathered until the next step
@@ -218,7 +219,8 @@ struct alignas(64) JointRec {
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
-static_assert(offsetof(BodyRec, invInertiaFree) + sizeof(btVector3) <= 128, "a welded body's step reads two lines of its record");
+static_assert(offsetof(BodyRec, invInertiaFree) + sizeof(btVector3) <= 128 && offsetof(BodyRec, force) == 192,
+              "a welded body's step reads two lines of its record, a pushed body's pushes start a line");
 static_assert(offsetof(JointRec, preVel) + sizeof(Vec3) <= 64 && offsetof(JointRec, rest) == 64 &&
                   offsetof(JointRec, weldAnchor) == 128 &&
                   offsetof(JointRec, carriedVel) + sizeof(btVector3) <= 192 && offsetof(JointRec, carried) == 192,
