@@ -31,7 +31,8 @@ namespace physics_detail {
 struct JointRec;
 }
 
-enum class ConfigurableJointMotion { Locked = 0, Limited = 1, Free = 2 };
+// One byte: a configurable joint's six motions then sit on the line with the settings the step reads.
+enum class ConfigurableJointMotion : uint8_t { Locked = 0, Limited = 1, Free = 2 };
 enum class JointProjectionMode { None, PositionAndRotation };
 
 struct SoftJointLimit {

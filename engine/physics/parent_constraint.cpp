@@ -10,17 +10,27 @@
 namespace eng {
 
 ParentConstraint::~ParentConstraint() {
-  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) {
+    w->ConstraintsChanging();
+    w->constraintsRemoved += std::erase(w->constraints, this);
+  }
 }
 
 void ParentConstraint::OnEnable() {
-  auto& list = physics_detail::GetWorld().constraints;
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  physics_detail::World& w = physics_detail::GetWorld();
+  if (std::find(w.constraints.begin(), w.constraints.end(), this) == w.constraints.end()) {
+    w.ConstraintsChanging();
+    w.constraints.push_back(this);
+    ++w.constraintsAdded;
+  }
   Apply();
 }
 
 void ParentConstraint::OnDisable() {
-  if (auto* w = physics_detail::CurrentWorld()) w->constraintsRemoved += std::erase(w->constraints, this);
+  if (auto* w = physics_detail::CurrentWorld()) {
+    w->ConstraintsChanging();
+    w->constraintsRemoved += std::erase(w->constraints, this);
+  }
 }
 
 int ParentConstraint::AddSource(const ConstraintSource& s) {

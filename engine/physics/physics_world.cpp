@@ -377,6 +377,7 @@ void World::RemoveCollider(Collider& c, bool destroyed) {
   if (BodyRec* b = rec->body) {
     std::erase(b->solids, rec.get());
     std::erase(b->triggers, rec.get());
+    b->hasTriggers = !b->triggers.empty();
     // The compound still points at the shape. At engine teardown the whole world goes next and
     // the body's parents may already be gone, so there is nothing to rebuild.
     if (rec->child >= 0 && !Engine::TearingDown()) RebuildBody(*b);
@@ -512,6 +513,7 @@ void World::Forget(Component& c) {
   } else if (auto* w = dynamic_cast<WheelCollider*>(&c)) {
     RemoveWheel(*w);
   } else if (auto* pc = dynamic_cast<ParentConstraint*>(&c)) {
+    ConstraintsChanging();
     constraintsRemoved += std::erase(constraints, pc);
   }
 }
@@ -887,6 +889,7 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   if (r.body) {
     std::erase(r.body->solids, &r);
     std::erase(r.body->triggers, &r);
+    r.body->hasTriggers = !r.body->triggers.empty();
     if (r.child >= 0) {
       r.body->dirty = true;
       touched.push_back(r.body);
@@ -904,7 +907,10 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
     body->dirty = true;
     touched.push_back(body);
   } else {
-    if (body) body->triggers.push_back(&r);
+    if (body) {
+      body->triggers.push_back(&r);
+      body->hasTriggers = true;
+    }
     PlaceOwnObject(r);
   }
 }
@@ -1138,7 +1144,6 @@ void World::ApplyGathered(BodyRec& b, float dt) {
   if (!b.inWorld || b.rb->isKinematic()) {
     clear();
     b.preVel = b.inWorld ? FromBt(b.bt->getLinearVelocity()) : Vec3(0);
-    b.preAngVel = Vec3(0);
     return;
   }
   btRigidBody& bt = *b.bt;
@@ -1148,7 +1153,7 @@ void World::ApplyGathered(BodyRec& b, float dt) {
                 0;
   if (pushed) bt.activate(true);
   if (!bt.isActive()) {
-    b.preVel = b.preAngVel = Vec3(0);
+    b.preVel = Vec3(0);
     clear();
     return;
   }
@@ -1169,7 +1174,6 @@ void World::ApplyGathered(BodyRec& b, float dt) {
   }
   b.EnforceRotationFreezes();
   b.preVel = FromBt(bt.getLinearVelocity());
-  b.preAngVel = FromBt(bt.getAngularVelocity());
   clear();
 }
 
@@ -1231,6 +1235,7 @@ void World::WritePose(BodyRec& b) {
     b.stepPos = pos;
     b.stepRot = rot;
   }
+  if (!b.hasTriggers) return;
   for (ColliderRec* r : b.triggers) {
     if (!r->obj || !r->inWorld) continue;
     Vec3 p;
@@ -1336,7 +1341,7 @@ void ForEnabled(GameObject* g, F&& f) {
 
 Vec3 PreVelocity(const Collider& c) {
   if (ColliderRec* r = c.rec())
-    if (r->body) return r->body->preVel;
+    if (const BodyRec* b = r->body) return b->weld ? b->weld->preVel : b->preVel;
   return Vec3(0);
 }
 
@@ -2332,6 +2337,7 @@ void World::Weld(JointRec& j) {
   }
   h.welded.push_back(&a);
   if (a.pushed) weldedPushed = true;
+  j.preVel = a.preVel;
   a.weldHost = &h;
   a.weld = &j;
   j.welded = true;
@@ -2366,6 +2372,7 @@ void World::Unweld(JointRec& j) {
   if (h.inWorld && !tearingDown) dyn->updateSingleAabb(h.bt.get());
   a.weldHost = nullptr;
   a.weld = nullptr;
+  a.preVel = j.preVel;
   j.welded = false;
   solvedJointsDirty = true;
   // Back to a body of its own: where game code put it since the last step (a teleport, as for
@@ -2396,17 +2403,15 @@ void World::UnweldBody(BodyRec& b) {
 void World::WeldedPreStep() {
   const size_t n = welds.size(), ahead = AheadLimit(n);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], sizeof(JointRec));
-    if (i + kAheadParts < ahead) welds[i + kAheadParts]->a->PrefetchSelf();
+    // The weld's first three lines; nothing of the welded body's own record.
+    if (i + kAheadRecord < ahead) PrefetchRange(welds[i + kAheadRecord], offsetof(JointRec, carried));
     JointRec* j = welds[i];
-    BodyRec& a = *j->a;
     BodyRec& h = *j->b;
     const btTransform& hp = h.bt->getWorldTransform();
     const btTransform pose = hp * j->rest;
     const btVector3 r = pose.getOrigin() - hp.getOrigin();
     const btVector3 w = h.bt->getAngularVelocity();
-    a.preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
-    a.preAngVel = FromBt(w);
+    j->preVel = FromBt(h.bt->getLinearVelocity() + w.cross(r));
     if (!h.bt->isActive()) continue;
     // The host keeps its own mass and feels what the joint applied to carry the welded body
     // (its weight, and its inertia from the last step), at the anchor, as a solved joint does.
@@ -2500,15 +2505,34 @@ void PhysicsWorld::PhysicsStep(float dt) { w_->Step(dt); }
 
 void PhysicsWorld::LateFrame(float) {
   // Constraints that left the list during the pass are skipped; while none left, the look-up
-  // is not needed.
-  auto& list = w_->constraintsPass;
-  list = w_->constraints;
-  const uint64_t removed = w_->constraintsRemoved;
-  for (ParentConstraint* c : list) {
-    if (w_->constraintsRemoved != removed &&
-        std::find(w_->constraints.begin(), w_->constraints.end(), c) == w_->constraints.end())
+  // is not needed. Apply only writes its own transform, so the list is walked in place (a change
+  // during the pass would keep a copy first, see World::ConstraintsChanging).
+  physics_detail::World& w = *w_;
+  w.constraintPassRunning = true;
+  w.constraintPassCopied = false;
+  const uint64_t removed = w.constraintsRemoved;
+  // A destroy request moves the hierarchy version and a constraint joins the list only through
+  // constraintsAdded: while neither moved since a pass found no request on the list, there is
+  // none, and the pass reads nothing of the constraints but what Apply reads.
+  const uint64_t hierarchy = Transform::hierarchyVersion(), added = w.constraintsAdded;
+  bool requested = false;
+  for (size_t i = 0;; ++i) {
+    const auto& list = w.constraintPassCopied ? w.constraintsPass : w.constraints;
+    if (i >= list.size()) break;
+    ParentConstraint* c = list[i];
+    if (w.constraintsRemoved != removed &&
+        std::find(w.constraints.begin(), w.constraints.end(), c) == w.constraints.end())
       continue;
-    if (c->isActiveAndEnabled() && !c->destroyRequested()) c->Apply();
+    const bool look = w.unrequestedHierarchy != Transform::hierarchyVersion() ||
+                      w.unrequestedAdded != w.constraintsAdded;
+    const bool destroying = look && c->destroyRequested();
+    requested = requested || destroying;
+    if (c->isActiveAndEnabled() && !destroying) c->Apply();
+  }
+  w.constraintPassRunning = false;
+  if (!requested && hierarchy == Transform::hierarchyVersion() && added == w.constraintsAdded) {
+    w.unrequestedHierarchy = hierarchy;
+    w.unrequestedAdded = added;
   }
 }
 

@@ -140,17 +140,21 @@ struct alignas(64) BodyRec {
   // The body's isKinematic() and constraints() != 0, kept by its setters: the weld check
   // reads them every step without the component.
   bool kinematic = false, constrained = false;
+  bool hasTriggers = false;  // !triggers.empty(), kept wherever triggers changes
   uint64_t writtenPose = 0;
   // The pose the step last wrote to the transform and the transform's version right after: while
   // both still hold, writing again would change nothing.
   uint64_t stepWrittenPose = ~0ull;
-  // The next two lines: what the step reads and writes of a welded body besides the above.
-  std::vector<StepWheel> wheels;
-  Vec3 preVel{0}, preAngVel{0};
+  // The next line: what the write-back reads of every body it writes, a welded one's (the
+  // inertia) included; a welded body's step reads nothing of the record beyond it.
   Vec3 stepPos{0};
   Quat stepRot{1, 0, 0, 0};
   Vec3 com{0};  // in the object's unscaled frame
   btVector3 invInertiaFree{1, 1, 1};
+  // The next line: the velocity before the step's solve (a welded body's is kept with its
+  // weld), the step's wheels and the triggers; the gathered pushes start the line after.
+  alignas(64) Vec3 preVel{0};
+  std::vector<StepWheel> wheels;
   std::vector<ColliderRec*> triggers;
   // gathered until the next step
   Vec3 force{0}, accel{0}, dv{0}, torque{0}, angAccel{0}, dw{0}, angImpulse{0};
@@ -182,7 +186,7 @@ struct alignas(64) BodyRec {
   // The lines of this record the passes read, and of what it points to (read it only once its
   // own lines were asked for).
   void PrefetchSelf() const {
-    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&force) : reinterpret_cast<const char*>(&solids);
+    const char* end = weld && !pushed ? reinterpret_cast<const char*>(&preVel) : reinterpret_cast<const char*>(&solids);
     PrefetchRange(this, end - reinterpret_cast<const char*>(this));
   }
   void PrefetchParts() const;
@@ -203,7 +207,9 @@ struct alignas(64) JointRec {
   bool welded = false;
   // The joint's type (an object's never changes), so its motions are read without its vtable.
   enum class Type : uint8_t { Other, Fixed, Configurable } type = Type::Other;
-  int rotOrder = -1;
+  // While welded: the welded body's velocity before the step's solve (what BodyRec::preVel
+  // holds otherwise), on the line the pass before the step reads anyway.
+  Vec3 preVel{0};
   // The second line: the rest pose; the third: the anchor, the loads and the carried velocity;
   // the fourth: the carried pose. The pass before the step reads the first three, the one after
   // it the last three.
@@ -217,7 +223,10 @@ struct alignas(64) JointRec {
   std::vector<const btCollisionShape*> weldShapes;
   btJointFeedback feedback;  // solved joints only
 };
-static_assert(offsetof(JointRec, rest) == 64 && offsetof(JointRec, weldAnchor) == 128 &&
+static_assert(offsetof(BodyRec, invInertiaFree) + sizeof(btVector3) <= 128 && offsetof(BodyRec, force) == 192,
+              "a welded body's step reads two lines of its record, a pushed body's pushes start a line");
+static_assert(offsetof(JointRec, preVel) + sizeof(Vec3) <= 64 && offsetof(JointRec, rest) == 64 &&
+                  offsetof(JointRec, weldAnchor) == 128 &&
                   offsetof(JointRec, carriedVel) + sizeof(btVector3) <= 192 && offsetof(JointRec, carried) == 192,
               "the weld passes read three lines each");
 
@@ -340,7 +349,20 @@ struct World {
   std::vector<WheelFound> wheelFound;
   std::vector<ParentConstraint*> constraints;
   uint64_t constraintsRemoved = 0;                // bumped whenever one leaves the list
-  std::vector<ParentConstraint*> constraintsPass;  // the list as the frame's pass started
+  // The frame's pass walks constraints in place; a change to the list during the pass first
+  // keeps the list as the pass started in constraintsPass, on which the pass then goes on.
+  std::vector<ParentConstraint*> constraintsPass;
+  bool constraintPassRunning = false, constraintPassCopied = false;
+  void ConstraintsChanging() {
+    if (constraintPassRunning && !constraintPassCopied) {
+      constraintsPass = constraints;
+      constraintPassCopied = true;
+    }
+  }
+  uint64_t constraintsAdded = 0;                   // bumped whenever one joins the list
+  // The hierarchy version and constraintsAdded when a pass last found no listed constraint with
+  // a destroy request (~0: none yet).
+  uint64_t unrequestedHierarchy = ~0ull, unrequestedAdded = ~0ull;
   std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;

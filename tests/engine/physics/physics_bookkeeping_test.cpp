@@ -4,6 +4,7 @@
 // and changing kind between steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/core/ops.h"
@@ -208,6 +209,48 @@ TEST_F(BookkeepingTest, JointsBreakAfterOthersGoAndAfterAWeldLetsGo) {
   weld.breakForce = 1;
   Steps(3);
   EXPECT_EQ(topHears.breaks, 1);
+}
+
+// A body's triggers ride along as soon as the step has written the body's pose, without a
+// transform sync, through every change to which triggers the body carries.
+TEST_F(BookkeepingTest, ABodysTriggersFollowItAsTheyComeGoAndChangeKind) {
+  Rigidbody& body = Body("Mover", Vec3(0, 5, 0));
+  body.SetUseGravity(false);
+  body.SetVelocity(Vec3(50, 0, 0));  // a metre a step
+  auto sensor = [&](const char* name, float z, bool trigger) -> BoxCollider& {
+    auto& g = GameObject::Create(name);
+    g.transform().SetParent(&body.transform(), false);
+    g.transform().SetLocalPosition(Vec3(0, 0, z));
+    return g.AddComponentWith<BoxCollider>([&](BoxCollider& b) {
+      b.isTrigger = trigger;
+      b.size = Vec3(0.5f);
+    });
+  };
+  auto found = [](const Collider& c) {
+    const auto near = Physics::OverlapSphere(c.transform().position(), 0.1f, LayerMask::Everything(),
+                                             QueryTriggerInteraction::Collide);
+    return std::find(near.begin(), near.end(), &c) != near.end();
+  };
+  BoxCollider* first = nullptr;
+  BoxCollider* second = nullptr;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a first trigger joins", [&] { first = &sensor("First", 2, true); }},
+      {"a second joins", [&] { second = &sensor("Second", -2, true); }},
+      {"the first turns solid", [&] { first->isTrigger = false; }},
+      {"the second goes", [&] { Destroy(&second->gameObject()); second = nullptr; }},
+      {"the first turns back", [&] { first->isTrigger = true; }},
+      {"the first is switched off and on", [&] { first->SetEnabled(false); }},
+      {"", [&] { first->SetEnabled(true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    for (int i = 0; i < 2; ++i) {
+      Steps(1);
+      if (first && first->isTrigger && first->enabled()) EXPECT_TRUE(found(*first)) << what << ", step " << i;
+      if (second) EXPECT_TRUE(found(*second)) << what << ", step " << i;
+    }
+  }
+  EXPECT_GT(body.transform().position().x, 10) << "the body moved all along";
 }
 
 }  // namespace

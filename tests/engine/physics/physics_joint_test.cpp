@@ -196,6 +196,39 @@ TEST_F(JointTest, ParentConstraintSourcesFollowEveryEdit) {
   EXPECT_NEAR(Distance(follower.transform().position(), Vec3(1, 2, 0)), 0, 1e-4f);
 }
 
+// A constraint whose destruction is asked for stops at once, though the frame's pass had found
+// none asked for before; its neighbours go on.
+TEST_F(JointTest, AParentConstraintAskedToGoIsNotAppliedAgain) {
+  auto& src = GameObject::Create("Source");
+  auto follower = [&](const char* name) -> ParentConstraint& {
+    return GameObject::Create(name).AddComponentWith<ParentConstraint>(
+        [&](ParentConstraint& c) { c.AddSource(ConstraintSource{&src.transform(), 1}); });
+  };
+  ParentConstraint& a = follower("A");
+  ParentConstraint& b = follower("B");
+  ParentConstraint& c = follower("C");
+  const Transform& bt = b.transform();
+  const Transform& ct = c.transform();
+  Frames(3);
+  Destroy(&b);
+  src.transform().SetPosition(Vec3(0, 4, 0));
+  Frame();
+  EXPECT_EQ(bt.position().y, 0) << "asked to go before the frame's pass";
+  EXPECT_NEAR(a.transform().position().y, 4, 1e-4f);
+  EXPECT_NEAR(ct.position().y, 4, 1e-4f);
+  // Switched off, asked to go and switched on again within one frame: back on the list, but
+  // not applied by the pass.
+  c.SetEnabled(false);
+  Frame();
+  Destroy(&c);
+  c.SetEnabled(true);
+  const float before = ct.position().y;
+  src.transform().SetPosition(Vec3(0, 8, 0));
+  Frame();
+  EXPECT_EQ(ct.position().y, before);
+  EXPECT_NEAR(a.transform().position().y, 8, 1e-4f);
+}
+
 // A copy of a constraint that has run moves its own object, never the original's.
 TEST_F(JointTest, ACopiedParentConstraintMovesItsOwnObject) {
   auto& src = GameObject::Create("Source");

@@ -25,6 +25,12 @@ class HitListener final : public Component {
   }
 };
 
+class RelativeSpeed final : public Component {
+  ENG_COMPONENT(RelativeSpeed)
+  std::vector<Vec3> heard;
+  void OnCollisionEnter(const Collision& c) override { heard.push_back(c.relativeVelocity); }
+};
+
 class TriggerListener final : public Component {
   ENG_COMPONENT(TriggerListener)
   std::vector<const Collider*> entered;
@@ -380,6 +386,30 @@ TEST_F(WeldTest, TriggersOnTheHostAndOnTheWeldedBodyHearWhatTheyDidBefore) {
   ASSERT_EQ(carHears.entered.size(), 1u);
   EXPECT_EQ(carHears.entered[0], part->GetComponent<Collider>());
   EXPECT_TRUE(hoodHears.entered.empty());
+}
+
+// A contact reports the velocities the two had before the step: a welded body's is the one its
+// host carried it at (it has none of its own while it rides).
+TEST_F(WeldTest, AWeldedBodysContactsReportTheVelocityItWasCarriedAt) {
+  MakePair();
+  auto& hoodHears = part->gameObject().AddComponent<RelativeSpeed>();
+  auto wall = [&](float z) -> RelativeSpeed& {
+    auto& w = GameObject::Create("Wall");
+    w.transform().SetPosition(Vec3(0, 6.3f, z));  // above the car: only the hood reaches it
+    w.AddComponent<BoxCollider>().size = Vec3(10, 1, 1);
+    return w.AddComponent<RelativeSpeed>();
+  };
+  RelativeSpeed& first = wall(4);
+  Steps(1);
+  ASSERT_TRUE(Welded());
+  car->SetVelocity(Vec3(0, 0, 3));
+  for (int i = 0; i < 60 && first.heard.empty(); ++i) Steps(1);
+  ASSERT_EQ(first.heard.size(), 1u);
+  EXPECT_TRUE(Welded());
+  // Slowed a little already by the contact's first touch in the step before.
+  EXPECT_GT(first.heard[0].z, 2) << "the hood's speed, seen from the wall";
+  ASSERT_EQ(hoodHears.heard.size(), 1u);
+  EXPECT_EQ(hoodHears.heard[0], -first.heard[0]);
 }
 
 }  // namespace
