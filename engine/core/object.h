@@ -95,6 +95,11 @@ class RefBase {
     return Look();
   }
   explicit operator bool() const { return object() != nullptr; }
+  // True while the handle was never pointed at an object or was emptied (a reset, a null, a
+  // move away): it then reads empty. This reads only the handle's first half, not the kept
+  // answer in its second, so a handle that is usually unset may lie across a line its owner
+  // reads anyway.
+  bool unset() const { return !token_; }
   void Reset() {
     token_.reset();
     Forget();

@@ -12,12 +12,14 @@ enum class LightShadows { None, Hard, Soft };
 
 class Light final : public Component {
   ENG_COMPONENT(Light)
-  LightType type = LightType::Point;
+  // What lamps read and set every frame comes first: intensity and render mode fill one
+  // 8-byte slot, so they always share a cache line, and the colour a flare copies follows.
   float intensity = 1;
+  LightRenderMode renderMode = LightRenderMode::Auto;
+  Color color = Color::white();
+  LightType type = LightType::Point;
   float range = 10;
   float spotAngle = 30;  // degrees
-  Color color = Color::white();
-  LightRenderMode renderMode = LightRenderMode::Auto;
   LightShadows shadows = LightShadows::None;
 };
 

@@ -117,7 +117,8 @@ void Motrel_Exhaust::Flame(float throttle) {
 void Motrel_Exhaust::LensFlare() {
   eng::LensFlare* flare = lensFlare->get();
   if (!flare) return;
-  eng::Camera* cam = mainCam->get();
+  // No main camera leaves the handle unset, known from the half on the line read already.
+  eng::Camera* cam = mainCam->unset() ? nullptr : mainCam->get();
   eng::Light* light = flameLight->get();
   if (!cam || !light) {
     eng::StoreIfChanged(flare->brightness, 0.0f);

@@ -117,7 +117,8 @@ float Motrel_Light::TargetIntensity() {
 
 void Motrel_Light::Glow(float lit) {
   // The renderer first: the rest of the lamp's glow settings live further on in the lamp.
-  if (eng::MeshRenderer* renderer = emissiveRenderer.get())
+  // An unset handle answers from the half the frame reads anyway.
+  if (eng::MeshRenderer* renderer = emissiveRenderer.unset() ? nullptr : emissiveRenderer.get())
     GlowMaterial(renderer, emissiveMaterialIndex, *emissiveMaterial, shaderKeywordEmissionEnable,
                  shaderKeywordEmissionColor, emissiveColor, lit);
   for (Motrel_EmissiveRenderer& r : additionalEmissiveRenderers)
@@ -126,7 +127,7 @@ void Motrel_Light::Glow(float lit) {
 }
 
 void Motrel_Light::Flare(eng::Light& light) {
-  eng::LensFlare* flare = lensFlare.get();
+  eng::LensFlare* flare = lensFlare.unset() ? nullptr : lensFlare.get();
   if (!flare || !useLensFlares) return;
   eng::Camera* cam = mainCam->get();
   if (!cam) return;
@@ -152,7 +153,13 @@ void Motrel_Light::Update() {
     *camRefresh_ = kCamRefresh;
   }
   const float target = broken ? 0 : TargetIntensity();
-  eng::Light* light = LightSource();
+  // The light kept on this line while no object has died; a missing one is looked for again
+  // every frame, as one may be added.
+  eng::Light* light = light_->Get();
+  if (!light) {
+    light = LightSource();
+    light_->Set(light);
+  }
   if (!light) return;
   const float k = eng::Clamp01(dt * smoothness * 100);
   // A settled lamp writes nothing back to its light.

@@ -155,6 +155,38 @@ TEST_F(ObjectModel, AHandleAlreadyReadFollowsReassignmentAndDeaths) {
   EXPECT_EQ(r.get(), nullptr);
 }
 
+// unset() answers from the handle's first half only: it must agree with an empty read after
+// every way a handle loses its target, except a death, which leaves it set yet empty.
+TEST_F(ObjectModel, AnUnsetHandleIsOneNeverPointedOrEmptied) {
+  auto& a = eng::GameObject::Create("a");
+  eng::Ref<eng::GameObject> never;
+  EXPECT_TRUE(never.unset());
+  EXPECT_EQ(never.get(), nullptr);
+  eng::Ref<eng::GameObject> r(a);
+  EXPECT_FALSE(r.unset());
+  r = nullptr;
+  EXPECT_TRUE(r.unset());
+  r = &a;
+  ASSERT_EQ(r.get(), &a);
+  eng::Ref<eng::GameObject> copy(r);
+  EXPECT_FALSE(copy.unset());
+  eng::Ref<eng::GameObject> moved(std::move(copy));
+  EXPECT_TRUE(copy.unset());
+  EXPECT_FALSE(moved.unset());
+  moved.Reset();
+  EXPECT_TRUE(moved.unset());
+  r = static_cast<const eng::GameObject*>(nullptr);
+  EXPECT_TRUE(r.unset());
+  r = never;  // copied from an unset handle
+  EXPECT_TRUE(r.unset());
+
+  eng::Ref<eng::GameObject> dying(a);
+  eng::Destroy(&a);
+  Frame();
+  EXPECT_FALSE(dying.unset());
+  EXPECT_EQ(dying.get(), nullptr);
+}
+
 TEST_F(ObjectModel, ComponentsReachTheirOwnObjectsTransformInCopies) {
   auto& tpl = eng::GameObject::CreateTemplate("t");
   auto& child = eng::GameObject::CreateTemplate("c");

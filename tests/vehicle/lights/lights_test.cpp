@@ -284,6 +284,62 @@ TEST_F(LightsTest, ASettledLampStillPutsBackWhatWasChangedFromOutside) {
   EXPECT_FLOAT_EQ(light.intensity, 0.75f);
 }
 
+// A running lamp keeps its light and reads an unset flare or renderer handle from the half it
+// reads anyway: a light replaced or added later, and handles set after it ran, all take effect
+// on the next frame.
+TEST_F(LightsTest, ALightOrHandlesGivenToARunningLampTakeEffectOnTheNextFrame) {
+  eng::GameObject& camObject = eng::GameObject::Create("MainCamera");
+  camObject.SetTag("MainCamera");
+  camObject.AddComponent<eng::Camera>();
+  Car();
+  lights_->lowBeamHeadlights = true;
+  Frames(3, kExact);
+  Motrel_Light& lamp = Lamp("Headlight_LowBeam_L");
+  ASSERT_EQ(lamp.LightSource()->intensity, 1);
+
+  // Replaced: the new light is lit, not the old one's memory.
+  eng::DestroyImmediate(lamp.LightSource());
+  eng::Light& second = lamp.gameObject().AddComponent<eng::Light>();
+  second.intensity = 0;
+  Frame(kExact);
+  EXPECT_EQ(second.intensity, 1);
+  // Removed, then added again with no object dying in between: a missing light is not kept.
+  eng::DestroyImmediate(&second);
+  Frame(kExact);
+  EXPECT_EQ(lamp.LightSource(), nullptr);
+  eng::Light& third = lamp.gameObject().AddComponent<eng::Light>();
+  third.intensity = 0;
+  Frame(kExact);
+  EXPECT_EQ(third.intensity, 1);
+
+  // Handles set on the settled lamp.
+  eng::Material& glass = eng::Material::Create("Glass");
+  eng::MeshRenderer& body = lamp.gameObject().AddComponent<eng::MeshRenderer>();
+  body.SetSharedMaterial(&glass);
+  eng::MeshRenderer& bulb = eng::GameObject::Create("Bulb").AddComponent<eng::MeshRenderer>();
+  bulb.SetSharedMaterial(&glass);
+  eng::LensFlare& flare = lamp.gameObject().AddComponent<eng::LensFlare>();
+  flare.brightness = 5;
+  Frame(kExact);
+  lamp.emissiveRenderer = &body;
+  Motrel_Light::Motrel_EmissiveRenderer extra;
+  extra.emissiveRenderer = &bulb;
+  lamp.additionalEmissiveRenderers.push_back(extra);
+  lamp.lensFlare = &flare;
+  camObject.transform().SetPosition(lamp.transform().position() + lamp.transform().forward() * 10.0f);
+  Frame(kExact);
+  EXPECT_TRUE(body.materials()[0]->IsKeywordEnabled("_EMISSION"));
+  EXPECT_TRUE(bulb.materials()[0]->IsKeywordEnabled("_EMISSION"));
+  EXPECT_NEAR(flare.brightness, 1.5f * 0.4f / 3, 0.01);  // 10 m ahead (the car still settles)
+
+  // And unset again: nothing drives the flare, though the camera came close.
+  const float driven = flare.brightness;
+  lamp.lensFlare = nullptr;
+  camObject.transform().SetPosition(lamp.transform().position() + lamp.transform().forward() * 2.0f);
+  Frame(kExact);
+  EXPECT_EQ(flare.brightness, driven);
+}
+
 TEST_F(LightsTest, ABrokenLampGoesDarkUntilRepaired) {
   Car();
   lights_->lowBeamHeadlights = true;

@@ -20,9 +20,10 @@
 #include "vehicle/core/motrel_component.h"
 
 // 64-byte aligned: the frame loop reads the first two lines of a lamp anyway, and everything
-// else a frame reads of a lamp without emissive renderers or lens flare (the scalars, then the
-// answers kept in the handles from _lightSource to lensFlare) fills the next two and a bit,
-// instead of landing wherever the allocation happened to start.
+// else a frame reads of a lamp without emissive renderers or lens flare fills the next two:
+// the scalars and the kept light on the controller pointer's line, then the extra renderers'
+// ends and the first halves of the flare and renderer handles (an unset handle is known from
+// its first half alone).
 class alignas(64) Motrel_Light : public Motrel_Component {
   ENG_COMPONENT(Motrel_Light)
  public:
@@ -49,8 +50,8 @@ class alignas(64) Motrel_Light : public Motrel_Component {
   Motrel_Light() = default;
   Motrel_Light(const Motrel_Light&) = default;
 
-  // Every frame reads the fields from here to lensFlare; they follow the base's controller
-  // pointer without a gap, and a handle's kept answer sits in its second half.
+  // Every frame reads the fields from here to emissiveRenderer's first half; they follow the
+  // base's controller pointer without a gap.
  private:
   eng::Transient<float> camRefresh_;  // seconds until mainCam is looked up again
 
@@ -61,10 +62,20 @@ class alignas(64) Motrel_Light : public Motrel_Component {
   eng::LightRenderMode lightRendererMode = eng::LightRenderMode::ForcePixel;
   float intensity = 1;
   float smoothness = 0.5f;  // easing: fraction dt * smoothness * 100 of the gap per frame
-  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
-  eng::Ref<eng::MeshRenderer> emissiveRenderer;
+
+ private:
+  // The light source as last read from _lightSource, while no object has died since.
+  eng::Transient<Motrel_RawCache<eng::Light>> light_;
+
+ public:
   std::vector<Motrel_EmissiveRenderer> additionalEmissiveRenderers;
   eng::Ref<eng::LensFlare> lensFlare;
+  eng::Ref<eng::MeshRenderer> emissiveRenderer;
+
+ private:
+  eng::Transient<eng::Ref<eng::Light>> _lightSource;  // the light on this object, found on first use
+
+ public:
   eng::Transient<eng::Ref<eng::Camera>> mainCam;
 
   bool overrideRenderMode = false;  // keep lightRendererMode instead of the settings' choice
