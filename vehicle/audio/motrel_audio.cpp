@@ -241,8 +241,12 @@ void Motrel_Audio::Gearbox(Motrel_CarController* car) {
 }
 
 void Motrel_Audio::Wheel(Motrel_CarController* car) {
-  const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
+  // The controller's own list, read before the brake's axle look-up (which may replace it).
+  const std::vector<Motrel_WheelCollider*>& wheels = car->WheelColliderList();
   if (wheels.empty()) return;
+  const bool flatClip = wheelFlatSound && wheelFlatSound->audioClips;
+  const bool anyFlat =
+      flatClip && std::any_of(wheels.begin(), wheels.end(), [](Motrel_WheelCollider* w) { return w && w->deflated; });
 
   if (brakeSound.audioClips) {
     eng::AudioSource* s = Looping(brakeSound.audioSource, brakeSound.audioClips.get(), brakeSound.localPosition,
@@ -259,9 +263,7 @@ void Motrel_Audio::Wheel(Motrel_CarController* car) {
     }
   }
 
-  if (wheelFlatSound && wheelFlatSound->audioClips) {
-    const bool anyFlat =
-        std::any_of(wheels.begin(), wheels.end(), [](Motrel_WheelCollider* w) { return w && w->deflated; });
+  if (flatClip) {
     FlatSound& f = *wheelFlatSound;
     if (anyFlat) {
       if (!*f.audioSource) {

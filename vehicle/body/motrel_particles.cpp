@@ -140,7 +140,8 @@ void Motrel_Particles::Update() {
 void Motrel_Particles::WheelSparkles() {
   Motrel_CarController* car = CarController();
   if (!car) return;
-  const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
+  // The controller's own list: nothing below looks anything up on the controller.
+  const std::vector<Motrel_WheelCollider*>& wheels = car->WheelColliderList();
   for (size_t i = 0; i < wheelSparkleList->size() && i < wheels.size(); ++i) {
     eng::ParticleSystem* p = (*wheelSparkleList)[i].get();
     if (!p) continue;
