@@ -13,7 +13,9 @@ namespace eng {
 class WheelCollider;
 }
 
-class Motrel_WheelBlur : public Motrel_Component {
+// 64-byte aligned: what each frame reads (the records' list, the settings, the scale note)
+// fills the two lines after the two the frame loop reads of every part.
+class alignas(64) Motrel_WheelBlur : public Motrel_Component {
   ENG_COMPONENT(Motrel_WheelBlur)
  public:
   struct Wheel {
