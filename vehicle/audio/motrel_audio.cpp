@@ -149,16 +149,18 @@ void Motrel_Audio::OnEnable() {
 }
 
 void Motrel_Audio::Update() {
-  Engine();
-  Gearbox();
-  Wheel();
-  Exhaust();
-  Others();
+  // Looked up once for every group: nothing a group does changes which controller it is.
+  Motrel_CarController* car = CarController();
+  if (!car) return;
+  Engine(car);
+  Gearbox(car);
+  Wheel(car);
+  Exhaust(car);
+  Others(car);
 }
 
-void Motrel_Audio::Engine() {
-  Motrel_CarController* car = CarController();
-  Motrel_Engine* engine = car ? car->Engine() : nullptr;
+void Motrel_Audio::Engine(Motrel_CarController* car) {
+  Motrel_Engine* engine = car->Engine();
   if (!engine) return;
 
   if (engineStart.audioClips) {
@@ -214,9 +216,8 @@ void Motrel_Audio::Engine() {
   }
 }
 
-void Motrel_Audio::Gearbox() {
-  Motrel_CarController* car = CarController();
-  if (!car || !car->Gearbox()) return;
+void Motrel_Audio::Gearbox(Motrel_CarController* car) {
+  if (!car->Gearbox()) return;
 
   if (AnyClip(gearboxSound.audioClips)) {
     if (car->currentGear != lastGear) {
@@ -239,11 +240,13 @@ void Motrel_Audio::Gearbox() {
   }
 }
 
-void Motrel_Audio::Wheel() {
-  Motrel_CarController* car = CarController();
-  if (!car) return;
-  const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
+void Motrel_Audio::Wheel(Motrel_CarController* car) {
+  // The controller's own list, read before the brake's axle look-up (which may replace it).
+  const std::vector<Motrel_WheelCollider*>& wheels = car->WheelColliderList();
   if (wheels.empty()) return;
+  const bool flatClip = wheelFlatSound && wheelFlatSound->audioClips;
+  const bool anyFlat =
+      flatClip && std::any_of(wheels.begin(), wheels.end(), [](Motrel_WheelCollider* w) { return w && w->deflated; });
 
   if (brakeSound.audioClips) {
     eng::AudioSource* s = Looping(brakeSound.audioSource, brakeSound.audioClips.get(), brakeSound.localPosition,
@@ -260,9 +263,7 @@ void Motrel_Audio::Wheel() {
     }
   }
 
-  if (wheelFlatSound && wheelFlatSound->audioClips) {
-    const bool anyFlat =
-        std::any_of(wheels.begin(), wheels.end(), [](Motrel_WheelCollider* w) { return w && w->deflated; });
+  if (flatClip) {
     FlatSound& f = *wheelFlatSound;
     if (anyFlat) {
       if (!*f.audioSource) {
@@ -279,9 +280,8 @@ void Motrel_Audio::Wheel() {
   }
 }
 
-void Motrel_Audio::Exhaust() {
-  Motrel_CarController* car = CarController();
-  Motrel_OtherAddons* hub = car ? car->OtherAddonsManager() : nullptr;
+void Motrel_Audio::Exhaust(Motrel_CarController* car) {
+  Motrel_OtherAddons* hub = car->OtherAddonsManager();
   if (!hub) return;
 
   if (Motrel_Nos* nos = hub->Nos(); nos && nosSound.audioClips) {
@@ -310,9 +310,8 @@ void Motrel_Audio::Exhaust() {
   }
 }
 
-void Motrel_Audio::Others() {
-  Motrel_CarController* car = CarController();
-  if (!car || !windSound.audioClips) return;
+void Motrel_Audio::Others(Motrel_CarController* car) {
+  if (!windSound.audioClips) return;
   const bool fresh = !*windSound.audioSource;
   eng::AudioSource* s = Looping(windSound.audioSource, windSound.audioClips.get(), windSound.localPosition,
                                 windSound.minDistance, windSound.maxDistance);

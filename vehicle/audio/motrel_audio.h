@@ -112,11 +112,12 @@ class alignas(64) Motrel_Audio : public Motrel_Component {
                             float maxDistance);
   eng::AudioSource* Make(eng::AudioClip* clip, const eng::Vec3& localPosition, float minDistance, float maxDistance,
                          float volume, bool loop, bool playNow, bool destroyAfterFinished);
-  void Engine();
-  void Gearbox();
-  void Wheel();
-  void Exhaust();
-  void Others();
+  // Each group of sounds, for the controller found (never null).
+  void Engine(Motrel_CarController* car);
+  void Gearbox(Motrel_CarController* car);
+  void Wheel(Motrel_CarController* car);
+  void Exhaust(Motrel_CarController* car);
+  void Others(Motrel_CarController* car);
   void CollectSources();
   eng::Routine CollectAfterStart();
 };

@@ -10,7 +10,8 @@
 // --- Motrel_WheelSlipParticles ---
 
 eng::ParticleSystem* Motrel_WheelSlipParticles::Particles() {
-  if (!*wheelParticles) *wheelParticles = GetComponent<eng::ParticleSystem>();
+  if (eng::ParticleSystem* known = wheelParticles->get()) return known;
+  *wheelParticles = GetComponent<eng::ParticleSystem>();
   if (!*wheelParticles)
     eng::Log::Error("Motrel_WheelSlipParticles on " + gameObject().name() +
                     " needs a particle system on the same object. Please add one.");
@@ -18,16 +19,19 @@ eng::ParticleSystem* Motrel_WheelSlipParticles::Particles() {
 }
 
 void Motrel_WheelSlipParticles::Emit(bool state, float volume) {
+  // One look-up for both stores: nothing between them can change what it finds.
   eng::ParticleSystem* p = Particles();
   if (!p) return;
   eng::StoreIfChanged(p->emission.enabled, state);
-  SetEmissionRate(volume);
+  SetEmissionRate(*p, volume);
 }
 
 void Motrel_WheelSlipParticles::SetEmissionRate(float volume) {
-  eng::ParticleSystem* p = Particles();
-  if (!p) return;
-  eng::StoreIfChanged(p->emission.rateOverTime, minEmissionRate + eng::Clamp01(volume) * (maxEmissionRate - minEmissionRate));
+  if (eng::ParticleSystem* p = Particles()) SetEmissionRate(*p, volume);
+}
+
+void Motrel_WheelSlipParticles::SetEmissionRate(eng::ParticleSystem& p, float volume) {
+  eng::StoreIfChanged(p.emission.rateOverTime, minEmissionRate + eng::Clamp01(volume) * (maxEmissionRate - minEmissionRate));
 }
 
 // --- Motrel_Particles ---
@@ -136,7 +140,8 @@ void Motrel_Particles::Update() {
 void Motrel_Particles::WheelSparkles() {
   Motrel_CarController* car = CarController();
   if (!car) return;
-  const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
+  // The controller's own list: nothing below looks anything up on the controller.
+  const std::vector<Motrel_WheelCollider*>& wheels = car->WheelColliderList();
   for (size_t i = 0; i < wheelSparkleList->size() && i < wheels.size(); ++i) {
     eng::ParticleSystem* p = (*wheelSparkleList)[i].get();
     if (!p) continue;

@@ -35,6 +35,7 @@ class alignas(64) Motrel_WheelSlipParticles : public Motrel_Component {
 
  private:
   eng::ParticleSystem* Particles();
+  void SetEmissionRate(eng::ParticleSystem& p, float volume);
 };
 
 // 64-byte aligned, with the two lists a frame walks first: they share the line after the two

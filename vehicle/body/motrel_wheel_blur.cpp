@@ -1,5 +1,6 @@
 #include "vehicle/body/motrel_wheel_blur.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -30,14 +31,36 @@ void Motrel_WheelBlur::Start() {
   }
 }
 
-void Motrel_WheelBlur::Place(Wheel& w, Motrel_WheelCollider& wheel, eng::Renderer& r, const eng::Quat& carRotation) {
-  eng::WheelCollider* wc = wheel.WheelCollider();
+bool Motrel_WheelBlur::ScaleHolds() {
+  const ScaleSeen& seen = *scaleSeen_;
+  if (seen.scales == eng::Transform::scaleVersion() && seen.hierarchy == eng::Transform::hierarchyVersion() &&
+      seen.deaths == eng::g_objectDeaths.load(std::memory_order_acquire) &&
+      seen.scaleBits == std::bit_cast<uint32_t>(scale))
+    return true;
+  for (Wheel& w : *wheelBlurRenderers) w.scaledHolder = nullptr;
+  return false;
+}
+
+void Motrel_WheelBlur::NoteScales(uint64_t deathsBefore) {
+  // The counts after this pass's own scale writes; the deaths from before it, so a death
+  // meanwhile (none is expected) leaves the note stale.
+  *scaleSeen_ = {eng::Transform::scaleVersion(), eng::Transform::hierarchyVersion(), deathsBefore,
+                 std::bit_cast<uint32_t>(scale)};
+}
+
+void Motrel_WheelBlur::Place(Wheel& w, Motrel_WheelCollider& wheel, eng::WheelCollider* wc, eng::Renderer& r,
+                             const eng::Quat& carRotation, bool scaleHolds) {
   eng::Transform& holder = r.transform();
   // Placed, turned, pushed out to the side and tilted by the camber: the arithmetic of setting
   // each in turn on the holder, done on its local pose with the parent's pose read once (the
   // holder never moves its parents), then written in one go.
   eng::Transform* parent = holder.parent();
-  const eng::Quat parentRotation = parent ? parent->rotation() : eng::QuatIdentity();
+  // The parent's world rotation as its own parent's times its local one, which is how the
+  // engine works it out (bit for bit), without reading the parent's kept pose.
+  eng::Transform* grand = parent ? parent->parent() : nullptr;
+  const eng::Quat parentRotation = grand    ? grand->rotation() * parent->localRotation()
+                                   : parent ? parent->rotation()
+                                            : eng::QuatIdentity();
   const eng::Quat parentInverse = glm::inverse(parentRotation);
   auto localPoint = [parent](const eng::Vec3& p) { return parent ? parent->InverseTransformPoint(p) : p; };
   auto localRotation = [parent, &parentInverse](const eng::Quat& q) { return parent ? parentInverse * q : q; };
@@ -56,7 +79,9 @@ void Motrel_WheelBlur::Place(Wheel& w, Motrel_WheelCollider& wheel, eng::Rendere
   holder.SetLocalPosition(position);
   holder.SetLocalRotation(rotation);
   // Set only when it differs: every scale write tells the engine world scales may have moved.
+  if (scaleHolds && w.scaledHolder == &holder) return;
   if (holder.localScale() != eng::Vec3(scale)) holder.SetLocalScale(eng::Vec3(scale));
+  w.scaledHolder = &holder;
 }
 
 void Motrel_WheelBlur::LateUpdate() {
@@ -65,6 +90,8 @@ void Motrel_WheelBlur::LateUpdate() {
   Motrel_CarController* car = CarController();
   // Read once for every wheel: placing a blur object moves no vehicle.
   const eng::Quat carRotation = car ? car->transform().rotation() : eng::QuatIdentity();
+  const uint64_t deaths = eng::g_objectDeaths.load(std::memory_order_acquire);
+  const bool scaleHolds = ScaleHolds();
   for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
     Wheel& w = (*wheelBlurRenderers)[i];
     Motrel_WheelCollider* wheel = w.wheelCollider.get();
@@ -76,20 +103,24 @@ void Motrel_WheelBlur::LateUpdate() {
     float& blur = (*blurIntensity)[i];
     blur += (std::abs(rpm / 2000) - blur) * eng::Clamp01(dt * smoothness);
     if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", blur);
-    if (car) Place(w, *wheel, *r, carRotation);
+    if (car) Place(w, *wheel, wc, *r, carRotation, scaleHolds);
   }
+  NoteScales(deaths);
 }
 
 void Motrel_WheelBlur::Toggle() {
   if (wheelBlurRenderers->empty()) return;
   Motrel_CarController* car = CarController();
+  const uint64_t deaths = eng::g_objectDeaths.load(std::memory_order_acquire);
+  const bool scaleHolds = ScaleHolds();
   for (size_t i = 0; i < wheelBlurRenderers->size(); ++i) {
     Wheel& w = (*wheelBlurRenderers)[i];
     Motrel_WheelCollider* wheel = w.wheelCollider.get();
     eng::Renderer* r = w.blurredWheel.get();
-    if (wheel && r && car) Place(w, *wheel, *r, car->transform().rotation());
+    if (wheel && r && car) Place(w, *wheel, wheel->WheelCollider(), *r, car->transform().rotation(), scaleHolds);
     if (i < blurIntensity->size()) (*blurIntensity)[i] = 0;
     if (r)
       if (eng::Material* m = r->material()) m->SetFloat("_BlurIntensity", 0);
   }
+  NoteScales(deaths);
 }

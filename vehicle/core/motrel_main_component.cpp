@@ -67,6 +67,7 @@ void Motrel_MainComponent::ValidateRaw() {
   *rawAt_ = Motrel_ObjectDeaths();
   *rawSelf_ = nullptr;
   rawPart_->fill(nullptr);
+  rawEnds_->fill(nullptr);
   rawWheels_->clear();
   rawDifferentials_->clear();
 }
@@ -142,7 +143,9 @@ void Motrel_MainComponent::SetDifferentials(const std::vector<Motrel_Differentia
   rawDifferentials_->clear();
 }
 
-std::vector<Motrel_WheelCollider*> Motrel_MainComponent::AllWheelColliders() {
+std::vector<Motrel_WheelCollider*> Motrel_MainComponent::AllWheelColliders() { return WheelColliderList(); }
+
+const std::vector<Motrel_WheelCollider*>& Motrel_MainComponent::WheelColliderList() {
   ValidateRaw();
   if (!rawWheels_->empty()) return *rawWheels_;
   auto live = Live(*_allWheelColliders);
@@ -150,8 +153,9 @@ std::vector<Motrel_WheelCollider*> Motrel_MainComponent::AllWheelColliders() {
     live = GetComponentsInChildren<Motrel_WheelCollider>(true);
     *_allWheelColliders = Refs(live);
   }
-  *rawWheels_ = live;
-  return live;
+  // An empty list is not kept: it is searched for again on the next call.
+  *rawWheels_ = std::move(live);
+  return *rawWheels_;
 }
 void Motrel_MainComponent::SetAllWheelColliders(const std::vector<Motrel_WheelCollider*>& v) {
   *_allWheelColliders = Refs(v);
@@ -162,9 +166,18 @@ void Motrel_MainComponent::ComputeAxles() {
   Motrel_Axle *front = nullptr, *rear = nullptr;
   FindEndAxles(front, rear);
   // Most accesses find the axles they found last time: a handle set to the target it already
-  // holds would still count a reference up and down on the shared token.
-  if (_axleFront->get() != front) *_axleFront = front;
-  if (_axleRear->get() != rear) *_axleRear = rear;
+  // holds would still count a reference up and down on the shared token. The raw copies of
+  // what the slots were last given tell it without reading the slots; they hold while no
+  // object has died (ValidateRaw) and no setter has written a slot.
+  std::array<Motrel_Axle*, 2>& ends = *rawEnds_;
+  if (ends[0] != front || !front) {
+    if (_axleFront->get() != front) *_axleFront = front;
+    ends[0] = front;
+  }
+  if (ends[1] != rear || !rear) {
+    if (_axleRear->get() != rear) *_axleRear = rear;
+    ends[1] = rear;
+  }
 }
 
 void Motrel_MainComponent::FindEndAxles(Motrel_Axle*& front, Motrel_Axle*& rear) {
@@ -194,16 +207,24 @@ void Motrel_MainComponent::FindEndAxles(Motrel_Axle*& front, Motrel_Axle*& rear)
   }
 }
 
-void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) { *_axleFront = v; }
-void Motrel_MainComponent::SetRearAxle(Motrel_Axle* v) { *_axleRear = v; }
+void Motrel_MainComponent::SetFrontAxle(Motrel_Axle* v) {
+  *_axleFront = v;
+  (*rawEnds_)[0] = nullptr;
+}
+void Motrel_MainComponent::SetRearAxle(Motrel_Axle* v) {
+  *_axleRear = v;
+  (*rawEnds_)[1] = nullptr;
+}
 
 Motrel_Axle* Motrel_MainComponent::FrontAxle() {
   ComputeAxles();
-  return _axleFront->get();
+  // What ComputeAxles found and put in the slot; nothing has died since (its look-up of the
+  // axle manager checked).
+  return (*rawEnds_)[0];
 }
 Motrel_Axle* Motrel_MainComponent::RearAxle() {
   ComputeAxles();
-  return _axleRear->get();
+  return (*rawEnds_)[1];
 }
 
 std::vector<Motrel_Axle*> Motrel_MainComponent::AxlesWhere(bool (*pick)(const Motrel_Axle&)) {

@@ -79,6 +79,9 @@ class Motrel_MainComponent : public eng::Component {
   // Every differential / wheel in the children, inactive ones included.
   std::vector<Motrel_Differential*> Differentials();
   std::vector<Motrel_WheelCollider*> AllWheelColliders();
+  // The same wheels as AllWheelColliders, without a copy: the controller's kept list, good
+  // until the next look-up on this controller (an object's death or a setter may replace it).
+  const std::vector<Motrel_WheelCollider*>& WheelColliderList();
   void SetDifferentials(const std::vector<Motrel_Differential*>& v);
   void SetAllWheelColliders(const std::vector<Motrel_WheelCollider*>& v);
 
@@ -86,7 +89,7 @@ class Motrel_MainComponent : public eng::Component {
   // vehicle's frame) and furthest back; on a tie the later axle in the list wins. Each axle is
   // placed by its left wheel, by its right wheel when it has no left one, and is left out when
   // it has neither. Null with fewer than two axles or without an axle manager. Recomputed at
-  // every access.
+  // every access (the slots keep the last answer).
   Motrel_Axle* FrontAxle();
   Motrel_Axle* RearAxle();
   void SetFrontAxle(Motrel_Axle* v);
@@ -119,6 +122,9 @@ class Motrel_MainComponent : public eng::Component {
   eng::Transient<uint64_t> rawAt_;
   eng::Transient<Motrel_CarController*> rawSelf_;
   eng::Transient<std::array<Motrel_Component*, 15>> rawPart_;
+  // The front and rear axles the slots hold, as last handed to them: an access that finds the
+  // same axles again reads neither slot's handle.
+  eng::Transient<std::array<Motrel_Axle*, 2>> rawEnds_;
   eng::Transient<std::vector<Motrel_WheelCollider*>> rawWheels_;
   eng::Transient<std::vector<Motrel_Differential*>> rawDifferentials_;
 

@@ -137,6 +137,39 @@ TEST_F(VehicleFramework, AxleWithoutLeftWheelDoesNotCrashTheAxleLookUps) {
   EXPECT_EQ(car.cc->RearAxle(), car.axles[0]);
 }
 
+// The controller keeps the end axles and the wheel list between accesses; each way the answer
+// can change must reach it: a wheel moved along the car, a slot written by its setter, an axle
+// (and its wheels) destroyed, a wheel list handed in.
+TEST_F(VehicleFramework, KeptEndAxlesAndWheelListFollowEveryChange) {
+  Car car = MakeCar({.axleZ = {1.3f, -1.3f}});
+  Motrel_CarController& cc = *car.cc;
+  EXPECT_EQ(cc.FrontAxle(), car.axles[0]);
+  EXPECT_EQ(cc.WheelColliderList().size(), 4u);
+
+  cc.SetFrontAxle(car.axles[1]);
+  cc.SetRearAxle(nullptr);
+  EXPECT_EQ(cc.FrontAxle(), car.axles[0]);  // worked out again, and the slots put right
+  EXPECT_EQ(cc._axleFront->get(), car.axles[0]);
+  EXPECT_EQ(cc.RearAxle(), car.axles[1]);
+  EXPECT_EQ(cc._axleRear->get(), car.axles[1]);
+
+  car.axles[0]->leftWheelCollider->transform().SetLocalPosition({-0.8f, 0.4f, -2.0f});
+  EXPECT_EQ(cc.FrontAxle(), car.axles[1]);
+  EXPECT_EQ(cc.RearAxle(), car.axles[0]);
+
+  std::vector<Motrel_WheelCollider*> survivors{car.wheels[0], car.wheels[1]};
+  eng::Destroy(&car.axles[1]->gameObject());
+  Frames(1);
+  EXPECT_EQ(cc.FrontAxle(), nullptr);  // one axle left: no ends to tell apart
+  EXPECT_EQ(cc._axleFront->get(), nullptr);
+  EXPECT_EQ(cc.RearAxle(), nullptr);
+  EXPECT_EQ(cc.WheelColliderList(), survivors);
+  EXPECT_EQ(cc.AllWheelColliders(), survivors);
+
+  cc.SetAllWheelColliders({car.wheels[1]});
+  EXPECT_EQ(cc.WheelColliderList(), std::vector<Motrel_WheelCollider*>{car.wheels[1]});
+}
+
 TEST_F(VehicleFramework, DisableAndEnableResetRunTimeState) {
   Car car = MakeCar({.engine = true});
   auto* engine = static_cast<TestEngine*>(car.cc->Engine());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/renderer.h"
 #include "tests/vehicle/drivetrain/drivetrain_fixture.h"
 #include "vehicle/body/motrel_wheel_blur.h"
 #include "vehicle/core/parts/motrel_other_addons.h"
@@ -67,6 +68,44 @@ TEST_F(WheelBlurTest, OverlaysSitWhereTheTransformCallsPutThem) {
   Steps(1);
   for (const Motrel_WheelBlur::Wheel& w : *blur->wheelBlurRenderers)
     EXPECT_EQ(w.blurredWheel->transform().localScale(), Vec3(0.09f)) << "a new scale is taken at once";
+}
+
+// A holder's scale is not read again while nothing could have changed it: each way it can
+// change (set on the holder, a new parent, a record pointed at another renderer) is put right
+// by the next frame.
+TEST_F(WheelBlurTest, AHolderScaleChangedAnyWayIsPutBack) {
+  Motrel_CarController& car = SpawnCar();
+  Pedals(car).throttleInput = 0.5f;
+  Steps(5);
+  Motrel_WheelBlur* blur = car.OtherAddonsManager()->WheelBlur();
+  ASSERT_NE(blur, nullptr);
+  ASSERT_FALSE(blur->wheelBlurRenderers->empty());
+  Motrel_WheelBlur::Wheel& w = blur->wheelBlurRenderers->front();
+  const Vec3 want(blur->scale);
+
+  w.blurredWheel->transform().SetLocalScale(Vec3(2));
+  Steps(1);
+  EXPECT_EQ(w.blurredWheel->transform().localScale(), want) << "set on the holder";
+
+  eng::GameObject& big = eng::GameObject::Create("Big");
+  big.transform().SetLocalScale(Vec3(4));
+  Steps(1);
+  eng::Transform& holder = w.blurredWheel->transform();
+  eng::Transform* parent = holder.parent();
+  holder.SetParent(&big.transform(), true);
+  holder.SetParent(parent, false);
+  ASSERT_NE(holder.localScale(), want);
+  Steps(1);
+  EXPECT_EQ(holder.localScale(), want) << "carried through new parents";
+
+  eng::GameObject& other = eng::GameObject::Create("Other disc");
+  other.transform().SetParent(parent, false);
+  other.transform().SetLocalScale(Vec3(3));
+  eng::Renderer& renderer = other.AddComponent<eng::MeshRenderer>();
+  Steps(1);
+  w.blurredWheel = &renderer;  // re-pointed in place: no count moves
+  Steps(1);
+  EXPECT_EQ(other.transform().localScale(), want) << "another renderer's holder";
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ void Motrel_AeroDynamics::FixedUpdate() {
   const bool grounded = car->IsGrounded();
 
   if (grounded) {
-    const std::vector<Motrel_WheelCollider*> wheels = car->AllWheelColliders();
+    // The controller's own list: the loop calls nothing that could replace it.
+    const std::vector<Motrel_WheelCollider*>& wheels = car->WheelColliderList();
     if (!wheels.empty()) {
       const float share = z * z * downForce * 0.15f / static_cast<float>(wheels.size());
       const Vec3 force = -t.up() * share;
