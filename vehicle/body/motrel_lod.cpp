@@ -45,7 +45,10 @@ void Motrel_Lod::Reload() {
 }
 
 int Motrel_Lod::GetLODLevel() {
-  Motrel_SceneManager* manager = MotrelSceneManager();
+  // While nothing has died the handle would answer the same manager; only one found is kept.
+  Motrel_SceneManager* manager = managerKept_->Get();
+  if (!manager)
+    if ((manager = MotrelSceneManager())) managerKept_->Set(manager);
   eng::Camera* cam = manager ? manager->activeMainCamera.get() : nullptr;
   if (!cam) return 0;
   const float d = eng::Magnitude(transform().position() - cam->transform().position());

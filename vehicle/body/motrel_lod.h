@@ -22,6 +22,20 @@ class Motrel_Lod : public Motrel_Component {
   Motrel_Lod() = default;
   Motrel_Lod(const Motrel_Lod&) = default;
 
+  // What each frame reads first, beside the part's controller pointer; the parts a level
+  // switches, read only on a change, after.
+  bool forceToFirstLevel = false;
+  bool forceToLatestLevel = false;
+  int currentLODLevel = 0;
+  int currentLODLevel_Old = 0;
+  float lodFactor = 0.8f;
+
+ private:
+  // The scene manager as last answered: the part's handle to it lives in a block of its own,
+  // a line each frame would read for the same answer.
+  eng::Transient<Motrel_RawCache<Motrel_SceneManager>> managerKept_;
+
+ public:
   eng::Transient<std::vector<eng::Ref<Motrel_WheelCollider>>> wheelColliders;
   eng::Transient<eng::Ref<Motrel_Lights>> lights;
   eng::Transient<eng::Ref<Motrel_Audio>> audios;
@@ -30,11 +44,6 @@ class Motrel_Lod : public Motrel_Component {
   eng::Transient<eng::Ref<Motrel_Damage>> damage;
   eng::Transient<eng::Ref<Motrel_Particles>> particles;
   eng::Transient<eng::Ref<Motrel_WheelBlur>> wheelBlur;
-  bool forceToFirstLevel = false;
-  bool forceToLatestLevel = false;
-  int currentLODLevel = 0;
-  int currentLODLevel_Old = 0;
-  float lodFactor = 0.8f;
 
   // 0.5 .. 1.5; 1.28 at the default lodFactor.
   float LODFactor() const;

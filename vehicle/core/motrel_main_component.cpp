@@ -66,6 +66,7 @@ void Motrel_MainComponent::ValidateRaw() {
   if (*rawAt_ == Motrel_ObjectDeaths()) return;
   *rawAt_ = Motrel_ObjectDeaths();
   *rawSelf_ = nullptr;
+  *rawRigid_ = nullptr;
   rawPart_->fill(nullptr);
   rawEnds_->fill(nullptr);
   rawWheels_->clear();
@@ -90,9 +91,12 @@ Motrel_CarController* Motrel_MainComponent::CarController() {
   return *rawSelf_;
 }
 eng::Rigidbody* Motrel_MainComponent::Rigid() {
-  if (eng::Rigidbody* known = _rigid->get()) return known;
-  *_rigid = GetComponent<eng::Rigidbody>();
-  return _rigid->get();
+  ValidateRaw();
+  if (eng::Rigidbody* known = *rawRigid_) return known;
+  if (!_rigid->get()) *_rigid = GetComponent<eng::Rigidbody>();
+  // Only a body found is kept: a search that found none runs again on the next call.
+  *rawRigid_ = _rigid->get();
+  return *rawRigid_;
 }
 
 // index: the look-up's search memo; hot: its place among the raw copies.
@@ -124,7 +128,10 @@ void Motrel_MainComponent::SetCarController(Motrel_CarController* v) {
   *_carController = v;
   *rawSelf_ = nullptr;
 }
-void Motrel_MainComponent::SetRigid(eng::Rigidbody* v) { *_rigid = v; }
+void Motrel_MainComponent::SetRigid(eng::Rigidbody* v) {
+  *_rigid = v;
+  *rawRigid_ = nullptr;
+}
 
 std::vector<Motrel_Differential*> Motrel_MainComponent::Differentials() {
   ValidateRaw();

@@ -121,6 +121,8 @@ class Motrel_MainComponent : public eng::Component {
   // controller instead of each slot's handle and each part's shared token.
   eng::Transient<uint64_t> rawAt_;
   eng::Transient<Motrel_CarController*> rawSelf_;
+  // The body (a wheel's step asks for it several times), as the slot last answered it.
+  eng::Transient<eng::Rigidbody*> rawRigid_;
   eng::Transient<std::array<Motrel_Component*, 15>> rawPart_;
   // The front and rear axles the slots hold, as last handed to them: an access that finds the
   // same axles again reads neither slot's handle.

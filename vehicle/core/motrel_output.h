@@ -29,7 +29,8 @@ class Motrel_Event_Output {
  public:
   using Callback = std::function<void(Motrel_Output)>;
 
-  struct Listener {
+  // One cache line each (the handle and the operation's name fill it): a call reads both.
+  struct alignas(64) Listener {
     eng::Ref<eng::Component> target;
     std::string operation = "ReceiveOutput";
   };
@@ -57,13 +58,13 @@ class Motrel_Event_Output {
     IMotrel_OutputReceiver* receiver = nullptr;
   };
   IMotrel_OutputReceiver* Receiver(size_t index, eng::Component& target);
-  // What every call reads comes first, beside the list: the run-time listeners, the first
-  // position's receiver (kept in place: a drivetrain output has one listener) and the flag of
-  // a call under way.
+  // What every call reads comes first, beside the list: the run-time listeners, the flag of a
+  // call under way and the first position's receiver (kept in place: a drivetrain output has
+  // one listener), packed into the event's first 72 bytes.
   eng::Transient<std::vector<Runtime>> runtime_;
-  eng::Transient<KnownReceiver> firstReceiver_;
   eng::Transient<bool> invoking_;
   eng::Transient<int> nextId_;
+  eng::Transient<KnownReceiver> firstReceiver_;
   // The other positions' receivers, by position in the list.
   eng::Transient<std::vector<KnownReceiver>> receivers_;
   eng::Transient<std::vector<Listener>> persistentCopy_;

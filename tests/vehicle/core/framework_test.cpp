@@ -170,6 +170,30 @@ TEST_F(VehicleFramework, KeptEndAxlesAndWheelListFollowEveryChange) {
   EXPECT_EQ(cc.WheelColliderList(), std::vector<Motrel_WheelCollider*>{car.wheels[1]});
 }
 
+// The body and the ground table are kept as raw answers between steps; a setter and a death
+// must each make the next look-up ask again.
+TEST_F(VehicleFramework, KeptBodyAndGroundTableFollowSettersAndDeaths) {
+  Car car = MakeCar({});
+  Motrel_CarController& cc = *car.cc;
+  EXPECT_EQ(cc.Rigid(), car.rb);
+  eng::Rigidbody& other = eng::GameObject::Create("Other").AddComponent<eng::Rigidbody>();
+  cc.SetRigid(&other);
+  EXPECT_EQ(cc.Rigid(), &other);
+  eng::Destroy(&other.gameObject());
+  Frames(1);
+  EXPECT_EQ(cc.Rigid(), car.rb);  // found again on the vehicle
+
+  Motrel_WheelCollider& wheel = *car.wheels[0];
+  Motrel_GroundMaterials* table = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
+  ASSERT_GE(table->frictions.size(), 2u);
+  EXPECT_EQ(&wheel.GroundFrictions(1), &table->frictions[1]);
+  eng::Destroy(table);
+  Frames(1);
+  Motrel_GroundMaterials* fresh = Motrel_RuntimeSettings::MotrelGroundMaterialsInstance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(&wheel.GroundFrictions(1), &fresh->frictions[1]);
+}
+
 TEST_F(VehicleFramework, DisableAndEnableResetRunTimeState) {
   Car car = MakeCar({.engine = true});
   auto* engine = static_cast<TestEngine*>(car.cc->Engine());

@@ -56,6 +56,22 @@ TEST_F(SmallAddonsTest, LevelOfDetailFollowsTheCameraDistanceScaledByTheFactor) 
   }
 }
 
+// The part keeps the scene manager between frames; once that manager is gone it must ask the
+// one that replaces it.
+TEST_F(SmallAddonsTest, LevelOfDetailAsksTheSceneManagerThatReplacesAGoneOne) {
+  Motrel_CarController& car = SpawnCar({0, 0.6f, 0}, false);
+  Motrel_Lod* lod = car.LOD();
+  ASSERT_NE(lod, nullptr);
+  eng::Camera& near = CameraAt(lod->transform().position());
+  Motrel_SceneManager::Instance()->activeMainCamera = &near;
+  EXPECT_EQ(lod->GetLODLevel(), 0);
+  eng::Destroy(&Motrel_SceneManager::Instance()->gameObject());
+  Frames(1);
+  Motrel_SceneManager* fresh = Motrel_SceneManager::Instance();
+  fresh->activeMainCamera = &CameraAt(lod->transform().position() + eng::Vec3(500, 0, 0));
+  EXPECT_EQ(lod->GetLODLevel(), 3);
+}
+
 TEST_F(SmallAddonsTest, LevelsSwitchThePartsAndForcedLevelsHold) {
   Motrel_CarController& car = SpawnCar({0, 0.6f, 0}, false);
   Steps(2);

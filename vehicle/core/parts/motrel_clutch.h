@@ -22,8 +22,8 @@ class Motrel_Clutch : public Motrel_Component, public IMotrel_OutputReceiver {
   bool pressClutchWhileHandbraking = true;
   float engageRPM = 1000;
   float receivedTorqueAsNM = 0, producedTorqueAsNM = 0;
+  Motrel_Output output;  // beside the torque it carries: the step writes both, then calls the event
   Motrel_Event_Output outputEvent;
-  Motrel_Output output;
   float velocity = 0;  // smoothing state
 
   // Listener of the engine's output event.

@@ -56,8 +56,8 @@ class Motrel_Engine : public Motrel_Component {
   float idleInput = 0;   // 0..1
   float maximumTorqueAsNM = 300;
   float producedTorqueAsNM = 0;
+  Motrel_Output output;  // beside the torque it carries: the step writes both, then calls the event
   Motrel_Event_Output outputEvent;
-  Motrel_Output output;
 
   // Starts the engine after 1 s of game time (engineStarting meanwhile); nothing when it is
   // running or already starting.

@@ -45,8 +45,8 @@ class Motrel_Gearbox : public Motrel_Component, public IMotrel_OutputReceiver {
   float shiftUpRPM = 5500;
   float shiftDownRPM = 2750;
   float receivedTorqueAsNM = 0, producedTorqueAsNM = 0;
+  Motrel_Output output;  // beside the torque it carries: the step writes both, then calls the event
   Motrel_Event_Output outputEvent;
-  Motrel_Output output;
 
   // Listener of the clutch's output event.
   void ReceiveOutput(Motrel_Output o) override { receivedTorqueAsNM = o.NM; }

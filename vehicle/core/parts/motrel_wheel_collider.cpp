@@ -121,6 +121,14 @@ eng::Rigidbody* Motrel_WheelCollider::AttachedRigidbody() {
   return body_->get();
 }
 
+Motrel_GroundMaterials* Motrel_WheelCollider::Ground() {
+  if (Motrel_GroundMaterials* known = groundKept_->Get()) return known;
+  // Kept only when found; while nothing has died the handle would answer the same object.
+  Motrel_GroundMaterials* gm = MotrelGroundMaterials();
+  if (gm) groundKept_->Set(gm);
+  return gm;
+}
+
 // Position in the vehicle's own frame decides the side and the end of the car.
 float Motrel_WheelCollider::LocalX() {
   Motrel_CarController* car = CarController();
@@ -133,7 +141,7 @@ float Motrel_WheelCollider::LocalZ() {
 
 const GroundRecord& Motrel_WheelCollider::GroundFrictions(int index) {
   static const GroundRecord neutral{};
-  Motrel_GroundMaterials* gm = MotrelGroundMaterials();
+  Motrel_GroundMaterials* gm = Ground();
   if (!gm || index < 0 || index >= static_cast<int>(gm->frictions.size())) return neutral;
   return gm->frictions[static_cast<size_t>(index)];
 }
@@ -361,7 +369,7 @@ void Motrel_WheelCollider::UpdateGroundIndex(float /*dt*/) {
     groundIndex = 0;
     return;
   }
-  Motrel_GroundMaterials* gm = MotrelGroundMaterials();
+  Motrel_GroundMaterials* gm = Ground();
   if (!gm) {
     groundIndex = 0;
     return;

@@ -61,6 +61,12 @@ class Motrel_WheelCollider : public Motrel_Component {
   float camber = 0, caster = 0, offset = 0;
   eng::Ref<Motrel_Axle> connectedAxle;  // set by the axle each step
   int groundIndex = 0;                  // into the ground materials' frictions
+ private:
+  // The ground materials as last answered, beside the step's fields: the part's handle to them
+  // lives in a block of its own, a line the step would read twice for the same answer.
+  eng::Transient<Motrel_RawCache<Motrel_GroundMaterials>> groundKept_;
+
+ public:
   float motorTorque = 0, brakeTorque = 0;
   float handbrakeInput = 0;
   float cutTractionESP = 0, cutTractionTCS = 0, cutBrakeABS = 0;
@@ -133,6 +139,7 @@ class Motrel_WheelCollider : public Motrel_Component {
  private:
   bool PhysicsOn();
   eng::Rigidbody* Body();
+  Motrel_GroundMaterials* Ground();
   float LocalX();
   float LocalZ();
   void UpdateGroundIndex(float dt);
