@@ -24,10 +24,11 @@ class HeliEnemies : public ht::HeliTest {
       if (g->name() == content::kHelicopterEnemyMissileTemplate && !g->destroyRequested()) ++n;
     return n;
   }
-  static std::vector<eng::GameObject*> NewMissiles(std::set<const eng::GameObject*>& seen) {
+  // Missiles not met before, told apart by their ids: a spent missile's memory can hold the next.
+  static std::vector<eng::GameObject*> NewMissiles(std::set<uint64_t>& seen) {
     std::vector<eng::GameObject*> out;
     for (eng::GameObject* g : eng::AllSceneObjects())
-      if (g->name() == content::kHelicopterEnemyMissileTemplate && seen.insert(g).second) out.push_back(g);
+      if (g->name() == content::kHelicopterEnemyMissileTemplate && seen.insert(g->instanceId()).second) out.push_back(g);
     return out;
   }
   // A frame too short for a physics step: positions hold still while the enemy decides.
@@ -48,7 +49,7 @@ TEST_F(HeliEnemies, EngagedStrictlyBelowRangeFiringOncePerIntervalAndTurningTheT
   EXPECT_EQ(Missiles(), 0) << "exactly at Range: not engaged";
   ai.Range += 0.01f;
   const eng::Quat before = ai.MissileLauncher->rotation();
-  std::set<const eng::GameObject*> seen;
+  std::set<uint64_t> seen;
   Instant();
   EXPECT_EQ(NewMissiles(seen).size(), 1u);
   EXPECT_GT(eng::Angle(before, ai.MissileLauncher->rotation()), 0) << "the turret turns toward the helicopter";
@@ -74,7 +75,7 @@ TEST_F(HeliEnemies, MissilesAimFiveAboveTheHelicopterWithinTheAccuracyAndFlyAt12
   ai.isPatrolling = false;
   ai.Firing_Interval = 0;
   ai.LastFiring_Time = -1;
-  std::set<const eng::GameObject*> seen;
+  std::set<uint64_t> seen;
   auto aimError = [&](eng::GameObject& m) {
     const Vec3 centre = rig.heli->transform().position() + Vec3(0, 5, 0);
     return eng::Angle(m.transform().forward(), centre - ai.Firing_Point->position());
@@ -141,7 +142,7 @@ TEST_F(HeliEnemies, HitsInOneStepBreakItUpOnceThenItGoesAndNeverFires) {
   for (const eng::LogLine& l : eng::Log::Captured()) destroyedLines += l.text.find("destroyed") != std::string::npos;
   EXPECT_EQ(destroyedLines, 1);
 
-  std::set<const eng::GameObject*> seen;
+  std::set<uint64_t> seen;
   NewMissiles(seen);
   Fly(4.9);
   EXPECT_TRUE(enemy);
