@@ -142,61 +142,58 @@ TEST_F(ContactTest, TriggerSequencesAndExitsOnDisableDeactivateDestroy) {
 // just left the world.
 TEST_F(ContactTest, AResizedTriggerReportsWhatItsNewShapeHolds) {
   for (int variant = 0; variant < 12; ++variant) {
-    {
-      const bool carried = variant & 1, removal = variant & 2;
-      const char* how = variant / 4 == 0 ? "size" : variant / 4 == 1 ? "center" : "scale";
-      Engine::Reset();
-      log.clear();
-      const std::string h = how,
-                        at = h + (carried ? " carried" : " free") + (removal ? " after a removal" : "");
-      GameObject& zone = Trigger("Zone", Vec3(0), Vec3(2));
-      GameObject& bystander = Solid("Bystander", Vec3(40, 0, 0), Vec3(1));
-      if (carried) {
-        auto& car = Solid("Car", Vec3(0, 0, -3), Vec3(1));
-        car.AddComponent<Rigidbody>().SetIsKinematic(true);
-        zone.transform().SetParent(&car.transform(), true);
-        Solid("Wall", Vec3(4, 0, 0), Vec3(1));
-      } else {
-        auto& visitor = Solid("Wall", Vec3(4, 0, 0), Vec3(1));
-        visitor.AddComponent<Rigidbody>().SetIsKinematic(true);
-      }
-      Listen(zone);
-      auto& box = *zone.GetComponent<BoxCollider>();
-      auto reach = [&](bool far) {
-        if (h == "size") box.size = far ? Vec3(8, 2, 2) : Vec3(2);
-        if (h == "center") box.center = far ? Vec3(3, 0, 0) : Vec3(0);
-        if (h == "scale") zone.transform().SetLocalScale(far ? Vec3(4, 1, 1) : Vec3(1));
-      };
-      Steps(3);
-      EXPECT_EQ(Count("TE:Wall"), 0) << at;
-      reach(true);
-      Steps(3);
-      EXPECT_EQ(Count("TE:Wall"), 1) << at;
-      EXPECT_GE(Count("TS:Wall"), 1) << at;
-      // Growing further every step, as a car speeding up does, stays one touch.
-      for (int i = 0; i < 5; ++i) {
-        if (h == "size") box.size.x += 0.5f;
-        if (h == "center") box.center.x += 0.1f;
-        if (h == "scale") zone.transform().SetLocalScale(Vec3(4 + 0.2f * (i + 1), 1, 1));
-        Steps(1);
-      }
-      EXPECT_EQ(Count("TE:Wall"), 1) << at;
-      EXPECT_EQ(Count("TX:Wall"), 0) << at;
-      log.clear();
-      if (removal) DestroyImmediate(&bystander);
-      reach(false);
-      Steps(3);
-      EXPECT_EQ(Count("TX:Wall"), 1) << at << ": shrunk away with nothing moving";
-      EXPECT_TRUE(NoneAfter("TX:Wall", "TS:Wall")) << at;
-      RaycastHit hit;
-      EXPECT_FALSE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
-                                    QueryTriggerInteraction::Collide)) << at << ": queries see the new shape";
-      reach(true);
-      Steps(2);
-      EXPECT_EQ(Count("TE:Wall"), 1) << at << ": and it comes back";
-      EXPECT_TRUE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
-                                   QueryTriggerInteraction::Collide)) << at;
+    const bool carried = variant & 1, removal = variant & 2;
+    const std::string h = variant / 4 == 0 ? "size" : variant / 4 == 1 ? "center" : "scale";
+    Engine::Reset();
+    log.clear();
+    const std::string at = h + (carried ? " carried" : " free") + (removal ? " after a removal" : "");
+    GameObject& zone = Trigger("Zone", Vec3(0), Vec3(2));
+    GameObject& bystander = Solid("Bystander", Vec3(40, 0, 0), Vec3(1));
+    if (carried) {
+      auto& car = Solid("Car", Vec3(0, 0, -3), Vec3(1));
+      car.AddComponent<Rigidbody>().SetIsKinematic(true);
+      zone.transform().SetParent(&car.transform(), true);
+      Solid("Wall", Vec3(4, 0, 0), Vec3(1));
+    } else {
+      auto& visitor = Solid("Wall", Vec3(4, 0, 0), Vec3(1));
+      visitor.AddComponent<Rigidbody>().SetIsKinematic(true);
     }
+    Listen(zone);
+    auto& box = *zone.GetComponent<BoxCollider>();
+    auto reach = [&](bool far) {
+      if (h == "size") box.size = far ? Vec3(8, 2, 2) : Vec3(2);
+      if (h == "center") box.center = far ? Vec3(3, 0, 0) : Vec3(0);
+      if (h == "scale") zone.transform().SetLocalScale(far ? Vec3(4, 1, 1) : Vec3(1));
+    };
+    Steps(3);
+    EXPECT_EQ(Count("TE:Wall"), 0) << at;
+    reach(true);
+    Steps(3);
+    EXPECT_EQ(Count("TE:Wall"), 1) << at;
+    EXPECT_GE(Count("TS:Wall"), 1) << at;
+    // Growing further every step, as a car speeding up does, stays one touch.
+    for (int i = 0; i < 5; ++i) {
+      if (h == "size") box.size.x += 0.5f;
+      if (h == "center") box.center.x += 0.1f;
+      if (h == "scale") zone.transform().SetLocalScale(Vec3(4 + 0.2f * (i + 1), 1, 1));
+      Steps(1);
+    }
+    EXPECT_EQ(Count("TE:Wall"), 1) << at;
+    EXPECT_EQ(Count("TX:Wall"), 0) << at;
+    log.clear();
+    if (removal) DestroyImmediate(&bystander);
+    reach(false);
+    Steps(3);
+    EXPECT_EQ(Count("TX:Wall"), 1) << at << ": shrunk away with nothing moving";
+    EXPECT_TRUE(NoneAfter("TX:Wall", "TS:Wall")) << at;
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
+                                  QueryTriggerInteraction::Collide)) << at << ": queries see the new shape";
+    reach(true);
+    Steps(2);
+    EXPECT_EQ(Count("TE:Wall"), 1) << at << ": and it comes back";
+    EXPECT_TRUE(Physics::Raycast(Vec3(2.2f, 5, 0), Vec3(0, -1, 0), hit, 10, Physics::DefaultRaycastLayers(),
+                                 QueryTriggerInteraction::Collide)) << at;
   }
 }
 
