@@ -6,6 +6,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <memory_resource>
 #include <cmath>
 #include <cstring>
 
@@ -177,6 +178,26 @@ bool ReshapesInPlace(const ShapeSig& was, const ShapeSig& now) {
     default:
       return false;
   }
+}
+
+// Hands out memory from the general heap, counting how much was asked for.
+struct OverflowCount final : std::pmr::memory_resource {
+  std::size_t bytes = 0;
+  void* do_allocate(std::size_t n, std::size_t align) override {
+    bytes += n;
+    return std::pmr::new_delete_resource()->allocate(n, align);
+  }
+  void do_deallocate(void* p, std::size_t n, std::size_t align) override {
+    std::pmr::new_delete_resource()->deallocate(p, n, align);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+// Gives a primitive shape the size and margin of a fresh one of its type made from the same
+// values, so a resized shape is the one a rebuild would make.
+void TakeSize(btConvexInternalShape& to, const btConvexInternalShape& fresh) {
+  to.setImplicitShapeDimensions(fresh.getImplicitShapeDimensions());
+  to.btConvexInternalShape::setMargin(fresh.getMargin());
 }
 
 }  // namespace
@@ -529,7 +550,7 @@ BodyRec* World::FindBody(const Collider& c) const {
   return nullptr;
 }
 
-void World::BuildShape(ColliderRec& r) {
+void World::BuildShape(ColliderRec& r, btConvexInternalShape* reuse) {
   Collider& c = *r.col;
   Vec3 scale = Abs(c.transform().lossyScale());
   r.sig = SigOf(c, scale);
@@ -540,9 +561,16 @@ void World::BuildShape(ColliderRec& r) {
     case Collider::Kind::Box: {
       auto& b = static_cast<BoxCollider&>(c);
       Vec3 half = glm::max(Abs(b.size * scale) * 0.5f, Vec3(1e-4f));
-      auto box = std::make_unique<btBoxShape>(ToBt(half));
-      box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
-      shape = std::move(box);
+      const float margin = std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z}));
+      if (reuse) {
+        btBoxShape fresh(ToBt(half));
+        fresh.setMargin(margin);
+        TakeSize(*reuse, fresh);
+      } else {
+        auto box = std::make_unique<btBoxShape>(ToBt(half));
+        box->setMargin(margin);
+        shape = std::move(box);
+      }
       r.centerScaled = b.center * scale;
       r.volume = 8 * half.x * half.y * half.z;
       break;
@@ -550,7 +578,8 @@ void World::BuildShape(ColliderRec& r) {
     case Collider::Kind::Sphere: {
       auto& s = static_cast<SphereCollider&>(c);
       float rad = std::max(1e-4f, std::fabs(s.radius) * MaxAbs(scale));
-      shape = std::make_unique<btSphereShape>(rad);
+      if (reuse) static_cast<btSphereShape*>(reuse)->setUnscaledRadius(rad);
+      else shape = std::make_unique<btSphereShape>(rad);
       r.centerScaled = s.center * scale;
       r.volume = 4.18879f * rad * rad * rad;
       break;
@@ -563,9 +592,18 @@ void World::BuildShape(ColliderRec& r) {
       float rad = std::max(1e-4f, std::fabs(cp.radius) * radial);
       float h = std::max(std::fabs(cp.height) * axisScale, 2 * rad);
       float cyl = h - 2 * rad;
-      if (d == 0) shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
-      else if (d == 1) shape = std::make_unique<btCapsuleShape>(rad, cyl);
-      else shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+      if (reuse) {
+        // The same axis (ReshapesInPlace): only the radius and the half height differ.
+        if (d == 0) TakeSize(*reuse, btCapsuleShapeX(rad, cyl));
+        else if (d == 1) TakeSize(*reuse, btCapsuleShape(rad, cyl));
+        else TakeSize(*reuse, btCapsuleShapeZ(rad, cyl));
+      } else if (d == 0) {
+        shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
+      } else if (d == 1) {
+        shape = std::make_unique<btCapsuleShape>(rad, cyl);
+      } else {
+        shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+      }
       r.centerScaled = cp.center * scale;
       r.volume = 3.14159f * rad * rad * cyl + 4.18879f * rad * rad * rad;
       break;
@@ -618,8 +656,10 @@ void World::BuildShape(ColliderRec& r) {
       break;
     }
   }
-  shape->setUserPointer(&r);
-  r.shape = std::move(shape);
+  if (!reuse) {
+    shape->setUserPointer(&r);
+    r.shape = std::move(shape);
+  }
   r.dirty = false;
   UpdateCheck(r);
 }
@@ -846,7 +886,7 @@ void World::DropContactsOf(btCollisionObject& o) {
   broadphase->aabbTest(box.Mins(), box.Maxs(), pairs);
 }
 
-void World::ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btCollisionShape>>& graveyard) {
+void World::ReshapeOwnObject(ColliderRec& r) {
   btCollisionObject& o = *r.obj;
   // The points kept were found against the old shape; the step finds the new one's afresh, as
   // it would for an object just placed. The manifolds the last delivery saw with points are
@@ -856,9 +896,8 @@ void World::ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btColli
   } else if (r.heldAt == deliveries) {
     for (btPersistentManifold* m : r.held) m->clearManifold();
   }
-  graveyard.push_back(std::move(r.shape));
-  BuildShape(r);
-  o.setCollisionShape(r.shape.get());
+  // Same kind, same Bullet type: the shape takes its new size where it is.
+  BuildShape(r, static_cast<btConvexInternalShape*>(r.shape.get()));
   Vec3 p;
   Quat q;
   ColliderFrame(r, p, q);
@@ -882,7 +921,7 @@ void World::SyncCollider(ColliderRec& r, bool full, bool hierarchyChanged, bool 
   // and in again walks every pair in the world, and traffic cars resize their look-ahead trigger
   // every step.
   if (r.shape && !r.dirty && body == r.body && r.obj && r.inWorld && ReshapesInPlace(r.sig, sig)) {
-    ReshapeOwnObject(r, graveyard);
+    ReshapeOwnObject(r);
     return;
   }
   // Detach from the old place.
@@ -1420,64 +1459,6 @@ void World::DeliverContacts() {
   auto exits = std::move(pendingExits);
   pendingExits.clear();
 
-  std::unordered_map<PairKey, LiveContact, PairHash> live;
-  ++deliveries;
-  // Own objects (triggers, static solids) note the manifolds that hold points against them.
-  auto hold = [&](const btCollisionObject* o, btPersistentManifold* m) {
-    auto* info = static_cast<ObjInfo*>(o->getUserPointer());
-    if (!info || info->kind == ObjKind::Body || !info->col) return;
-    ColliderRec& r = *info->col;
-    if (r.heldAt != deliveries) {
-      r.held.clear();
-      r.heldAt = deliveries;
-    }
-    r.held.push_back(m);
-  };
-  int n = dispatcher->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    int np = m->getNumContacts();
-    if (np == 0) continue;
-    const btCollisionObject* o0 = m->getBody0();
-    const btCollisionObject* o1 = m->getBody1();
-    hold(o0, m);
-    hold(o1, m);
-    for (int j = 0; j < np; ++j) {
-      const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderRec* c0 = ColliderOf(o0, pt.m_index0);
-      ColliderRec* c1 = ColliderOf(o1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      bool trig = c0->col->isTrigger || c1->col->isTrigger;
-      if (pt.getDistance() > (trig ? 0.0f : 0.005f)) continue;
-      if (!CollidersMayTouch(*c0, *c1)) continue;
-      if (trig) {
-        if (!c0->body && !c1->body) continue;
-      } else {
-        bool d0 = c0->body && c0->body->Dynamic(), d1 = c1->body && c1->body->Dynamic();
-        if (!d0 && !d1) continue;
-      }
-      bool zeroIsA = c0->col < c1->col;
-      PairKey key{zeroIsA ? c0->col : c1->col, zeroIsA ? c1->col : c0->col};
-      LiveContact& lc = live[key];
-      lc.trigger = trig;
-      if (trig) continue;
-      ContactPoint cp;
-      // Bullet's normal points from body1 toward body0.
-      Vec3 nrm = FromBt(pt.m_normalWorldOnB);
-      if (!zeroIsA) nrm = -nrm;
-      cp.normal = nrm;
-      cp.point = FromBt((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
-      cp.separation = pt.getDistance();
-      cp.impulse = nrm * pt.getAppliedImpulse();
-      cp.thisCollider = const_cast<Collider*>(key.a);
-      cp.otherCollider = const_cast<Collider*>(key.b);
-      lc.impulse += cp.impulse;
-      lc.points.push_back(cp);
-    }
-  }
-
-  removalsAtDelivery = removals;  // the callbacks below may take objects out
-
   struct Event {
     PairKey k;
     PairState st;
@@ -1485,34 +1466,101 @@ void World::DeliverContacts() {
     int phase;
   };
   std::vector<Event> events;
-  events.reserve(live.size() + exits.size());
-  for (auto& [k, st] : exits) events.push_back({k, st, {}, 2});
-  for (auto& [k, lc] : live) {
-    auto it = pairs.find(k);
-    if (it == pairs.end()) {
-      PairState st;
-      st.a = k.a;
-      st.b = k.b;
-      st.trigger = lc.trigger;
-      pairs.emplace(k, st);
-      events.push_back({k, st, std::move(lc), 0});
-    } else if (it->second.trigger != lc.trigger) {
-      // A collider switched between trigger and solid: end the old kind, start the new one.
-      events.push_back({k, it->second, {}, 2});
-      it->second.trigger = lc.trigger;
-      events.push_back({k, it->second, std::move(lc), 0});
-    } else {
-      events.push_back({k, it->second, std::move(lc), 1});
+  // The pairs touching now take their nodes from a buffer kept from step to step: a city's
+  // traffic would otherwise send thousands of them to and from the general heap every step.
+  // The map is gone before the callbacks run.
+  OverflowCount overflow;
+  {
+    std::pmr::monotonic_buffer_resource arena(liveArena.data(), liveArena.size(), &overflow);
+    std::pmr::unordered_map<PairKey, LiveContact, PairHash> live(&arena);
+    ++deliveries;
+    // Own objects (triggers, static solids) note the manifolds that hold points against them.
+    auto hold = [&](const btCollisionObject* o, btPersistentManifold* m) {
+      auto* info = static_cast<ObjInfo*>(o->getUserPointer());
+      if (!info || info->kind == ObjKind::Body || !info->col) return;
+      ColliderRec& r = *info->col;
+      if (r.heldAt != deliveries) {
+        r.held.clear();
+        r.heldAt = deliveries;
+      }
+      r.held.push_back(m);
+    };
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      int np = m->getNumContacts();
+      if (np == 0) continue;
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      hold(o0, m);
+      hold(o1, m);
+      for (int j = 0; j < np; ++j) {
+        const btManifoldPoint& pt = m->getContactPoint(j);
+        ColliderRec* c0 = ColliderOf(o0, pt.m_index0);
+        ColliderRec* c1 = ColliderOf(o1, pt.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        bool trig = c0->col->isTrigger || c1->col->isTrigger;
+        if (pt.getDistance() > (trig ? 0.0f : 0.005f)) continue;
+        if (!CollidersMayTouch(*c0, *c1)) continue;
+        if (trig) {
+          if (!c0->body && !c1->body) continue;
+        } else {
+          bool d0 = c0->body && c0->body->Dynamic(), d1 = c1->body && c1->body->Dynamic();
+          if (!d0 && !d1) continue;
+        }
+        bool zeroIsA = c0->col < c1->col;
+        PairKey key{zeroIsA ? c0->col : c1->col, zeroIsA ? c1->col : c0->col};
+        LiveContact& lc = live[key];
+        lc.trigger = trig;
+        if (trig) continue;
+        ContactPoint cp;
+        // Bullet's normal points from body1 toward body0.
+        Vec3 nrm = FromBt(pt.m_normalWorldOnB);
+        if (!zeroIsA) nrm = -nrm;
+        cp.normal = nrm;
+        cp.point = FromBt((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
+        cp.separation = pt.getDistance();
+        cp.impulse = nrm * pt.getAppliedImpulse();
+        cp.thisCollider = const_cast<Collider*>(key.a);
+        cp.otherCollider = const_cast<Collider*>(key.b);
+        lc.impulse += cp.impulse;
+        lc.points.push_back(cp);
+      }
+    }
+
+    removalsAtDelivery = removals;  // the callbacks below may take objects out
+
+    events.reserve(live.size() + exits.size());
+    for (auto& [k, st] : exits) events.push_back({k, st, {}, 2});
+    for (auto& [k, lc] : live) {
+      auto it = pairs.find(k);
+      if (it == pairs.end()) {
+        PairState st;
+        st.a = k.a;
+        st.b = k.b;
+        st.trigger = lc.trigger;
+        pairs.emplace(k, st);
+        events.push_back({k, st, std::move(lc), 0});
+      } else if (it->second.trigger != lc.trigger) {
+        // A collider switched between trigger and solid: end the old kind, start the new one.
+        events.push_back({k, it->second, {}, 2});
+        it->second.trigger = lc.trigger;
+        events.push_back({k, it->second, std::move(lc), 0});
+      } else {
+        events.push_back({k, it->second, std::move(lc), 1});
+      }
+    }
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      if (!live.count(it->first)) {
+        events.push_back({it->first, it->second, {}, 2});
+        it = pairs.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    if (!live.count(it->first)) {
-      events.push_back({it->first, it->second, {}, 2});
-      it = pairs.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // What the buffer could not hold this step, it holds from the next one on.
+  if (overflow.bytes) liveArena.resize(2 * (liveArena.size() + overflow.bytes));
   // Enter, then Stay, then Exit, each in a stable order.
   std::stable_sort(events.begin(), events.end(), [](const Event& x, const Event& y) { return x.phase < y.phase; });
   for (Event& e : events) Deliver(e.k, e.st, e.phase == 2 ? nullptr : &e.lc, e.phase);

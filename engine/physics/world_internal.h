@@ -377,6 +377,8 @@ struct World {
 
   std::unordered_map<PairKey, PairState, PairHash> pairs;  // touching after the last step
   std::vector<std::pair<PairKey, PairState>> pendingExits;
+  // Memory for a contact delivery's pairs, kept between steps (grown when a step needed more).
+  std::vector<std::byte> liveArena;
 
   // --- registration ---
   void AddCollider(Collider& c);
@@ -403,11 +405,13 @@ struct World {
   bool EveryColliderUnchanged() const;  // the same over checks, for every collider
   void SyncTransforms();
   void RebuildBody(BodyRec& b);
-  void BuildShape(ColliderRec& r);
+  // Builds r's shape from its collider; given r's own primitive shape of the same Bullet type,
+  // resizes that one instead.
+  void BuildShape(ColliderRec& r, btConvexInternalShape* reuse = nullptr);
   void PlaceOwnObject(ColliderRec& r);
   void RemoveOwnObject(ColliderRec& r);
-  // A new shape for an own object that stays in the world (same kind, filter and body).
-  void ReshapeOwnObject(ColliderRec& r, std::vector<std::unique_ptr<btCollisionShape>>& graveyard);
+  // A new size for an own object that stays in the world (same kind, filter and body).
+  void ReshapeOwnObject(ColliderRec& r);
   // Empties the contact points of every pair an object in the world takes part in.
   void DropContactsOf(btCollisionObject& o);
   BodyRec* FindBody(const Collider& c) const;

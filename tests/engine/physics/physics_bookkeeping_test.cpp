@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/core/ops.h"
+#include "engine/physics/world_internal.h"
 #include "tests/support/physics_test.h"
 
 using namespace eng;
@@ -251,6 +252,85 @@ TEST_F(BookkeepingTest, ABodysTriggersFollowItAsTheyComeGoAndChangeKind) {
     }
   }
   EXPECT_GT(body.transform().position().x, 10) << "the body moved all along";
+}
+
+
+// A static collider or trigger resized step after step keeps its Bullet object, and its shape
+// must end as the one a collider made at the final size gets: the same size, margin and box in
+// the world, for each primitive, small enough for the box's margin to shrink too.
+TEST_F(BookkeepingTest, AResizedPrimitiveMatchesOneMadeAtItsFinalSize) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&)> make;   // the collider at its first size
+    std::function<void(GameObject&)> grow;   // one step's change towards the final size
+  };
+  auto capsule = [](int dir) {
+    return [dir](GameObject& g) {
+      auto& c = g.AddComponent<CapsuleCollider>();
+      c.direction = dir;
+      c.radius = 0.3f;
+      c.height = 1.5f;
+    };
+  };
+  auto capsuleGrow = [](GameObject& g) {
+    auto& c = *g.GetComponent<CapsuleCollider>();
+    c.radius += 0.05f;
+    c.height += 0.4f;
+  };
+  const Case cases[] = {
+      {"box", [](GameObject& g) { g.AddComponent<BoxCollider>().size = Vec3(1, 2, 3); },
+       [](GameObject& g) { g.GetComponent<BoxCollider>()->size += Vec3(0.7f, 0, 0.1f); }},
+      {"thin box", [](GameObject& g) { g.AddComponent<BoxCollider>().size = Vec3(2, 0.05f, 2); },
+       [](GameObject& g) { g.GetComponent<BoxCollider>()->size.y += 0.03f; }},
+      {"scaled box", [](GameObject& g) { g.AddComponent<BoxCollider>().size = Vec3(1); },
+       [](GameObject& g) { g.transform().SetLocalScale(g.transform().localScale() * 1.3f); }},
+      {"box center", [](GameObject& g) { g.AddComponent<BoxCollider>().size = Vec3(1); },
+       [](GameObject& g) { g.GetComponent<BoxCollider>()->center.x += 0.25f; }},
+      {"sphere", [](GameObject& g) { g.AddComponent<SphereCollider>().radius = 0.5f; },
+       [](GameObject& g) { g.GetComponent<SphereCollider>()->radius += 0.3f; }},
+      {"capsule x", capsule(0), capsuleGrow},
+      {"capsule y", capsule(1), capsuleGrow},
+      {"capsule z", capsule(2), capsuleGrow},
+  };
+  for (const Case& c : cases) {
+    for (bool trigger : {false, true}) {
+      Engine::Reset();
+      const std::string at = std::string(c.what) + (trigger ? " trigger" : " solid");
+      auto& resized = GameObject::Create("Resized");
+      c.make(resized);
+      resized.GetComponent<Collider>()->isTrigger = trigger;
+      Steps(1);
+      for (int i = 0; i < 4; ++i) {
+        c.grow(resized);
+        Steps(1);
+      }
+      // The final size from the start.
+      auto& made = GameObject::Create("Made");
+      c.make(made);
+      made.GetComponent<Collider>()->isTrigger = trigger;
+      for (int i = 0; i < 4; ++i) c.grow(made);
+      Steps(1);
+      auto& world = physics_detail::GetWorld();
+      const physics_detail::ColliderRec& a = *world.colliders.at(resized.GetComponent<Collider>());
+      const physics_detail::ColliderRec& b = *world.colliders.at(made.GetComponent<Collider>());
+      ASSERT_TRUE(a.shape && b.shape && a.obj && b.obj) << at;
+      ASSERT_EQ(a.shape->getShapeType(), b.shape->getShapeType()) << at;
+      auto& sa = static_cast<const btConvexInternalShape&>(*a.shape);
+      auto& sb = static_cast<const btConvexInternalShape&>(*b.shape);
+      EXPECT_EQ(sa.getMargin(), sb.getMargin()) << at;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(sa.getImplicitShapeDimensions()[k], sb.getImplicitShapeDimensions()[k]) << at << " axis " << k;
+        EXPECT_EQ(a.obj->getWorldTransform().getOrigin()[k], b.obj->getWorldTransform().getOrigin()[k]) << at;
+      }
+      btVector3 minA, maxA, minB, maxB;
+      a.shape->getAabb(a.obj->getWorldTransform(), minA, maxA);
+      b.shape->getAabb(b.obj->getWorldTransform(), minB, maxB);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(minA[k], minB[k]) << at;
+        EXPECT_EQ(maxA[k], maxB[k]) << at;
+      }
+    }
+  }
 }
 
 }  // namespace
