@@ -117,7 +117,7 @@ TEST_F(BrainTest, ResultTriggerFixUp) {
       EXPECT_EQ(a->SuccessTrigger, 0);
       EXPECT_EQ(loaded->GetNodeTrigger(trigger), nullptr);
       for (int32_t v = 1; v <= b._id; ++v)
-        if (auto* var = loaded->GetVariable(v)) EXPECT_NE(var->Class, VariableClass::Parameter);
+        if (auto* var = loaded->GetVariable(v)) { EXPECT_NE(var->Class, VariableClass::Parameter); }
     } else {
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(s->Name, row.success);

@@ -278,8 +278,8 @@ TEST_F(WeldTest, EveryChangeTheJointWouldNotSurviveUnweldsIt) {
       EXPECT_EQ(HostChildren(), 2);
     } else {
       EXPECT_FALSE(Welded());
-      if (car->rec() && car->rec()->compound) EXPECT_EQ(HostChildren(), 1);
-      if (part->rec() && part->rec()->bt) EXPECT_TRUE(part->rec()->inWorld);
+      if (car->rec() && car->rec()->compound) { EXPECT_EQ(HostChildren(), 1); }
+      if (part->rec() && part->rec()->bt) { EXPECT_TRUE(part->rec()->inWorld); }
     }
     Steps(5);  // and the world goes on stepping without it
   }

@@ -98,7 +98,7 @@ TEST_F(ParticlesTest, ASkiddingWheelEmitsOnlyFromItsGroundsEmitter) {
       eng::ParticleSystem* ps = record.allWheelParticles[static_cast<size_t>(k)]->wheelParticles->get();
       ASSERT_NE(ps, nullptr);
       EXPECT_EQ(ps->emission.enabled, k == 2) << k;
-      if (k == 2) EXPECT_NEAR(ps->emission.rateOverTime, c.rate, 1e-4) << c.temp << " " << c.slip;
+      if (k == 2) { EXPECT_NEAR(ps->emission.rateOverTime, c.rate, 1e-4) << c.temp << " " << c.slip; }
     }
   }
   wheel->isSkidding = false;
