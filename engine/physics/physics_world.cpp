@@ -6,9 +6,9 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
-#include <memory_resource>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 
 #include "engine/core/log.h"
 #include "engine/physics/terrain.h"
